@@ -1,0 +1,157 @@
+#include "core/database/app_database.h"
+
+#include "core/database/schema.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <map>
+#include <mutex>
+
+namespace qc {
+
+DatabaseStateError::DatabaseStateError() : std::logic_error(text().toStdString()) {}
+
+QString DatabaseStateError::text()
+{
+    return QStringLiteral("دیتابیس مقداردهی اولیه نشده است. init() را صدا بزنید.");
+}
+
+namespace {
+
+// One path, one connection per process. Only connections whose open procedure succeeded
+// are registered, so a failed open never hands a closed connection to a later init().
+std::mutex g_connectionsMutex;
+std::map<QString, std::weak_ptr<sqlite::Connection>> g_connections;
+
+int userVersion(sqlite::Connection &conn)
+{
+    try {
+        const sqlite::Rows rows = conn.query(QStringLiteral("PRAGMA user_version"));
+        if (rows.empty() || rows.front().isEmpty())
+            return 0;
+        bool ok = false;
+        const int v = rows.front().first().toInt(&ok);
+        return ok ? v : 0;
+    } catch (const sqlite::SqliteError &) {
+        return 0;
+    }
+}
+
+// Runs on the worker: steps 4 to 7 of opening the file, all in this one job.
+std::shared_ptr<sqlite::Connection> openOnWorker(const QString &path)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    {
+        std::lock_guard lock(g_connectionsMutex);
+        auto it = g_connections.find(key);
+        if (it != g_connections.end()) {
+            if (auto existing = it->second.lock())
+                return existing;
+        }
+    }
+
+    auto conn = std::make_shared<sqlite::Connection>(path);
+    // A failure past this point drops conn, which closes the file.
+    conn->execBatch(QStringLiteral("PRAGMA foreign_keys = ON"));
+    if (userVersion(*conn) != Schema::version) {
+        sqlite::Transaction tx(*conn, "BEGIN EXCLUSIVE");
+        const int version = userVersion(*conn);
+        if (version == 0) {
+            Schema::createAll(*conn);
+            Schema::seed(*conn);
+        } else if (version < Schema::version) {
+            Schema::migrate(*conn, version);
+        }
+        if (version != Schema::version)
+            conn->execBatch(QStringLiteral("PRAGMA user_version = %1").arg(Schema::version));
+        tx.commit();
+    }
+
+    std::lock_guard lock(g_connectionsMutex);
+    g_connections[key] = conn;
+    return conn;
+}
+
+} // namespace
+
+AppDatabase &AppDatabase::instance()
+{
+    static AppDatabase db;
+    return db;
+}
+
+AppDatabase::AppDatabase(QString path) : m_path(std::move(path)) {}
+
+DatabaseWorker &AppDatabase::worker()
+{
+    static DatabaseWorker w;
+    return w;
+}
+
+QCoro::Task<> AppDatabase::init()
+{
+    if (m_conn)
+        co_return;
+    sqlite::checkLibrary();
+    const QString path = m_path.isEmpty() ? co_await dbPath() : m_path;
+    if (!m_path.isEmpty())
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    auto conn = co_await worker().submit([path] { return openOnWorker(path); });
+    m_path = path;
+    m_conn = std::move(conn);
+}
+
+sqlite::Connection &AppDatabase::db() const
+{
+    if (!m_conn)
+        throw DatabaseStateError();
+    return *m_conn;
+}
+
+QCoro::Task<std::optional<QString>> AppDatabase::getSetting(const QString &key) const
+{
+    co_return co_await run([key](sqlite::Connection &c) -> std::optional<QString> {
+        const sqlite::Rows rows =
+            c.query(QStringLiteral("SELECT value FROM settings WHERE key = ? LIMIT 1"), {key});
+        if (rows.empty())
+            return std::nullopt;
+        const QVariant v = rows.front().value(QStringLiteral("value"));
+        if (!v.isValid())
+            return std::nullopt;
+        return v.toString();
+    });
+}
+
+QCoro::Task<> AppDatabase::setSetting(const QString &key, const QString &value) const
+{
+    co_await run([key, value](sqlite::Connection &c) {
+        c.execute(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)"), {key, value});
+    });
+}
+
+QString AppDatabase::dataDirFor(const QString &appSupportDir)
+{
+    QDir dir(QDir::cleanPath(appSupportDir));
+    dir.cdUp();
+    return QDir::toNativeSeparators(dir.absolutePath() + QStringLiteral("/qc/Vestrabel"));
+}
+
+QCoro::Task<QString> AppDatabase::appDir()
+{
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString dir = dataDirFor(support);
+    if (!QDir().mkpath(dir))
+        throw std::runtime_error(QStringLiteral("پوشه‌ی داده ساخته نشد: %1").arg(dir).toStdString());
+    co_return dir;
+}
+
+QCoro::Task<QString> AppDatabase::dbPath()
+{
+    const QString dir = co_await appDir();
+    co_return QDir::toNativeSeparators(QDir(dir).filePath(QStringLiteral("vestrabel.db")));
+}
+
+} // namespace qc

@@ -1,0 +1,81 @@
+// The one handle on the program's SQLite database: where the file lives, opening it with
+// its schema, the settings store, and the gate through which every repository runs its jobs.
+#pragma once
+
+#include "core/database/database_worker.h"
+#include "core/database/sqlite.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace qc {
+
+// Raised by every database operation before the database has been opened.
+class DatabaseStateError : public std::logic_error {
+public:
+    DatabaseStateError();
+    static QString text();
+};
+
+class AppDatabase {
+public:
+    // The program's database, at dbPath().
+    static AppDatabase &instance();
+
+    // A handle on another file (tests, tools). An empty path means dbPath().
+    explicit AppDatabase(QString path = {});
+    AppDatabase(const AppDatabase &) = delete;
+    AppDatabase &operator=(const AppDatabase &) = delete;
+
+    // Opens the file, creating, seeding or migrating its schema to version 5.
+    // Returns at once when already open. On failure the handle stays unopened.
+    QCoro::Task<> init();
+    bool isOpen() const { return m_conn != nullptr; }
+
+    // The open connection; throws DatabaseStateError before init() has succeeded.
+    // Only ever touch it inside a job (run()), which executes on the database worker.
+    sqlite::Connection &db() const;
+
+    // Runs job(connection) as one job on the database worker. A job that must not be split
+    // (a transaction) does all of its statements inside this one call.
+    template <typename F>
+    auto run(F &&job) const -> QFuture<std::invoke_result_t<F, sqlite::Connection &>>
+    {
+        using R = std::invoke_result_t<F, sqlite::Connection &>;
+        if (!m_conn) {
+            QPromise<R> failed;
+            QFuture<R> future = failed.future();
+            failed.start();
+            failed.setException(std::make_exception_ptr(DatabaseStateError()));
+            failed.finish();
+            return future;
+        }
+        return worker().submit([conn = m_conn, job = std::forward<F>(job)]() mutable { return job(*conn); });
+    }
+
+    QCoro::Task<std::optional<QString>> getSetting(const QString &key) const;
+    QCoro::Task<> setSetting(const QString &key, const QString &value) const;
+
+    // <parent of appSupportDir>/qc/Vestrabel
+    static QString dataDirFor(const QString &appSupportDir);
+    // The data folder of this user, created when missing.
+    static QCoro::Task<QString> appDir();
+    // appDir()/vestrabel.db
+    static QCoro::Task<QString> dbPath();
+
+    // The path this handle opens (after init(), the file actually opened).
+    QString path() const { return m_path; }
+
+    static DatabaseWorker &worker();
+
+private:
+    QString m_path;
+    std::shared_ptr<sqlite::Connection> m_conn;
+};
+
+} // namespace qc

@@ -1,0 +1,219 @@
+#include "core/database/sqlite.h"
+
+#include <sqlite3.h>
+
+namespace qc::sqlite {
+
+SqliteError::SqliteError(int extendedCode, const QString &message)
+    : std::runtime_error(message.toStdString()), m_code(extendedCode), m_message(message)
+{
+}
+
+// ---- Connection -------------------------------------------------------------
+
+Connection::Connection(const QString &path) : m_path(path)
+{
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = m_db ? sqlite3_extended_errcode(m_db) : rc;
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw SqliteError(code, msg);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+}
+
+Connection::~Connection()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+void Connection::throwLastError() const
+{
+    throw SqliteError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+void Connection::execBatch(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    char *err = nullptr;
+    const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw SqliteError(sqlite3_extended_errcode(m_db), msg);
+    }
+}
+
+Rows Connection::query(const QString &sql, const QVariantList &params)
+{
+    Statement st(*this, sql);
+    st.bindAll(params);
+    Rows rows;
+    while (st.step())
+        rows.push_back(st.row());
+    return rows;
+}
+
+int Connection::execute(const QString &sql, const QVariantList &params)
+{
+    Statement st(*this, sql);
+    st.bindAll(params);
+    while (st.step()) {
+    }
+    return changes();
+}
+
+qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+int Connection::changes() const { return sqlite3_changes(m_db); }
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+
+// ---- Statement --------------------------------------------------------------
+
+Statement::Statement(Connection &conn, const QString &sql) : m_conn(conn)
+{
+    const QByteArray text = sql.toUtf8();
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(conn.handle(), text.constData(), int(text.size()), &m_stmt, &tail) != SQLITE_OK)
+        conn.throwLastError();
+    if (!m_stmt)
+        throw SqliteError(SQLITE_MISUSE, QStringLiteral("empty statement"));
+}
+
+Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+void Statement::bindAll(const QVariantList &params)
+{
+    if (params.size() != sqlite3_bind_parameter_count(m_stmt))
+        throw SqliteError(SQLITE_RANGE, QStringLiteral("statement expects %1 parameters, got %2")
+                                            .arg(sqlite3_bind_parameter_count(m_stmt))
+                                            .arg(params.size()));
+    for (int i = 0; i < params.size(); ++i)
+        bind(i + 1, params.at(i));
+}
+
+void Statement::bind(int index, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::Char:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::ULongLong:
+        case QMetaType::ULong:
+            rc = sqlite3_bind_int64(m_stmt, index, qint64(value.toULongLong()));
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        m_conn.throwLastError();
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    m_conn.throwLastError();
+}
+
+Row Statement::row() const
+{
+    Row row;
+    const int n = sqlite3_column_count(m_stmt);
+    for (int i = 0; i < n; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_INTEGER:
+            row.insert(name, QVariant::fromValue<qint64>(sqlite3_column_int64(m_stmt, i)));
+            break;
+        case SQLITE_FLOAT:
+            row.insert(name, QVariant::fromValue<double>(sqlite3_column_double(m_stmt, i)));
+            break;
+        case SQLITE_TEXT: {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+            row.insert(name, QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i)));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
+            row.insert(name, QByteArray(p, sqlite3_column_bytes(m_stmt, i)));
+            break;
+        }
+        default:
+            row.insert(name, QVariant());
+            break;
+        }
+    }
+    return row;
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+// ---- Transaction ------------------------------------------------------------
+
+Transaction::Transaction(Connection &conn, const char *beginSql) : m_conn(conn)
+{
+    m_conn.execBatch(QString::fromLatin1(beginSql));
+}
+
+Transaction::~Transaction()
+{
+    if (m_open && m_conn.inTransaction()) {
+        // Never throws: a failed rollback leaves SQLite to roll back on close.
+        sqlite3_exec(m_conn.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void Transaction::commit()
+{
+    m_conn.execBatch(QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+void checkLibrary()
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw SqliteError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    }
+    sqlite3_close_v2(db);
+}
+
+} // namespace qc::sqlite

@@ -1,0 +1,104 @@
+// A small RAII layer over SQLite's C interface: one connection, prepared statements with
+// positional parameters, rows keyed by column name that keep SQLite's storage class, and
+// errors that carry SQLite's extended code and message.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qc::sqlite {
+
+// One result row: column name -> value. The QVariant's type is the column's storage class:
+// NULL -> invalid QVariant, INTEGER -> qint64, REAL -> double, TEXT -> QString, BLOB -> QByteArray.
+using Row = QVariantMap;
+using Rows = std::vector<Row>;
+
+class SqliteError : public std::runtime_error {
+public:
+    SqliteError(int extendedCode, const QString &message);
+    int extendedCode() const { return m_code; }
+    int primaryCode() const { return m_code & 0xff; }
+    const QString &message() const { return m_message; }
+
+private:
+    int m_code;
+    QString m_message;
+};
+
+class Connection;
+
+// A prepared statement. Parameters are bound by position (1-based as in SQL "?").
+class Statement {
+public:
+    Statement(Connection &conn, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    void bindAll(const QVariantList &params);
+    // Steps once; true when a row is ready.
+    bool step();
+    Row row() const;
+    void reset();
+
+private:
+    void bind(int index, const QVariant &value);
+    Connection &m_conn;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+class Connection {
+public:
+    // Opens (creating when missing) the file for reading and writing.
+    explicit Connection(const QString &path);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Runs one or more statements without parameters; stops at the first failure.
+    void execBatch(const QString &sql);
+    // Runs one statement and collects every row.
+    Rows query(const QString &sql, const QVariantList &params = {});
+    // Runs one statement that returns no rows of interest; returns the count of changed rows.
+    int execute(const QString &sql, const QVariantList &params = {});
+
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    bool inTransaction() const;
+    const QString &path() const { return m_path; }
+
+    sqlite3 *handle() const { return m_db; }
+    [[noreturn]] void throwLastError() const;
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+};
+
+// Begins a transaction on construction; rolls it back on destruction unless committed.
+class Transaction {
+public:
+    Transaction(Connection &conn, const char *beginSql = "BEGIN");
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Connection &m_conn;
+    bool m_open = true;
+};
+
+// Opens and closes an in-memory database once: proves the library can be used.
+void checkLibrary();
+
+} // namespace qc::sqlite

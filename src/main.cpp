@@ -1,0 +1,73 @@
+// Orvanta: internal quality control of a medical laboratory.
+
+#include "app/app_registry.h"
+#include "app/qc_app.h"
+#include "core/database/app_database.h"
+#include "core/theme/theme_controller.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+struct Run {
+    std::unique_ptr<qc::QcApp> window;
+    std::unique_ptr<qc::ThemeController> theme;
+    std::unique_ptr<qc::AppRegistry> registry;
+};
+
+QString failureText(const std::exception &e)
+{
+    return QStringLiteral("پایگاه داده باز نشد و برنامه بسته می‌شود.\n\n%1").arg(QString::fromUtf8(e.what()));
+}
+
+QCoro::Task<> startUp(Run &run)
+{
+    try {
+        qc::AppDatabase &db = qc::AppDatabase::instance();
+        co_await db.init();
+        const std::optional<QString> mode = co_await db.getSetting(QStringLiteral("theme_mode"));
+        run.theme = std::make_unique<qc::ThemeController>(
+            qc::themeModeFromSetting(mode.value_or(QString())),
+            [&db](const QString &key, const QString &value) {
+                // Written without waiting; the worker still keeps it in order.
+                (void)db.run([key, value](qc::sqlite::Connection &c) {
+                    c.execute(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)"),
+                              {key, value});
+                });
+            });
+        run.registry = std::make_unique<qc::AppRegistry>(db, *run.theme);
+        qc::AppRegistry::setCurrent(run.registry.get());
+        run.window->start(*run.registry);
+    } catch (const std::exception &e) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Orvanta"), failureText(e), QMessageBox::Ok,
+                        run.window.get());
+        box.setTextFormat(Qt::PlainText);
+        box.setLayoutDirection(Qt::RightToLeft);
+        box.exec();
+        QCoreApplication::exit(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orvanta"));
+    qc::installLocaleAndFonts();
+
+    Run run;
+    run.window = std::make_unique<qc::QcApp>();
+    qc::prepareWindow(*run.window);
+
+    QCoro::Task<> started = startUp(run);
+    const int status = app.exec();
+    run.window.reset();
+    run.registry.reset();
+    return status;
+}

@@ -1,0 +1,36 @@
+#include "core/database/app_database.h"
+#include "core/database/schema.h"
+#include "support/run_sync.h"
+#include "support/temp_database.h"
+
+#include <gtest/gtest.h>
+
+using namespace qc;
+using qc::test::runSync;
+
+TEST(AppDatabaseState, EveryUseBeforeInitFailsWithTheStateError)
+{
+    AppDatabase db(QStringLiteral("/nonexistent/never-opened.db"));
+    EXPECT_THROW(db.db(), DatabaseStateError);
+    try {
+        runSync(db.getSetting(QStringLiteral("theme_mode")));
+        FAIL() << "getSetting before init must fail";
+    } catch (const DatabaseStateError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("دیتابیس مقداردهی اولیه نشده است. init() را صدا بزنید."));
+    }
+    EXPECT_THROW(runSync(db.setSetting(QStringLiteral("k"), QStringLiteral("v"))), DatabaseStateError);
+}
+
+TEST(AppDatabaseSettings, ReadAndWrite)
+{
+    test::TempDatabase t;
+    EXPECT_EQ(runSync(t.db().getSetting(QStringLiteral("theme_mode"))), QStringLiteral("light"));
+    EXPECT_EQ(runSync(t.db().getSetting(QStringLiteral("missing"))), std::nullopt);
+    runSync(t.db().setSetting(QStringLiteral("k"), QStringLiteral("one")));
+    runSync(t.db().setSetting(QStringLiteral("k"), QStringLiteral("two")));
+    EXPECT_EQ(runSync(t.db().getSetting(QStringLiteral("k"))), QStringLiteral("two"));
+    const auto count = t.sync([](sqlite::Connection &c) {
+        return c.query(QStringLiteral("SELECT COUNT(*) AS n FROM settings WHERE key = 'k'")).front().value("n").toLongLong();
+    });
+    EXPECT_EQ(count, 1);
+}
