@@ -2,6 +2,7 @@
 // rethrows its exception with its own type (QCoro::waitFor hangs when the task throws).
 #pragma once
 
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QFuture>

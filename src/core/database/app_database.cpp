@@ -96,8 +96,11 @@ QCoro::Task<> AppDatabase::init()
     if (m_conn)
         co_return;
     sqlite::checkLibrary();
-    const QString path = m_path.isEmpty() ? co_await dbPath() : m_path;
-    if (!m_path.isEmpty())
+    // (GCC 12 mishandles co_await inside a conditional expression: keep it a statement.)
+    QString path = m_path;
+    if (path.isEmpty())
+        path = co_await dbPath();
+    else
         QDir().mkpath(QFileInfo(path).absolutePath());
     auto conn = co_await worker().submit([path] { return openOnWorker(path); });
     m_path = path;

@@ -5,6 +5,7 @@
 #include "core/database/database_worker.h"
 #include "core/database/sqlite.h"
 
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <QFuture>
 #include <QString>
