@@ -102,7 +102,8 @@ QCoro::Task<> AppDatabase::init()
         path = co_await dbPath();
     else
         QDir().mkpath(QFileInfo(path).absolutePath());
-    auto conn = co_await worker().submit([path] { return openOnWorker(path); });
+    QFuture<std::shared_ptr<sqlite::Connection>> opening = worker().submit([path] { return openOnWorker(path); });
+    auto conn = co_await opening;
     m_path = path;
     m_conn = std::move(conn);
 }
@@ -116,7 +117,7 @@ sqlite::Connection &AppDatabase::db() const
 
 QCoro::Task<std::optional<QString>> AppDatabase::getSetting(const QString &key) const
 {
-    co_return co_await run([key](sqlite::Connection &c) -> std::optional<QString> {
+    QFuture<std::optional<QString>> job = run([key](sqlite::Connection &c) -> std::optional<QString> {
         const sqlite::Rows rows =
             c.query(QStringLiteral("SELECT value FROM settings WHERE key = ? LIMIT 1"), {key});
         if (rows.empty())
@@ -126,13 +127,15 @@ QCoro::Task<std::optional<QString>> AppDatabase::getSetting(const QString &key) 
             return std::nullopt;
         return v.toString();
     });
+    co_return co_await job;
 }
 
 QCoro::Task<> AppDatabase::setSetting(const QString &key, const QString &value) const
 {
-    co_await run([key, value](sqlite::Connection &c) {
+    QFuture<void> job = run([key, value](sqlite::Connection &c) {
         c.execute(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)"), {key, value});
     });
+    co_await job;
 }
 
 QString AppDatabase::dataDirFor(const QString &appSupportDir)
@@ -153,7 +156,8 @@ QCoro::Task<QString> AppDatabase::appDir()
 
 QCoro::Task<QString> AppDatabase::dbPath()
 {
-    const QString dir = co_await appDir();
+    QCoro::Task<QString> dirTask = appDir();
+    const QString dir = co_await std::move(dirTask);
     co_return QDir::toNativeSeparators(QDir(dir).filePath(QStringLiteral("vestrabel.db")));
 }
 
