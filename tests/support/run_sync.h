@@ -2,6 +2,8 @@
 // rethrows its exception with its own type (QCoro::waitFor hangs when the task throws).
 #pragma once
 
+#include "support/qt_printers.h"
+
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QEventLoop>

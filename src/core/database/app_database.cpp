@@ -140,9 +140,8 @@ QCoro::Task<> AppDatabase::setSetting(const QString &key, const QString &value) 
 
 QString AppDatabase::dataDirFor(const QString &appSupportDir)
 {
-    QDir dir(QDir::cleanPath(appSupportDir));
-    dir.cdUp();
-    return QDir::toNativeSeparators(dir.absolutePath() + QStringLiteral("/qc/Vestrabel"));
+    const QString parent = QFileInfo(QDir::cleanPath(QDir::fromNativeSeparators(appSupportDir))).path();
+    return QDir::toNativeSeparators(parent + QStringLiteral("/qc/Vestrabel"));
 }
 
 QCoro::Task<QString> AppDatabase::appDir()
