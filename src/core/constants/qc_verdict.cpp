@@ -1,0 +1,49 @@
+#include "core/constants/qc_verdict.h"
+
+#include "core/constants/westgard_rules.h"
+
+namespace qc::QcVerdictX {
+
+QString name(QcVerdict v)
+{
+    switch (v) {
+    case QcVerdict::accept: return QStringLiteral("accept");
+    case QcVerdict::warning: return QStringLiteral("warning");
+    case QcVerdict::reject: return QStringLiteral("reject");
+    }
+    return QStringLiteral("accept");
+}
+
+QString label(QcVerdict v)
+{
+    switch (v) {
+    case QcVerdict::accept: return QStringLiteral("قابل قبول");
+    case QcVerdict::warning: return QStringLiteral("هشدار");
+    case QcVerdict::reject: return QStringLiteral("مردود");
+    }
+    return QStringLiteral("قابل قبول");
+}
+
+QcVerdict fromName(const QString &text)
+{
+    for (QcVerdict v : {QcVerdict::accept, QcVerdict::warning, QcVerdict::reject}) {
+        if (text == name(v))
+            return v;
+    }
+    return QcVerdict::accept;
+}
+
+QString labelWithRules(QcVerdict v, const QStringList &ruleCodes)
+{
+    QStringList shown;
+    for (const QString &code : ruleCodes) {
+        const QString display = westgardRuleLabel(code);
+        if (!shown.contains(display))
+            shown.append(display);
+    }
+    if (v == QcVerdict::accept || shown.isEmpty())
+        return label(v);
+    return label(v) + QStringLiteral(" (") + shown.join(QStringLiteral("، ")) + QLatin1Char(')');
+}
+
+} // namespace qc::QcVerdictX

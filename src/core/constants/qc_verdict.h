@@ -1,0 +1,25 @@
+// Quality-control verdicts: one vocabulary for memory, the database and the screen.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qc {
+
+// Ordered by severity: a higher value is a worse verdict (callers compare with < and >).
+enum class QcVerdict { accept = 0, warning = 1, reject = 2 };
+
+namespace QcVerdictX {
+
+// Stored name: "accept", "warning" or "reject".
+QString name(QcVerdict v);
+// Persian label shown on screen and on paper.
+QString label(QcVerdict v);
+// The verdict with exactly this stored name (case-sensitive); accept for any other text.
+QcVerdict fromName(const QString &text);
+// The label, and for warning/reject the distinct rule labels in parentheses:
+// "مردود (1:3s، R:4s)". Accept is always its label alone.
+QString labelWithRules(QcVerdict v, const QStringList &ruleCodes);
+
+} // namespace QcVerdictX
+} // namespace qc
