@@ -47,3 +47,39 @@ TEST(ChooseRecorders, SignedInFirstEachNameOnceAndTheRememberedNameWhenOffered)
         EXPECT_EQ(r.chosen, c.chosen);
     }
 }
+
+TEST(OutcomeMessage, NamesTheStoredResultAndItsColour)
+{
+    WestgardResult reject;
+    reject.verdict = QcVerdict::reject;
+    reject.hits = {Westgard::h1_3s()};
+    WestgardResult warning;
+    warning.verdict = QcVerdict::warning;
+    warning.hits = {Westgard::h1_2s()};
+    const QString reminder = QStringLiteral(" — اقدام اصلاحی را در پنل «قوانین نقض\u200cشده» ثبت کنید.");
+
+    // no dialog, no message
+    EXPECT_FALSE(outcomeMessage(std::nullopt, reject));
+
+    const auto notConfirmed = outcomeMessage(ViolationDecision{true, QStringLiteral("x")}, reject);
+    ASSERT_TRUE(notConfirmed);
+    EXPECT_EQ(notConfirmed->color, QColor(0x60, 0x7D, 0x8B));
+    EXPECT_TRUE(notConfirmed->text.startsWith(QStringLiteral("نتیجه ثبت شد ولی تأیید نشد")));
+
+    const auto rejectNoAction = outcomeMessage(ViolationDecision{false, QString()}, reject);
+    ASSERT_TRUE(rejectNoAction);
+    EXPECT_EQ(rejectNoAction->text, QStringLiteral("نتیجه با تأیید شما ثبت شد: ") + reject.label() + reminder);
+    EXPECT_EQ(rejectNoAction->color, QColor(0xEF, 0x44, 0x44));
+
+    const auto rejectWithAction = outcomeMessage(ViolationDecision{false, QStringLiteral("تکرار")}, reject);
+    ASSERT_TRUE(rejectWithAction);
+    EXPECT_FALSE(rejectWithAction->text.contains(reminder));
+
+    const auto warned = outcomeMessage(ViolationDecision{false, QString()}, warning);
+    ASSERT_TRUE(warned);
+    EXPECT_EQ(warned->text, QStringLiteral("نتیجه با تأیید شما ثبت شد: ") + warning.label());
+    EXPECT_EQ(warned->color, QColor(0xF5, 0x9E, 0x0B));
+
+    // a confirmed value whose stored entry is not in the returned series gets no message
+    EXPECT_FALSE(outcomeMessage(ViolationDecision{false, QString()}, std::nullopt));
+}

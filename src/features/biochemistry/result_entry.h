@@ -2,6 +2,9 @@
 // and how a corrective-action text is joined from ticked suggestions and free text.
 #pragma once
 
+#include "core/utils/westgard.h"
+
+#include <QColor>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -32,5 +35,17 @@ struct RecorderChoice {
 // signed-in user's name, else (nobody signed in) the first name.
 RecorderChoice chooseRecorders(const std::optional<QString> &signedInName, const QStringList &activeNames,
                                const std::optional<QString> &remembered);
+
+// The message shown after a value that went through the confirmation dialog has been stored.
+struct OutcomeMessage {
+    QString text;
+    QColor color;
+};
+
+// decision: the dialog's answer (none when the value had no hit and no dialog was shown);
+// stored: the result of the stored entry itself, looked up by its id in the series returned after
+// storing (none when that entry is not in it).
+std::optional<OutcomeMessage> outcomeMessage(const std::optional<ViolationDecision> &decision,
+                                             const std::optional<WestgardResult> &stored);
 
 } // namespace qc
