@@ -1,0 +1,196 @@
+#include "core/utils/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+namespace qc {
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Checks the decimal grammar and returns the Latin-1 text without a leading "+", or nothing.
+std::optional<std::string> decimalText(QStringView s)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    std::string out;
+    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) {
+        if (s[i] == QLatin1Char('-'))
+            out.push_back('-');
+        ++i;
+    }
+    int digits = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const QChar c = s[i];
+        if (isDigit(c)) {
+            ++digits;
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        out.push_back(static_cast<char>(c.unicode()));
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+        out.push_back('e');
+        ++i;
+        if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+            out.push_back(static_cast<char>(s[i++].unicode()));
+        int expDigits = 0;
+        for (; i < n && isDigit(s[i]); ++i, ++expDigits)
+            out.push_back(static_cast<char>(s[i].unicode()));
+        if (expDigits == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    return out;
+}
+
+// For a text that from_chars found out of range: true when it overflowed (too large), false
+// when it underflowed (too close to zero to be a double).
+bool overflows(const std::string &text)
+{
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    long long magnitude = 0;  // position of the first significant digit relative to the point
+    bool seenSignificant = false;
+    bool afterPoint = false;
+    long long leadingFractionZeros = 0;
+    for (; i < text.size() && text[i] != 'e'; ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            afterPoint = true;
+        } else if (!seenSignificant && c == '0') {
+            if (afterPoint)
+                ++leadingFractionZeros;
+        } else if (!seenSignificant) {
+            seenSignificant = true;
+            if (afterPoint)
+                magnitude = -leadingFractionZeros;
+            else
+                magnitude = 1;
+        } else if (!afterPoint) {
+            ++magnitude;
+        }
+    }
+    long long exponent = 0;
+    if (i < text.size()) {
+        // Clamp long exponents: anything past a few thousand is out of range either way.
+        const std::string exp = text.substr(i + 1);
+        const bool negative = !exp.empty() && exp[0] == '-';
+        for (char c : exp) {
+            if (c >= '0' && c <= '9' && exponent < 100000)
+                exponent = exponent * 10 + (c - '0');
+        }
+        if (negative)
+            exponent = -exponent;
+    }
+    return seenSignificant && magnitude + exponent > 0;
+}
+
+QString shortest(double value, bool wholeWithPoint)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (value == 0.0)
+        value = 0.0;  // a negative zero is shown as zero
+
+    // Shortest round-trip digits in scientific form: "-d.ddde±XX".
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string sci(buf, res.ptr);
+    const std::size_t ePos = sci.find('e');
+    const bool negative = sci[0] == '-';
+    std::string digits;
+    for (std::size_t i = negative ? 1 : 0; i < ePos; ++i) {
+        if (sci[i] != '.')
+            digits.push_back(sci[i]);
+    }
+    const int exponent = std::stoi(sci.substr(ePos + 1));
+
+    std::string out = negative ? "-" : "";
+    if (exponent >= 21 || exponent < -6) {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += "." + digits.substr(1);
+        out += exponent > 0 ? "e+" : "e-";
+        out += std::to_string(std::abs(exponent));
+    } else if (exponent >= 0) {
+        const std::size_t intDigits = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= intDigits) {
+            out += digits + std::string(intDigits - digits.size(), '0');
+            if (wholeWithPoint)
+                out += ".0";
+        } else {
+            out += digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+        }
+    } else {
+        out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+} // namespace
+
+std::optional<double> Numbers::parse(const QString &text)
+{
+    const std::optional<std::string> decimal = decimalText(QStringView(text).trimmed());
+    if (!decimal)
+        return std::nullopt;
+    const std::string &s = *decimal;
+    double value = 0.0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (res.ec == std::errc::result_out_of_range) {
+        if (overflows(s))
+            return std::nullopt;
+        return s[0] == '-' ? -0.0 : 0.0;
+    }
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QList<double> Numbers::parseList(const QString &text)
+{
+    QList<double> values;
+    const auto isSeparator = [](QChar c) {
+        return c.isSpace() || c == QLatin1Char(',') || c == QChar(0x060C);
+    };
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+        while (start < n && isSeparator(text[start]))
+            ++start;
+        qsizetype end = start;
+        while (end < n && !isSeparator(text[end]))
+            ++end;
+        if (end > start) {
+            if (const std::optional<double> v = parse(text.mid(start, end - start)))
+                values.append(*v);
+        }
+        start = end;
+    }
+    return values;
+}
+
+QString Numbers::format(double value)
+{
+    return shortest(value, true);
+}
+
+QString Numbers::formatTrimmed(double value)
+{
+    return shortest(value, false);
+}
+
+} // namespace qc

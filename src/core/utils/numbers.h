@@ -1,0 +1,30 @@
+// Reading and writing numbers typed by users and stored by the program, never through a locale.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace qc {
+
+class Numbers {
+public:
+    // A single-number field: blanks at both ends removed, then an optional sign, ASCII digits with
+    // at most one decimal point (at least one digit), an optional exponent, and a finite value.
+    // Empty text, Persian digits, "NaN", "Infinity" and hexadecimal are not numbers.
+    static std::optional<double> parse(const QString &text);
+
+    // A number list: split at runs of white space, commas and Arabic commas; pieces that are not
+    // numbers (by parse) are dropped; the numbers keep their order.
+    static QList<double> parseList(const QString &text);
+
+    // Shortest decimal text that reads back as the same double; a whole number ends in ".0"
+    // (12 -> "12.0", 4.25 -> "4.25"). Very large or small magnitudes use an exponent ("1e+21", "1e-7").
+    static QString format(double value);
+
+    // As format, but a whole number has no fraction (5.0 -> "5", 2.5 -> "2.5").
+    static QString formatTrimmed(double value);
+};
+
+} // namespace qc

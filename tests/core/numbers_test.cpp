@@ -1,0 +1,129 @@
+#include "core/utils/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace qc {
+namespace {
+
+TEST(Numbers, ParseSingleNumber)
+{
+    struct Case {
+        QString text;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"5", 5.0},
+        {"  12.5\t", 12.5},
+        {"+3", 3.0},
+        {"-0.25", -0.25},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1e3", 1000.0},
+        {"2.5E-2", 0.025},
+        {"-1e+2", -100.0},
+        {"007", 7.0},
+        {"1e-400", 0.0},  // finite, only too small for a double
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {".", std::nullopt},
+        {"-", std::nullopt},
+        {"+-1", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e+", std::nullopt},
+        {"e5", std::nullopt},
+        {"1 2", std::nullopt},
+        {"12,5", std::nullopt},
+        {"NaN", std::nullopt},
+        {"nan", std::nullopt},
+        {"Infinity", std::nullopt},
+        {"-inf", std::nullopt},
+        {"1e999", std::nullopt},  // not finite
+        {"0x1A", std::nullopt},
+        {"12abc", std::nullopt},
+        {QStringLiteral("۱۲"), std::nullopt},       // Persian digits
+        {QStringLiteral("١٢"), std::nullopt},       // Arabic-Indic digits
+        {QStringLiteral("12٫5"), std::nullopt},     // Arabic decimal separator
+        {QStringLiteral("\u22123"), std::nullopt},  // minus sign
+    };
+    for (const Case &c : cases) {
+        const std::optional<double> got = Numbers::parse(c.text);
+        EXPECT_EQ(got.has_value(), c.expected.has_value()) << c.text.toStdString();
+        if (got && c.expected) {
+            EXPECT_EQ(*got, *c.expected) << c.text.toStdString();
+        }
+    }
+}
+
+TEST(Numbers, ParseList)
+{
+    struct Case {
+        QString text;
+        QList<double> expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"1 2  3", {1, 2, 3}},
+        {"1,2,,3", {1, 2, 3}},
+        {QStringLiteral("4،5 ، 6"), {4, 5, 6}},
+        {"7\n8\r\n\t9", {7, 8, 9}},
+        {"12,5", {12, 5}},  // a decimal comma splits the number
+        {"1 abc 2 NaN 3 Infinity", {1, 2, 3}},
+        {QStringLiteral("۱ 2 ٣"), {2}},  // Persian digits are not converted here
+        {"-1.5e1 +2 .5", {-15, 2, 0.5}},
+        {QStringLiteral("3\u00A04\u20035"), {3, 4, 5}},  // Unicode spaces separate too
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Numbers::parseList(c.text), c.expected) << c.text.toStdString();
+}
+
+TEST(Numbers, FormatShortestRoundTrip)
+{
+    struct Case {
+        double value;
+        const char *whole;    // format
+        const char *trimmed;  // formatTrimmed
+    };
+    const Case cases[] = {
+        {5.0, "5.0", "5"},
+        {12.0, "12.0", "12"},
+        {0.0, "0.0", "0"},
+        {-0.0, "0.0", "0"},
+        {2.5, "2.5", "2.5"},
+        {4.25, "4.25", "4.25"},
+        {12.35, "12.35", "12.35"},
+        {0.1, "0.1", "0.1"},
+        {0.1 + 0.2, "0.30000000000000004", "0.30000000000000004"},
+        {-3.0, "-3.0", "-3"},
+        {-0.001, "-0.001", "-0.001"},
+        {1e-6, "0.000001", "0.000001"},
+        {1e-7, "1e-7", "1e-7"},
+        {1.5e-9, "1.5e-9", "1.5e-9"},
+        {100.0, "100.0", "100"},
+        {1e20, "100000000000000000000.0", "100000000000000000000"},
+        {1e21, "1e+21", "1e+21"},
+        {123456.789, "123456.789", "123456.789"},
+        {std::nan(""), "NaN", "NaN"},
+        {std::numeric_limits<double>::infinity(), "Infinity", "Infinity"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Numbers::format(c.value), QString::fromLatin1(c.whole)) << c.whole;
+        EXPECT_EQ(Numbers::formatTrimmed(c.value), QString::fromLatin1(c.trimmed)) << c.trimmed;
+    }
+}
+
+TEST(Numbers, FormatReadsBackAsTheSameNumber)
+{
+    const double values[] = {0.1, 1.0 / 3.0, 2.0 / 3.0 * 1e10, 5e-324, 1.7976931348623157e308, -123.456e-5, 9007199254740993.0};
+    for (double v : values) {
+        const std::optional<double> back = Numbers::parse(Numbers::format(v));
+        ASSERT_TRUE(back.has_value()) << Numbers::format(v).toStdString();
+        EXPECT_EQ(*back, v) << Numbers::format(v).toStdString();
+    }
+}
+
+} // namespace
+} // namespace qc
