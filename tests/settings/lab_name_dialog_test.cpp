@@ -1,0 +1,80 @@
+#include "features/settings/lab_name.h"
+#include "features/settings/lab_name_dialog.h"
+#include "settings_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qc;
+using namespace qc::test;
+
+namespace {
+
+QString storedName(SettingsFixture &f)
+{
+    return runSync(f.db.db().getSetting(QStringLiteral("lab_name"))).value_or(QStringLiteral("<missing>"));
+}
+
+} // namespace
+
+TEST(LabNameDialog, RefusesAnEmptyNameThenSavesTheTrimmedOne)
+{
+    SettingsFixture f;
+    QWidget caller;
+    caller.show();
+    Started<std::optional<QString>> asking(showLabNameDialog(&caller));
+
+    LabNameDialog *dialog = waitForDialog<LabNameDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("نام آزمایشگاه در گزارش‌ها"));
+    // The seeded default word counts as no name: the field starts empty.
+    EXPECT_EQ(dialog->field()->text(), QString());
+
+    dialog->field()->setText(QStringLiteral("   "));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->errorLabel()->isHidden());
+    EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("نام آزمایشگاه را وارد کنید"));
+
+    dialog->field()->setText(QStringLiteral("  آزمایشگاه نور  "));
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    ASSERT_TRUE(asking.waitDone());
+    EXPECT_EQ(asking.value(), QStringLiteral("آزمایشگاه نور"));
+    EXPECT_EQ(storedName(f), QStringLiteral("آزمایشگاه نور"));
+    EXPECT_EQ(labNameNotifier().value(), QStringLiteral("آزمایشگاه نور"));
+}
+
+TEST(LabNameDialog, CancelStoresNothingAndTheFieldShowsTheCurrentName)
+{
+    SettingsFixture f;
+    runSync(saveLabName(f.db.db(), QStringLiteral("آزمایشگاه مهر")));
+    QWidget caller;
+    caller.show();
+    Started<std::optional<QString>> asking(showLabNameDialog(&caller));
+    LabNameDialog *dialog = waitForDialog<LabNameDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("آزمایشگاه مهر"));
+    dialog->field()->setText(QStringLiteral("Other"));
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(asking.waitDone());
+    EXPECT_EQ(asking.value(), std::nullopt);
+    EXPECT_EQ(storedName(f), QStringLiteral("آزمایشگاه مهر"));
+}
+
+TEST(LabNameDialog, TheCallerGoingAwayEndsTheDialogWithoutSaving)
+{
+    SettingsFixture f;
+    auto *caller = new QWidget;
+    caller->show();
+    Started<std::optional<QString>> asking(showLabNameDialog(caller));
+    LabNameDialog *dialog = waitForDialog<LabNameDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->field()->setText(QStringLiteral("Never saved"));
+    delete caller;
+    ASSERT_TRUE(asking.waitDone());
+    EXPECT_EQ(asking.value(), std::nullopt);
+    EXPECT_EQ(storedName(f), QStringLiteral("آزمایشگاه"));
+}
