@@ -1,3 +1,4 @@
+#include "features/settings/field_block.h"
 #include "features/settings/lab_name.h"
 #include "features/settings/lab_name_dialog.h"
 #include "settings_fixture.h"
@@ -36,8 +37,7 @@ TEST(LabNameDialog, RefusesAnEmptyNameThenSavesTheTrimmedOne)
     dialog->field()->setText(QStringLiteral("   "));
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(dialog->errorLabel()->isHidden());
-    EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("نام آزمایشگاه را وارد کنید"));
+    EXPECT_EQ(dialog->block()->error(), QStringLiteral("نام آزمایشگاه را وارد کنید"));
 
     dialog->field()->setText(QStringLiteral("  آزمایشگاه نور  "));
     QTest::keyClick(dialog->field(), Qt::Key_Return);

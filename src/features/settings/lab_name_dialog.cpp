@@ -2,10 +2,9 @@
 
 #include "app/app_registry.h"
 #include "features/settings/dialog_wait.h"
+#include "features/settings/field_block.h"
 #include "features/settings/lab_name.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -15,61 +14,21 @@
 
 namespace qc {
 
-LabNameDialog::LabNameDialog(const QString &current, QWidget *parent) : QDialog(parent)
+LabNameDialog::LabNameDialog(const QString &current, QWidget *parent)
+    : FormDialog(QStringLiteral("نام آزمایشگاه در گزارش‌ها"), 420, QStringLiteral("ذخیره"), parent)
 {
     setObjectName(QStringLiteral("LabNameDialog"));
-    setWindowTitle(QStringLiteral("نام آزمایشگاه در گزارش‌ها"));
-    setWindowModality(Qt::WindowModal);
-    setLayoutDirection(Qt::RightToLeft);
-    setFixedWidth(420);
-
-    auto *title = new QLabel(windowTitle(), this);
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    auto *label = new QLabel(QStringLiteral("نام آزمایشگاه *"), this);
-    label->setObjectName(QStringLiteral("fieldLabel"));
-
-    m_field = new QLineEdit(this);
+    m_block = new FieldBlock(QStringLiteral("نام آزمایشگاه *"), FieldBlock::Direction::page,
+                             FieldBlock::Echo::plain, this);
+    m_block->setHint(QStringLiteral("مثلاً: آزمایشگاه تشخیص طبی ..."));
+    m_block->setHelp(QStringLiteral("در سربرگ همه‌ی گزارش‌های چاپی (PDF) نوشته می‌شود."));
+    m_field = m_block->field();
     m_field->setObjectName(QStringLiteral("labNameField"));
-    m_field->setPlaceholderText(QStringLiteral("مثلاً: آزمایشگاه تشخیص طبی ..."));
     m_field->setText(isDefaultLabName(current) ? QString() : current);
-    label->setBuddy(m_field);
+    body()->addWidget(m_block);
 
-    auto *help = new QLabel(QStringLiteral("در سربرگ همه‌ی گزارش‌های چاپی (PDF) نوشته می‌شود."), this);
-    help->setObjectName(QStringLiteral("fieldHelp"));
-    help->setWordWrap(true);
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("fieldError"));
-    m_error->setStyleSheet(QStringLiteral("color: #EF4444;"));
-    m_error->hide();
-
-    m_cancel = new QPushButton(QStringLiteral("انصراف"), this);
-    m_cancel->setObjectName(QStringLiteral("textButton"));
-    m_save = new QPushButton(QStringLiteral("ذخیره"), this);
-    m_save->setObjectName(QStringLiteral("filledButton"));
-    // Enter in the field is handled by the field itself; no button takes it as well.
-    m_cancel->setAutoDefault(false);
-    m_save->setAutoDefault(false);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(8);
-    layout->addWidget(title);
-    layout->addSpacing(8);
-    layout->addWidget(label);
-    layout->addWidget(m_field);
-    layout->addWidget(m_error);
-    layout->addWidget(help);
-    layout->addSpacing(12);
-    layout->addLayout(buttons);
-
-    connect(m_save, &QPushButton::clicked, this, &LabNameDialog::submit);
+    connect(saveButton(), &QPushButton::clicked, this, &LabNameDialog::submit);
     connect(m_field, &QLineEdit::returnPressed, this, &LabNameDialog::submit);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_field->setFocus(Qt::OtherFocusReason);
 }
 
@@ -83,11 +42,10 @@ void LabNameDialog::submit()
     if (m_closed)
         return; // a second press after the first one closed the dialog
     if (name().isEmpty()) {
-        m_error->setText(QStringLiteral("نام آزمایشگاه را وارد کنید"));
-        m_error->show();
+        m_block->setError(QStringLiteral("نام آزمایشگاه را وارد کنید"));
         return;
     }
-    m_error->hide();
+    m_block->setError({});
     m_closed = true;
     accept();
 }

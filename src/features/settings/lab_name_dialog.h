@@ -2,18 +2,19 @@
 // current name, asks for a new one and stores it.
 #pragma once
 
+#include "features/settings/form_dialog.h"
+
 #include <QCoroTask>
-#include <QDialog>
 
 #include <optional>
 
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace qc {
 
-class LabNameDialog : public QDialog {
+class FieldBlock;
+
+class LabNameDialog : public FormDialog {
     Q_OBJECT
 public:
     // current: the name now in force; the default word leaves the field empty.
@@ -23,17 +24,14 @@ public:
     QString name() const;
 
     QLineEdit *field() const { return m_field; }
-    QLabel *errorLabel() const { return m_error; }
-    QPushButton *saveButton() const { return m_save; }
-    QPushButton *cancelButton() const { return m_cancel; }
+    FieldBlock *block() const { return m_block; }
+    QPushButton *saveButton() const { return actionButton(); }
 
 private:
     void submit();
 
+    FieldBlock *m_block = nullptr;
     QLineEdit *m_field = nullptr;
-    QLabel *m_error = nullptr;
-    QPushButton *m_save = nullptr;
-    QPushButton *m_cancel = nullptr;
     bool m_closed = false;
 };
 

@@ -1,0 +1,149 @@
+#include "features/settings/user_dialogs.h"
+
+#include "features/settings/field_block.h"
+
+#include <QComboBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qc {
+
+bool passwordLongEnough(const QString &password)
+{
+    // Characters, not UTF-16 units: a letter outside the basic plane counts once.
+    return password.toUcs4().size() >= kMinPasswordLength;
+}
+
+namespace {
+QString tooShortText()
+{
+    return QStringLiteral("حداقل ۴ کاراکتر");
+}
+} // namespace
+
+NewUserDialog::NewUserDialog(QWidget *parent)
+    : FormDialog(QStringLiteral("کاربر جدید"), 380, QStringLiteral("ذخیره"), parent)
+{
+    setObjectName(QStringLiteral("NewUserDialog"));
+    m_fullName = new FieldBlock(QStringLiteral("نام کامل *"), FieldBlock::Direction::page, FieldBlock::Echo::plain, this);
+    m_username = new FieldBlock(QStringLiteral("نام کاربری *"), FieldBlock::Direction::leftToRight,
+                                FieldBlock::Echo::plain, this);
+    m_password = new FieldBlock(QStringLiteral("رمز عبور *"), FieldBlock::Direction::leftToRight,
+                                FieldBlock::Echo::hidden, this);
+
+    auto *roleLabel = new QLabel(QStringLiteral("نقش"), this);
+    roleLabel->setObjectName(QStringLiteral("fieldLabel"));
+    m_role = new QComboBox(this);
+    m_role->addItem(QStringLiteral("اپراتور"), QStringLiteral("operator"));
+    m_role->addItem(QStringLiteral("سوپروایزر"), QStringLiteral("supervisor"));
+    m_role->addItem(QStringLiteral("مدیر"), QStringLiteral("admin"));
+    m_role->setCurrentIndex(0);
+    roleLabel->setBuddy(m_role);
+
+    body()->addWidget(m_fullName);
+    body()->addWidget(m_username);
+    body()->addWidget(m_password);
+    auto *roleBox = new QVBoxLayout;
+    roleBox->setSpacing(4);
+    roleBox->addWidget(roleLabel);
+    roleBox->addWidget(m_role);
+    body()->addLayout(roleBox);
+
+    connect(actionButton(), &QPushButton::clicked, this, &NewUserDialog::submit);
+    for (FieldBlock *b : {m_fullName, m_username, m_password})
+        connect(b->field(), &QLineEdit::returnPressed, this, &NewUserDialog::submit);
+    m_fullName->field()->setFocus(Qt::OtherFocusReason);
+}
+
+NewUserInput NewUserDialog::input() const
+{
+    return {m_fullName->text(), m_username->text(), m_password->text(), m_role->currentData().toString()};
+}
+
+void NewUserDialog::setSaving(bool saving)
+{
+    m_saving = saving;
+    actionButton()->setEnabled(!saving);
+}
+
+bool NewUserDialog::check()
+{
+    const QString required = QStringLiteral("الزامی");
+    m_fullName->setError(m_fullName->text().trimmed().isEmpty() ? required : QString());
+    m_username->setError(m_username->text().trimmed().isEmpty() ? required : QString());
+    m_password->setError(passwordLongEnough(m_password->text()) ? QString() : tooShortText());
+    return m_fullName->error().isEmpty() && m_username->error().isEmpty() && m_password->error().isEmpty();
+}
+
+void NewUserDialog::submit()
+{
+    // A press while the account is being stored must not store it a second time.
+    if (m_saving || !isVisible())
+        return;
+    if (!check())
+        return;
+    setSaving(true);
+    Q_EMIT submitted();
+}
+
+NewPasswordDialog::NewPasswordDialog(const QString &fullName, QWidget *parent)
+    : FormDialog(QStringLiteral("تغییر رمز عبور — ") + fullName, 380, QStringLiteral("ذخیره"), parent)
+{
+    setObjectName(QStringLiteral("NewPasswordDialog"));
+    m_first = new FieldBlock(QStringLiteral("رمز عبور جدید *"), FieldBlock::Direction::leftToRight,
+                             FieldBlock::Echo::hidden, this);
+    m_repeat = new FieldBlock(QStringLiteral("تکرار رمز عبور جدید *"), FieldBlock::Direction::leftToRight,
+                              FieldBlock::Echo::hidden, this);
+    body()->addWidget(m_first);
+    body()->addWidget(m_repeat);
+    connect(actionButton(), &QPushButton::clicked, this, &NewPasswordDialog::submit);
+    connect(m_first->field(), &QLineEdit::returnPressed, this, [this] { m_repeat->field()->setFocus(); });
+    connect(m_repeat->field(), &QLineEdit::returnPressed, this, &NewPasswordDialog::submit);
+    m_first->field()->setFocus(Qt::OtherFocusReason);
+}
+
+QString NewPasswordDialog::password() const
+{
+    return m_first->text();
+}
+
+void NewPasswordDialog::submit()
+{
+    if (m_closed)
+        return;
+    m_first->setError(passwordLongEnough(m_first->text()) ? QString() : tooShortText());
+    m_repeat->setError(m_repeat->text() == m_first->text() ? QString()
+                                                            : QStringLiteral("تکرار رمز با رمز جدید یکسان نیست"));
+    if (!m_first->error().isEmpty() || !m_repeat->error().isEmpty())
+        return;
+    m_closed = true;
+    accept();
+}
+
+ActivationDialog::ActivationDialog(bool deactivate, const QString &fullName, QWidget *parent)
+    : FormDialog(deactivate ? QStringLiteral("غیرفعال‌سازی کاربر") : QStringLiteral("فعال‌سازی کاربر"), 420,
+                 deactivate ? QStringLiteral("غیرفعال‌سازی") : QStringLiteral("فعال‌سازی"), parent,
+                 deactivate ? Action::danger : Action::filled)
+{
+    setObjectName(QStringLiteral("ActivationDialog"));
+    const QString text =
+        deactivate
+            ? QStringLiteral("حساب «") + fullName +
+                  QStringLiteral("» غیرفعال شود؟ این کاربر دیگر نمی‌تواند وارد برنامه شود و در فهرست «ثبت‌کننده» "
+                                 "نمی‌آید. سوابق و نتایجی که ثبت کرده حفظ می‌شوند و هر وقت بخواهید می‌توانید "
+                                 "دوباره فعالش کنید.")
+            : QStringLiteral("حساب «") + fullName +
+                  QStringLiteral("» دوباره فعال شود؟ این کاربر می‌تواند با همان نام کاربری و رمز قبلی وارد شود.");
+    m_message = new QLabel(text, this);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    body()->addWidget(m_message);
+    actionButton()->setIcon(QIcon(deactivate ? QStringLiteral(":/icons/person_off.svg")
+                                             : QStringLiteral(":/icons/person.svg")));
+    connect(actionButton(), &QPushButton::clicked, this, &QDialog::accept);
+}
+
+} // namespace qc

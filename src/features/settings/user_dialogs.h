@@ -1,0 +1,86 @@
+// The dialogs of the users page: a new account, a new password, and the question before an
+// account is deactivated or reactivated.
+#pragma once
+
+#include "features/settings/form_dialog.h"
+
+class QComboBox;
+class QLabel;
+
+namespace qc {
+
+class FieldBlock;
+
+struct NewUserInput {
+    QString fullName; // as typed
+    QString username; // as typed; the repository trims it
+    QString password; // never trimmed
+    QString role;     // "operator", "supervisor" or "admin"
+};
+
+// The shortest password an account may get.
+constexpr int kMinPasswordLength = 4;
+// True when the password has at least kMinPasswordLength characters (blanks count).
+bool passwordLongEnough(const QString &password);
+
+// Checks its fields on "ذخیره" and then announces submitted(); stays open while the caller
+// saves. While saving, further presses do nothing.
+class NewUserDialog : public FormDialog {
+    Q_OBJECT
+public:
+    explicit NewUserDialog(QWidget *parent = nullptr);
+
+    NewUserInput input() const;
+    bool saving() const { return m_saving; }
+    void setSaving(bool saving);
+
+    FieldBlock *fullName() const { return m_fullName; }
+    FieldBlock *username() const { return m_username; }
+    FieldBlock *password() const { return m_password; }
+    QComboBox *role() const { return m_role; }
+
+Q_SIGNALS:
+    void submitted();
+
+private:
+    void submit();
+    bool check();
+
+    FieldBlock *m_fullName = nullptr;
+    FieldBlock *m_username = nullptr;
+    FieldBlock *m_password = nullptr;
+    QComboBox *m_role = nullptr;
+    bool m_saving = false;
+};
+
+// Asks twice for a new password; closes (accepted) once both checks pass.
+class NewPasswordDialog : public FormDialog {
+    Q_OBJECT
+public:
+    explicit NewPasswordDialog(const QString &fullName, QWidget *parent = nullptr);
+
+    QString password() const;
+    FieldBlock *first() const { return m_first; }
+    FieldBlock *repeat() const { return m_repeat; }
+
+private:
+    void submit();
+
+    FieldBlock *m_first = nullptr;
+    FieldBlock *m_repeat = nullptr;
+    bool m_closed = false;
+};
+
+// The question before the active state of an account changes.
+class ActivationDialog : public FormDialog {
+    Q_OBJECT
+public:
+    // deactivate: true to ask about deactivating, false about reactivating.
+    ActivationDialog(bool deactivate, const QString &fullName, QWidget *parent = nullptr);
+    QLabel *message() const { return m_message; }
+
+private:
+    QLabel *m_message = nullptr;
+};
+
+} // namespace qc
