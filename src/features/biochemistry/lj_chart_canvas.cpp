@@ -1,0 +1,251 @@
+#include "features/biochemistry/lj_chart_canvas.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QTextOption>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qc {
+
+namespace {
+
+constexpr double kLineWidth = 2.0;
+constexpr double kDotRadius = 4.5;
+constexpr double kDotRim = 1.5;
+constexpr double kCrossSize = 11.0;
+constexpr double kCrossStroke = 2.4;
+constexpr double kTooltipMaxWidth = 120.0;
+constexpr int kAnimationMs = 150;
+
+const QColor kSeriesBlue(0x25, 0x63, 0xEB);
+const QColor kTooltipBackground(0x1E, 0x29, 0x3B, 235);
+
+QFont chartFont(double pointSize, bool bold)
+{
+    QFont font(QStringLiteral("Vazirmatn"));
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+LjChartCanvas::LjChartCanvas(QWidget *parent) : QWidget(parent)
+{
+    setLayoutDirection(Qt::LeftToRight);
+    setMouseTracking(true);
+    setFixedHeight(LjChartModel::kChartHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_animation = new QVariantAnimation(this);
+    m_animation->setDuration(kAnimationMs);
+    m_animation->setEasingCurve(QEasingCurve::Linear);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_progress = v.toDouble();
+        update();
+    });
+}
+
+void LjChartCanvas::setModel(LjChartModel model)
+{
+    const bool animate = !m_model.isEmpty() && !model.isEmpty() && isVisible();
+    m_animation->stop();
+    m_previous = animate ? LjChartModel::interpolate(m_previous, m_model, m_progress) : LjChartModel();
+    m_model = std::move(model);
+    m_hovered.clear();
+    m_progress = animate ? 0.0 : 1.0;
+    if (animate)
+        m_animation->start();
+    unsetCursor();
+    update();
+}
+
+void LjChartCanvas::setColors(QColor background, QColor divider, QColor muted)
+{
+    m_background = background;
+    m_divider = divider;
+    m_muted = muted;
+    update();
+}
+
+QRectF LjChartCanvas::plotRect() const
+{
+    // Room below for the point numbers; a little at the other sides so that the markers
+    // at the ends stay whole.
+    const double bottomRoom = QFontMetricsF(chartFont(10, false)).height() + 6;
+    return QRectF(10, 10, std::max(1.0, width() - 20.0), std::max(1.0, height() - 10.0 - bottomRoom));
+}
+
+void LjChartCanvas::paintEvent(QPaintEvent *)
+{
+    if (m_model.isEmpty())
+        return;
+    const LjChartModel shown = m_progress < 1.0 ? LjChartModel::interpolate(m_previous, m_model, m_progress)
+                                                : m_model;
+    const QRectF plot = plotRect();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    // Horizontal grid, then the border.
+    QColor grid = m_divider;
+    grid.setAlphaF(0.25);
+    p.setPen(QPen(grid, 0.5));
+    for (double y : shown.yGrid()) {
+        const double py = shown.toPixel(0, y, plot).y();
+        p.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
+    }
+    p.setPen(QPen(m_divider, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(plot);
+
+    // Bottom labels: the point number under every whole x; one that would run into the
+    // label before it is left out so that long series stay readable.
+    p.setFont(chartFont(10, false));
+    p.setPen(m_muted);
+    const QFontMetricsF fm(p.font());
+    double lastRight = -1e9;
+    for (int x : shown.xTicks()) {
+        const QString text = QString::number(x + 1);
+        const double w = fm.horizontalAdvance(text);
+        const double cx = shown.toPixel(x, 0, plot).x();
+        const QRectF box(cx - w / 2, plot.bottom() + 4, w, fm.height());
+        if (box.left() < lastRight + 4)
+            continue;
+        p.drawText(box, Qt::AlignCenter, text);
+        lastRight = box.right();
+    }
+
+    // The line through the included results.
+    const std::vector<int> included = shown.includedSeries();
+    if (included.size() > 1) {
+        QPainterPath path;
+        path.moveTo(shown.pointPosition(included.front(), plot));
+        for (size_t i = 1; i < included.size(); ++i)
+            path.lineTo(shown.pointPosition(included[i], plot));
+        p.setPen(QPen(kSeriesBlue, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+    }
+    for (int i : included) {
+        p.setPen(QPen(Qt::white, kDotRim));
+        p.setBrush(shown.points()[i].color);
+        p.drawEllipse(shown.pointPosition(i, plot), kDotRadius, kDotRadius);
+    }
+    for (int i : shown.notConfirmedSeries()) {
+        const QPointF c = shown.pointPosition(i, plot);
+        const double h = kCrossSize / 2;
+        p.setPen(QPen(shown.points()[i].color, kCrossStroke, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(c + QPointF(-h, -h), c + QPointF(h, h));
+        p.drawLine(c + QPointF(-h, h), c + QPointF(h, -h));
+    }
+
+    // Reference lines above the series, each with its label on a background.
+    p.setFont(chartFont(10.5, true));
+    const QFontMetricsF labelMetrics(p.font());
+    for (const LjRefLine &line : shown.referenceLines()) {
+        const double py = shown.toPixel(0, line.value, plot).y();
+        QPen pen(line.color, line.width);
+        if (line.dashed)
+            pen.setDashPattern({6.0 / line.width, 4.0 / line.width});
+        p.setPen(pen);
+        p.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
+
+        const double w = labelMetrics.horizontalAdvance(line.label);
+        const double h = labelMetrics.height();
+        const double left = line.labelLeft ? plot.left() + 2 : plot.right() - 2 - w;
+        const QRectF box(left, py - h / 2, w, h);
+        p.fillRect(box, m_background);
+        p.setPen(line.color);
+        QTextOption option(Qt::AlignCenter);
+        option.setTextDirection(Qt::LeftToRight);
+        p.drawText(box, line.label, option);
+    }
+
+    if (!m_hovered.empty())
+        paintTooltip(p, shown);
+}
+
+void LjChartCanvas::paintTooltip(QPainter &p, const LjChartModel &shown)
+{
+    const QRectF plot = plotRect();
+    QStringList blocks;
+    for (int i : m_hovered)
+        blocks << m_model.tooltipText(i);
+    const QString text = blocks.join(QLatin1Char('\n'));
+
+    const QFont font = chartFont(11, false);
+    p.setFont(font);
+    const QFontMetricsF fm(font);
+    const QRectF measured = fm.boundingRect(QRectF(0, 0, kTooltipMaxWidth, 10000),
+                                            Qt::AlignHCenter | Qt::TextWordWrap, text);
+    const double pad = 8;
+    const QSizeF size(std::min(measured.width(), kTooltipMaxWidth) + 2 * pad, measured.height() + 2 * pad);
+    const QPointF anchor = shown.pointPosition(m_hovered.front(), plot);
+    double left = anchor.x() - size.width() / 2;
+    left = std::clamp(left, 0.0, std::max(0.0, width() - size.width()));
+    double top = anchor.y() - 10 - size.height();
+    if (top < 0)
+        top = anchor.y() + 10;
+    const QRectF box(QPointF(left, top), size);
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(kTooltipBackground);
+    p.drawRoundedRect(box, 6, 6);
+    p.setPen(Qt::white);
+    p.drawText(box.adjusted(pad, pad, -pad, -pad), Qt::AlignHCenter | Qt::TextWordWrap, text);
+}
+
+void LjChartCanvas::updateHover(QPointF pos)
+{
+    std::vector<int> touched = m_model.touchedPoints(pos, plotRect());
+    const bool overFlagged = std::any_of(touched.begin(), touched.end(),
+                                         [this](int i) { return m_model.points()[i].flagged; });
+    if (overFlagged)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    if (touched != m_hovered) {
+        m_hovered = std::move(touched);
+        update();
+    }
+}
+
+void LjChartCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    updateHover(event->position());
+    QWidget::mouseMoveEvent(event);
+}
+
+void LjChartCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const std::optional<int> target = m_model.tapTarget(event->position(), plotRect());
+        if (target && m_onTap) {
+            // The callback may rebuild the chart; hand it a copy of the index only.
+            const int index = *target;
+            m_onTap(index);
+            return;
+        }
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void LjChartCanvas::leaveEvent(QEvent *event)
+{
+    if (!m_hovered.empty()) {
+        m_hovered.clear();
+        update();
+    }
+    unsetCursor();
+    QWidget::leaveEvent(event);
+}
+
+} // namespace qc

@@ -1,0 +1,206 @@
+#include "features/biochemistry/lj_chart_model.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qc {
+
+namespace {
+
+struct RefLineSpec {
+    int k;            // multiple of the spread
+    const char *rgb;
+    const char *name; // null for the mean
+    bool labelLeft;
+};
+
+// Labels alternate between the two ends so that neighbouring ones never overlap.
+constexpr RefLineSpec kRefLines[] = {
+    {3, "#EF4444", "+3SD", true},  {2, "#F59E0B", "+2SD", false}, {1, "#16A34A", "+1SD", true},
+    {0, "#9333EA", nullptr, false}, {-1, "#16A34A", "-1SD", true}, {-2, "#F59E0B", "-2SD", false},
+    {-3, "#EF4444", "-3SD", true},
+};
+
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+} // namespace
+
+LjChartModel::LjChartModel(std::vector<LjPoint> points, double centre, double spread)
+    : m_points(std::move(points)), m_centre(centre), m_spread(spread)
+{
+    if (isEmpty())
+        return;
+    double top = centre + kRangeSpan * spread;
+    double bottom = centre - kRangeSpan * spread;
+    for (const LjPoint &p : m_points) {
+        if (!std::isfinite(p.value))
+            continue;
+        top = std::max(top, p.value);
+        bottom = std::min(bottom, p.value);
+    }
+    const double pad = kRangePad * (top - bottom);
+    m_yMin = bottom - pad;
+    m_yMax = top + pad;
+}
+
+bool LjChartModel::isEmpty() const
+{
+    // Written so that a NaN spread or centre also counts as "no chart".
+    return m_points.empty() || !(m_spread > 0) || !std::isfinite(m_spread) || !std::isfinite(m_centre);
+}
+
+std::vector<int> LjChartModel::includedSeries() const
+{
+    std::vector<int> out;
+    for (int i = 0; i < int(m_points.size()); ++i)
+        if (!m_points[i].notConfirmed)
+            out.push_back(i);
+    return out;
+}
+
+std::vector<int> LjChartModel::notConfirmedSeries() const
+{
+    std::vector<int> out;
+    for (int i = 0; i < int(m_points.size()); ++i)
+        if (m_points[i].notConfirmed)
+            out.push_back(i);
+    return out;
+}
+
+bool LjChartModel::anyFlagged() const
+{
+    return std::any_of(m_points.begin(), m_points.end(), [](const LjPoint &p) { return p.flagged; });
+}
+
+bool LjChartModel::anyNotConfirmed() const
+{
+    return std::any_of(m_points.begin(), m_points.end(), [](const LjPoint &p) { return p.notConfirmed; });
+}
+
+double LjChartModel::xMax() const
+{
+    return std::max(double(m_points.size()) - 1.0, 1.0);
+}
+
+std::vector<LjRefLine> LjChartModel::referenceLines() const
+{
+    std::vector<LjRefLine> out;
+    for (const RefLineSpec &spec : kRefLines) {
+        LjRefLine line;
+        line.value = m_centre + spec.k * m_spread;
+        line.color = QColor(QString::fromLatin1(spec.rgb));
+        const QString name = spec.name ? QString::fromLatin1(spec.name) : QStringLiteral("میانگین");
+        line.label = QLatin1Char(' ') + name + QStringLiteral(" = ") + QString::number(line.value, 'f', 2)
+                     + QLatin1Char(' ');
+        line.labelLeft = spec.labelLeft;
+        line.dashed = spec.k != 0;
+        line.width = spec.k != 0 ? 1.2 : 2.5;
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<int> LjChartModel::xTicks() const
+{
+    std::vector<int> out;
+    for (int i = 0; i < int(m_points.size()); ++i)
+        out.push_back(i);
+    return out;
+}
+
+std::vector<double> LjChartModel::yGrid() const
+{
+    std::vector<double> out;
+    const double range = m_yMax - m_yMin;
+    if (isEmpty() || !(range > 0) || !std::isfinite(range))
+        return out;
+    const double raw = range / 6.0;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double residual = raw / magnitude;
+    const double step = (residual < 1.5 ? 1.0 : residual < 3.0 ? 2.0 : residual < 7.0 ? 5.0 : 10.0) * magnitude;
+    for (double k = std::ceil(m_yMin / step); k * step <= m_yMax && out.size() < 100; k += 1.0)
+        out.push_back(k * step);
+    return out;
+}
+
+QPointF LjChartModel::toPixel(double x, double y, const QRectF &plot) const
+{
+    const double px = plot.left() + x / xMax() * plot.width();
+    const double span = m_yMax - m_yMin;
+    const double py = span > 0 ? plot.bottom() - (y - m_yMin) / span * plot.height() : plot.center().y();
+    return {px, py};
+}
+
+QPointF LjChartModel::pointPosition(int index, const QRectF &plot) const
+{
+    return toPixel(index, m_points.at(index).value, plot);
+}
+
+std::vector<int> LjChartModel::touchedPoints(QPointF pos, const QRectF &plot, double radius) const
+{
+    std::vector<int> out;
+    if (isEmpty())
+        return out;
+    for (const std::vector<int> &series : {includedSeries(), notConfirmedSeries()}) {
+        int best = -1;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (int i : series) {
+            const QPointF d = pointPosition(i, plot) - pos;
+            const double distance = std::hypot(d.x(), d.y());
+            if (distance <= radius && distance < bestDistance) {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        if (best >= 0)
+            out.push_back(best);
+    }
+    return out;
+}
+
+std::optional<int> LjChartModel::tapTarget(QPointF pos, const QRectF &plot) const
+{
+    for (int i : touchedPoints(pos, plot))
+        if (m_points[i].flagged)
+            return i;
+    return std::nullopt;
+}
+
+QString LjChartModel::tooltipText(int index) const
+{
+    const LjPoint &p = m_points.at(index);
+    // TODO(chart): the shared shortest-decimal writer once it exists.
+    QString value = QString::number(p.value, 'g', QLocale::FloatingPointShortest);
+    if (!value.contains(QLatin1Char('.')) && !value.contains(QLatin1Char('e')))
+        value += QStringLiteral(".0");
+    QString text = QStringLiteral("مقدار: ") + value + QLatin1Char('\n') + QStringLiteral("Z=")
+                   + QString::number(p.z, 'f', 2);
+    if (p.notConfirmed)
+        text += QStringLiteral("\nخارج از محاسبات (تأییدنشده)");
+    if (p.flagged)
+        text += QStringLiteral("\nکلیک: نمایش در فهرست داده‌ها");
+    return text;
+}
+
+LjChartModel LjChartModel::interpolate(const LjChartModel &from, const LjChartModel &to, double t)
+{
+    if (t >= 1.0 || from.isEmpty() || to.isEmpty())
+        return to;
+    t = std::max(t, 0.0);
+    LjChartModel out = to;
+    out.m_centre = lerp(from.m_centre, to.m_centre, t);
+    out.m_spread = lerp(from.m_spread, to.m_spread, t);
+    out.m_yMin = lerp(from.m_yMin, to.m_yMin, t);
+    out.m_yMax = lerp(from.m_yMax, to.m_yMax, t);
+    const size_t common = std::min(from.m_points.size(), to.m_points.size());
+    for (size_t i = 0; i < common; ++i) {
+        out.m_points[i].value = lerp(from.m_points[i].value, to.m_points[i].value, t);
+        out.m_points[i].z = lerp(from.m_points[i].z, to.m_points[i].z, t);
+    }
+    return out;
+}
+
+} // namespace qc

@@ -1,0 +1,97 @@
+// The geometry of the Levey-Jennings chart: which series and reference lines it has, the
+// ranges of its axes, where each point lands in a plot rectangle and which points a pointer
+// touches. Pure: the widget paints what this computes, and tests check it without painting.
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace qc {
+
+// One result as the chart draws it.
+struct LjPoint {
+    double value = 0;
+    double z = 0;
+    QColor color;              // the colour of its verdict
+    bool flagged = false;      // its verdict is not accept
+    bool notConfirmed = false; // shown as a cross, outside every calculation
+};
+
+// A horizontal line at centre + k * spread, with its label at one end.
+struct LjRefLine {
+    double value = 0;
+    QColor color;
+    QString label;          // " +3SD = 106.00 "
+    bool labelLeft = false; // at the left end of the plot, else at the right end
+    bool dashed = true;     // every line but the mean
+    double width = 1.2;
+};
+
+class LjChartModel {
+public:
+    static constexpr double kTouchRadius = 14.0;
+    static constexpr double kRangeSpan = 3.2;  // the y range covers at least centre +- 3.2 s
+    static constexpr double kRangePad = 0.06;  // and then 6 % more at both ends
+    static constexpr int kChartHeight = 320;
+    static constexpr int kEmptyHeight = 260;
+
+    LjChartModel() = default;
+    LjChartModel(std::vector<LjPoint> points, double centre, double spread);
+
+    // No chart is drawn: no points, or a spread that is not above 0.
+    bool isEmpty() const;
+
+    const std::vector<LjPoint> &points() const { return m_points; }
+    double centre() const { return m_centre; }
+    double spread() const { return m_spread; }
+
+    // The indices of the two series, in result order. A series may be empty.
+    std::vector<int> includedSeries() const;
+    std::vector<int> notConfirmedSeries() const;
+
+    bool anyFlagged() const;
+    bool anyNotConfirmed() const;
+
+    // Axes: x from 0 to max(n - 1, 1); y from yMin() to yMax() (meaningless when empty).
+    double xMax() const;
+    double yMin() const { return m_yMin; }
+    double yMax() const { return m_yMax; }
+
+    // The seven reference lines, from +3SD down to -3SD.
+    std::vector<LjRefLine> referenceLines() const;
+    // The whole x values that carry a label (0 .. n - 1); label of x is x + 1.
+    std::vector<int> xTicks() const;
+    // Values of the horizontal grid lines: multiples of a round step inside the y range.
+    std::vector<double> yGrid() const;
+
+    // Maps chart values to pixels of the plot rectangle (x to the right, y upwards).
+    QPointF toPixel(double x, double y, const QRectF &plot) const;
+    QPointF pointPosition(int index, const QRectF &plot) const;
+
+    // The points under a pointer at pos: per series (included first, then not confirmed)
+    // the point nearest by straight-line distance, when within the touch radius.
+    std::vector<int> touchedPoints(QPointF pos, const QRectF &plot, double radius = kTouchRadius) const;
+    // The first of the touched points that is flagged: what a tap hands on.
+    std::optional<int> tapTarget(QPointF pos, const QRectF &plot) const;
+
+    // The text of the tooltip of one point.
+    QString tooltipText(int index) const;
+
+    // The model part-way (t in 0..1) from one chart to another, for the change animation:
+    // centre, spread, ranges and the values of the points both have move linearly.
+    static LjChartModel interpolate(const LjChartModel &from, const LjChartModel &to, double t);
+
+private:
+    std::vector<LjPoint> m_points;
+    double m_centre = 0;
+    double m_spread = 0;
+    double m_yMin = 0;
+    double m_yMax = 1;
+};
+
+} // namespace qc
