@@ -26,10 +26,11 @@ constexpr int kAnimationMs = 150;
 const QColor kSeriesBlue(0x25, 0x63, 0xEB);
 const QColor kTooltipBackground(0x1E, 0x29, 0x3B, 235);
 
-QFont chartFont(double pointSize, bool bold)
+// Sizes in logical pixels, as the theme's text styles (96 dpi: 0.75 point a pixel).
+QFont chartFont(double pixelSize, bool bold)
 {
     QFont font(QStringLiteral("Vazirmatn"));
-    font.setPointSizeF(pointSize);
+    font.setPointSizeF(pixelSize * 0.75);
     font.setBold(bold);
     return font;
 }

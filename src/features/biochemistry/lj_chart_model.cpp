@@ -28,6 +28,30 @@ double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 } // namespace
 
+QColor ljVerdictColor(QcVerdict verdict)
+{
+    switch (verdict) {
+    case QcVerdict::reject:
+        return QColor(0xEF, 0x44, 0x44);
+    case QcVerdict::warning:
+        return QColor(0xF5, 0x9E, 0x0B);
+    case QcVerdict::accept:
+        break;
+    }
+    return QColor(0x22, 0xC5, 0x5E);
+}
+
+LjPoint ljPoint(double value, double z, QcVerdict verdict, bool notConfirmed)
+{
+    LjPoint p;
+    p.value = value;
+    p.z = z;
+    p.color = ljVerdictColor(verdict);
+    p.flagged = verdict != QcVerdict::accept;
+    p.notConfirmed = notConfirmed;
+    return p;
+}
+
 LjChartModel::LjChartModel(std::vector<LjPoint> points, double centre, double spread)
     : m_points(std::move(points)), m_centre(centre), m_spread(spread)
 {

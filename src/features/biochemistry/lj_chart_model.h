@@ -3,6 +3,8 @@
 // touches. Pure: the widget paints what this computes, and tests check it without painting.
 #pragma once
 
+#include "core/constants/qc_verdict.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
@@ -21,6 +23,10 @@ struct LjPoint {
     bool flagged = false;      // its verdict is not accept
     bool notConfirmed = false; // shown as a cross, outside every calculation
 };
+
+// The point of a result with its verdict: reject red, warning amber, accept green.
+LjPoint ljPoint(double value, double z, QcVerdict verdict, bool notConfirmed);
+QColor ljVerdictColor(QcVerdict verdict);
 
 // A horizontal line at centre + k * spread, with its label at one end.
 struct LjRefLine {
