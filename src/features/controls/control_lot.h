@@ -1,0 +1,24 @@
+// One lot of a control material (one row of control_lots).
+#pragma once
+
+#include "core/constants/lot_status.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace qc {
+
+struct ControlLot {
+    qint64 id = 0;
+    QString lotNumber;
+    std::optional<qint64> startDate;
+    std::optional<qint64> expireDate;
+    LotStatus status = LotStatus::building;
+    std::optional<qint64> createdAt;
+
+    static ControlLot fromMap(const QVariantMap &row);
+};
+
+} // namespace qc

@@ -1,0 +1,589 @@
+#include "features/controls/controls_repository.h"
+
+#include "core/constants/westgard_rules.h"
+#include "core/utils/clock.h"
+#include "core/utils/stats.h"
+
+#include <QCoroFuture>
+
+#include <algorithm>
+
+namespace qc {
+
+namespace {
+
+using sqlite::Connection;
+using sqlite::Rows;
+
+template <typename T>
+QVariant param(const std::optional<T> &v)
+{
+    return v ? QVariant::fromValue(*v) : QVariant();
+}
+
+QVariant flagParam(bool on) { return on ? 1 : 0; }
+
+template <typename Record>
+std::vector<Record> readAll(const Rows &rows)
+{
+    std::vector<Record> out;
+    out.reserve(rows.size());
+    for (const sqlite::Row &row : rows)
+        out.push_back(Record::fromMap(row));
+    return out;
+}
+
+// " AND <column> >= ?" / " AND <column> <= ?" for the bounds that are given, in that order.
+void appendBounds(QString &sql, QVariantList &params, const QString &column, std::optional<qint64> fromMs,
+                  std::optional<qint64> toMs)
+{
+    if (fromMs) {
+        sql += QStringLiteral(" AND %1 >= ?").arg(column);
+        params << *fromMs;
+    }
+    if (toMs) {
+        sql += QStringLiteral(" AND %1 <= ?").arg(column);
+        params << *toMs;
+    }
+}
+
+void setLotStatus(Connection &c, qint64 lotId, LotStatus status)
+{
+    c.execute(QStringLiteral("UPDATE control_lots\n   SET status = ?\n WHERE id = ?"),
+              {LotStatusX::name(status), lotId});
+}
+
+void insertClosedAction(Connection &c, qint64 violationId, const QString &cause, const QString &action,
+                        const QString &verifiedBy)
+{
+    c.execute(QStringLiteral("INSERT INTO corrective_actions(violation_id, cause, action, verified_by, status, created_at)\n"
+                             "VALUES(?, ?, ?, ?, ?, ?)"),
+              {violationId, cause, action, verifiedBy, QStringLiteral("closed"), clock::nowMs()});
+}
+
+void markResolved(Connection &c, qint64 violationId)
+{
+    c.execute(QStringLiteral("UPDATE westgard_violations\n   SET resolved = 1\n WHERE id = ?"), {violationId});
+}
+
+QString violationKey(qint64 entryId, const QString &rule)
+{
+    return QString::number(entryId) + QLatin1Char('|') + rule;
+}
+
+} // namespace
+
+ControlsRepository::ControlsRepository(AppDatabase &db) : m_db(db) {}
+
+QString ControlsRepository::causeText(const QString &rule, const std::optional<QString> &probableError,
+                                      const std::optional<QString> &description)
+{
+    return westgardRuleLabel(rule) + QStringLiteral(" — ") + probableError.value_or(description.value_or(QString()));
+}
+
+// ---- control materials -------------------------------------------------------
+
+QCoro::Task<std::vector<ControlMaterial>> ControlsRepository::materials() const
+{
+    QFuture<std::vector<ControlMaterial>> job = m_db.run([](Connection &c) {
+        return readAll<ControlMaterial>(c.query(QStringLiteral("SELECT * FROM control_materials\n"
+                                                               " WHERE section = ?\n"
+                                                               " ORDER BY is_pinned DESC, created_at DESC"),
+                                                {QStringLiteral("biochem")}));
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<qint64> ControlsRepository::createMaterial(QString name, std::optional<QString> company,
+                                                       std::optional<QString> level) const
+{
+    QFuture<qint64> job = m_db.run([name, company, level](Connection &c) {
+        c.execute(QStringLiteral("INSERT INTO control_materials(name, company, level, section, description, created_at)\n"
+                                 "VALUES(?, ?, ?, ?, ?, ?)"),
+                  {name, param(company), param(level), QStringLiteral("biochem"), QVariant(), clock::nowMs()});
+        return c.lastInsertRowId();
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> ControlsRepository::updateMaterial(qint64 materialId, QString name, std::optional<QString> company,
+                                                 std::optional<QString> level) const
+{
+    QFuture<void> job = m_db.run([materialId, name, company, level](Connection &c) {
+        c.execute(QStringLiteral("UPDATE control_materials\n   SET name = ?, company = ?, level = ?\n WHERE id = ?"),
+                  {name, param(company), param(level), materialId});
+    });
+    co_await job;
+}
+
+QCoro::Task<> ControlsRepository::setMaterialPinned(qint64 materialId, bool pinned) const
+{
+    QFuture<void> job = m_db.run([materialId, pinned](Connection &c) {
+        c.execute(QStringLiteral("UPDATE control_materials\n   SET is_pinned = ?\n WHERE id = ?"),
+                  {flagParam(pinned), materialId});
+    });
+    co_await job;
+}
+
+// ---- lots ----------------------------------------------------------------------
+
+QCoro::Task<std::vector<ControlLot>> ControlsRepository::lots(qint64 materialId) const
+{
+    QFuture<std::vector<ControlLot>> job = m_db.run([materialId](Connection &c) {
+        return readAll<ControlLot>(c.query(
+            QStringLiteral("SELECT * FROM control_lots\n WHERE material_id = ?\n ORDER BY created_at DESC"),
+            {materialId}));
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<std::optional<ControlLot>> ControlsRepository::lotById(qint64 lotId) const
+{
+    QFuture<std::optional<ControlLot>> job = m_db.run([lotId](Connection &c) -> std::optional<ControlLot> {
+        const Rows rows = c.query(QStringLiteral("SELECT * FROM control_lots\n WHERE id = ?\n LIMIT 1"), {lotId});
+        if (rows.empty())
+            return std::nullopt;
+        return ControlLot::fromMap(rows.front());
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<qint64> ControlsRepository::createLot(qint64 materialId, QString lotNumber,
+                                                  std::optional<qint64> startDate) const
+{
+    QFuture<qint64> job = m_db.run([materialId, lotNumber, startDate](Connection &c) {
+        c.execute(QStringLiteral("INSERT INTO control_lots(material_id, lot_number, start_date, expire_date, "
+                                 "use_reference, status, created_at)\n"
+                                 "VALUES(?, ?, ?, ?, ?, ?, ?)"),
+                  {materialId, lotNumber, param(startDate), QVariant(), 0, LotStatusX::name(LotStatus::building),
+                   clock::nowMs()});
+        return c.lastInsertRowId();
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> ControlsRepository::updateLot(qint64 lotId, QString lotNumber, std::optional<qint64> startDate,
+                                            std::optional<qint64> expireDate, LotStatus status) const
+{
+    QFuture<void> job = m_db.run([lotId, lotNumber, startDate, expireDate, status](Connection &c) {
+        c.execute(QStringLiteral("UPDATE control_lots\n   SET lot_number = ?, expire_date = ?, start_date = ?, status = ?\n"
+                                 " WHERE id = ?"),
+                  {lotNumber, param(expireDate), param(startDate), LotStatusX::name(status), lotId});
+    });
+    co_await job;
+}
+
+QCoro::Task<> ControlsRepository::deleteLot(qint64 lotId) const
+{
+    QFuture<void> job = m_db.run([lotId](Connection &c) {
+        c.execute(QStringLiteral("DELETE FROM control_lots WHERE id = ?"), {lotId});
+    });
+    co_await job;
+}
+
+QCoro::Task<> ControlsRepository::updateLotStatus(qint64 lotId, LotStatus status) const
+{
+    QFuture<void> job = m_db.run([lotId, status](Connection &c) { setLotStatus(c, lotId, status); });
+    co_await job;
+}
+
+QCoro::Task<> ControlsRepository::archiveLot(qint64 lotId) const
+{
+    QCoro::Task<> update = updateLotStatus(lotId, LotStatus::archived);
+    co_await std::move(update);
+}
+
+QCoro::Task<LotStatus> ControlsRepository::unarchiveLot(qint64 lotId) const
+{
+    QFuture<LotStatus> job = m_db.run([lotId](Connection &c) {
+        const Rows rows = c.query(QStringLiteral("SELECT COUNT(*) c FROM lot_profiles\n"
+                                                 " WHERE lot_id = ? AND mean IS NOT NULL AND sd IS NOT NULL AND sd > 0"),
+                                  {lotId});
+        const qint64 usable = rows.empty() ? 0 : rows.front().value(QStringLiteral("c")).toLongLong();
+        const LotStatus status = usable == 0 ? LotStatus::building : LotStatus::active;
+        setLotStatus(c, lotId, status);
+        return status;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<bool> ControlsRepository::activateLotIfBuilding(qint64 lotId) const
+{
+    QFuture<bool> job = m_db.run([lotId](Connection &c) {
+        return c.execute(QStringLiteral("UPDATE control_lots\n   SET status = ?\n WHERE id = ? AND status = ?"),
+                         {LotStatusX::name(LotStatus::active), lotId, LotStatusX::name(LotStatus::building)}) > 0;
+    });
+    co_return co_await job;
+}
+
+// ---- analytes --------------------------------------------------------------------
+
+QCoro::Task<std::vector<Analyte>> ControlsRepository::analytes(qint64 materialId) const
+{
+    QFuture<std::vector<Analyte>> job = m_db.run([materialId](Connection &c) {
+        return readAll<Analyte>(
+            c.query(QStringLiteral("SELECT * FROM analytes\n WHERE material_id = ?\n ORDER BY name"), {materialId}));
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<qint64> ControlsRepository::createAnalyte(qint64 materialId, QString name,
+                                                      std::optional<double> acceptableCv) const
+{
+    QFuture<qint64> job = m_db.run([materialId, name, acceptableCv](Connection &c) {
+        c.execute(QStringLiteral("INSERT INTO analytes(material_id, name, unit, tea, acceptable_cv, decimals, created_at)\n"
+                                 "VALUES(?, ?, ?, ?, ?, ?, ?)"),
+                  {materialId, name, QVariant(), QVariant(), param(acceptableCv), 2, clock::nowMs()});
+        return c.lastInsertRowId();
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> ControlsRepository::updateAnalyte(qint64 analyteId, QString name, std::optional<QString> unit,
+                                                std::optional<double> tea, std::optional<double> acceptableCv) const
+{
+    QFuture<void> job = m_db.run([analyteId, name, unit, tea, acceptableCv](Connection &c) {
+        c.execute(QStringLiteral("UPDATE analytes\n   SET name = ?, unit = ?, tea = ?, acceptable_cv = ?\n WHERE id = ?"),
+                  {name, param(unit), param(tea), param(acceptableCv), analyteId});
+    });
+    co_await job;
+}
+
+QCoro::Task<> ControlsRepository::deleteAnalyte(qint64 analyteId) const
+{
+    QFuture<void> job = m_db.run([analyteId](Connection &c) {
+        c.execute(QStringLiteral("DELETE FROM analytes WHERE id = ?"), {analyteId});
+    });
+    co_await job;
+}
+
+// ---- control results ---------------------------------------------------------------
+
+QCoro::Task<std::vector<Entry>> ControlsRepository::entries(qint64 lotId, qint64 analyteId,
+                                                            std::optional<qint64> fromMs,
+                                                            std::optional<qint64> toMs) const
+{
+    QFuture<std::vector<Entry>> job = m_db.run([lotId, analyteId, fromMs, toMs](Connection &c) {
+        QString sql = QStringLiteral("SELECT * FROM entries\n WHERE lot_id = ? AND analyte_id = ?");
+        QVariantList params{lotId, analyteId};
+        appendBounds(sql, params, QStringLiteral("entered_at"), fromMs, toMs);
+        // Results of the same millisecond keep the order in which they were stored.
+        sql += QStringLiteral("\n ORDER BY entered_at ASC, id ASC");
+        return readAll<Entry>(c.query(sql, params));
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<qint64> ControlsRepository::addEntry(qint64 lotId, qint64 analyteId, double value, bool notConfirmed,
+                                                 QString recordedBy) const
+{
+    QFuture<qint64> job = m_db.run([lotId, analyteId, value, notConfirmed, recordedBy](Connection &c) {
+        // The preview judges a new value as the last of the series; store it there too, also
+        // when a stored result carries a later time than this machine's clock.
+        const Rows newest = c.query(QStringLiteral("SELECT MAX(entered_at) AS m FROM entries\n"
+                                                   " WHERE lot_id = ? AND analyte_id = ?"),
+                                    {lotId, analyteId});
+        qint64 at = clock::nowMs();
+        if (!newest.empty()) {
+            const QVariant m = newest.front().value(QStringLiteral("m"));
+            if (m.isValid())
+                at = std::max(at, m.toLongLong() + 1);
+        }
+        c.execute(QStringLiteral("INSERT INTO entries(lot_id, analyte_id, value, entered_at, operator_id, device_id, "
+                                 "comment, verdict, is_rejected, recorded_by)\n"
+                                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {lotId, analyteId, value, at, QVariant(), QVariant(), QVariant(), QVariant(), flagParam(notConfirmed),
+                   recordedBy});
+        return c.lastInsertRowId();
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> ControlsRepository::updateEntry(qint64 entryId, double value) const
+{
+    QFuture<void> job = m_db.run([entryId, value](Connection &c) {
+        c.execute(QStringLiteral("UPDATE entries\n   SET value = ?\n WHERE id = ?"), {value, entryId});
+    });
+    co_await job;
+}
+
+QCoro::Task<> ControlsRepository::deleteEntry(qint64 entryId) const
+{
+    QFuture<void> job = m_db.run([entryId](Connection &c) {
+        c.execute(QStringLiteral("DELETE FROM entries WHERE id = ?"), {entryId});
+    });
+    co_await job;
+}
+
+QCoro::Task<> ControlsRepository::setEntryRejected(qint64 entryId, bool notConfirmed) const
+{
+    QFuture<void> job = m_db.run([entryId, notConfirmed](Connection &c) {
+        c.execute(QStringLiteral("UPDATE entries\n   SET is_rejected = ?\n WHERE id = ?"),
+                  {flagParam(notConfirmed), entryId});
+    });
+    co_await job;
+}
+
+QCoro::Task<> ControlsRepository::updateEntryVerdict(qint64 entryId, QString verdict) const
+{
+    QFuture<void> job = m_db.run([entryId, verdict](Connection &c) {
+        c.execute(QStringLiteral("UPDATE entries\n   SET verdict = ?\n WHERE id = ?"), {verdict, entryId});
+    });
+    co_await job;
+}
+
+// ---- lot profiles ---------------------------------------------------------------------
+
+QCoro::Task<std::optional<LotProfile>> ControlsRepository::profile(qint64 lotId, qint64 analyteId) const
+{
+    QFuture<std::optional<LotProfile>> job = m_db.run([lotId, analyteId](Connection &c) -> std::optional<LotProfile> {
+        const Rows rows = c.query(
+            QStringLiteral("SELECT * FROM lot_profiles\n WHERE lot_id = ? AND analyte_id = ?\n LIMIT 1"),
+            {lotId, analyteId});
+        if (rows.empty())
+            return std::nullopt;
+        return LotProfile::fromMap(rows.front());
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> ControlsRepository::upsertProfile(qint64 lotId, qint64 analyteId, std::optional<double> mean,
+                                                std::optional<double> sd, std::optional<double> cv,
+                                                std::optional<double> target, bool manual, qint64 n) const
+{
+    QFuture<void> job = m_db.run([=](Connection &c) {
+        c.execute(QStringLiteral("INSERT OR REPLACE INTO lot_profiles(lot_id, analyte_id, mean, sd, cv, target, n, "
+                                 "is_manual, updated_at)\n"
+                                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {lotId, analyteId, param(mean), param(sd), param(cv), param(target), n, flagParam(manual),
+                   clock::nowMs()});
+    });
+    co_await job;
+}
+
+// ---- Westgard violations ----------------------------------------------------------------
+
+QCoro::Task<qint64> ControlsRepository::addViolation(qint64 entryId, QString rule, QString verdict,
+                                                     QString probableError, QString description,
+                                                     qint64 createdAt) const
+{
+    QFuture<qint64> job = m_db.run([=](Connection &c) {
+        c.execute(QStringLiteral("INSERT INTO westgard_violations(entry_id, rule, verdict, probable_error, description, "
+                                 "resolved, created_at)\n"
+                                 "VALUES(?, ?, ?, ?, ?, ?, ?)"),
+                  {entryId, rule, verdict, probableError, description, 0, createdAt});
+        return c.lastInsertRowId();
+    });
+    co_return co_await job;
+}
+
+namespace {
+
+const QString kResolvedKeysSql = QStringLiteral(
+    "SELECT v.entry_id, v.rule\n"
+    "  FROM westgard_violations v\n"
+    "  JOIN entries e ON e.id = v.entry_id\n"
+    " WHERE v.resolved = 1 AND e.lot_id = ? AND e.analyte_id = ?");
+
+const QString kDeleteUnresolvedSql = QStringLiteral(
+    "DELETE FROM westgard_violations\n"
+    " WHERE resolved = 0\n"
+    "   AND entry_id IN (SELECT id FROM entries WHERE lot_id = ? AND analyte_id = ?)");
+
+QSet<QString> readResolvedKeys(Connection &c, qint64 lotId, qint64 analyteId)
+{
+    QSet<QString> keys;
+    for (const sqlite::Row &row : c.query(kResolvedKeysSql, {lotId, analyteId}))
+        keys.insert(violationKey(row.value(QStringLiteral("entry_id")).toLongLong(),
+                                 row.value(QStringLiteral("rule")).toString()));
+    return keys;
+}
+
+} // namespace
+
+QCoro::Task<QSet<QString>> ControlsRepository::resolvedViolationKeys(qint64 lotId, qint64 analyteId) const
+{
+    QFuture<QSet<QString>> job = m_db.run([lotId, analyteId](Connection &c) { return readResolvedKeys(c, lotId, analyteId); });
+    co_return co_await job;
+}
+
+QCoro::Task<> ControlsRepository::deleteUnresolvedViolationsForAnalyte(qint64 lotId, qint64 analyteId) const
+{
+    QFuture<void> job = m_db.run([lotId, analyteId](Connection &c) { c.execute(kDeleteUnresolvedSql, {lotId, analyteId}); });
+    co_await job;
+}
+
+QCoro::Task<sqlite::Rows> ControlsRepository::violationsFor(qint64 lotId, qint64 analyteId,
+                                                            std::optional<qint64> fromMs,
+                                                            std::optional<qint64> toMs) const
+{
+    QFuture<Rows> job = m_db.run([lotId, analyteId, fromMs, toMs](Connection &c) {
+        QString sql = QStringLiteral("SELECT v.*, e.entered_at, e.value\n"
+                                     "  FROM westgard_violations v\n"
+                                     "  JOIN entries e ON e.id = v.entry_id\n"
+                                     " WHERE e.lot_id = ? AND e.analyte_id = ?");
+        QVariantList params{lotId, analyteId};
+        appendBounds(sql, params, QStringLiteral("e.entered_at"), fromMs, toMs);
+        sql += QStringLiteral("\n ORDER BY v.created_at DESC");
+        return c.query(sql, params);
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<sqlite::Rows> ControlsRepository::unresolvedViolations() const
+{
+    QFuture<Rows> job = m_db.run([](Connection &c) {
+        return c.query(QStringLiteral("SELECT v.*, e.entered_at, e.value, a.name AS analyte_name, "
+                                      "m.name AS material_name, l.lot_number\n"
+                                      "  FROM westgard_violations v\n"
+                                      "  JOIN entries e ON e.id = v.entry_id\n"
+                                      "  JOIN analytes a ON a.id = e.analyte_id\n"
+                                      "  JOIN control_lots l ON l.id = e.lot_id\n"
+                                      "  JOIN control_materials m ON m.id = l.material_id\n"
+                                      " WHERE v.resolved = 0\n"
+                                      " ORDER BY v.created_at DESC"));
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<std::map<qint64, AnalyteStatus>> ControlsRepository::lotAnalyteStatus(qint64 lotId) const
+{
+    QFuture<std::map<qint64, AnalyteStatus>> job = m_db.run([lotId](Connection &c) {
+        std::map<qint64, QList<double>> values;
+        for (const sqlite::Row &row : c.query(QStringLiteral("SELECT analyte_id, value FROM entries\n"
+                                                             " WHERE lot_id = ? AND is_rejected = 0"),
+                                              {lotId}))
+            values[row.value(QStringLiteral("analyte_id")).toLongLong()].append(row.value(QStringLiteral("value")).toDouble());
+
+        std::map<qint64, qint64> open;
+        for (const sqlite::Row &row : c.query(QStringLiteral("SELECT e.analyte_id AS a, COUNT(*) AS c\n"
+                                                             "  FROM westgard_violations v\n"
+                                                             "  JOIN entries e ON e.id = v.entry_id\n"
+                                                             " WHERE e.lot_id = ? AND v.resolved = 0\n"
+                                                             " GROUP BY e.analyte_id"),
+                                              {lotId}))
+            open[row.value(QStringLiteral("a")).toLongLong()] = row.value(QStringLiteral("c")).toLongLong();
+
+        std::map<qint64, AnalyteStatus> out;
+        auto statusOf = [&](qint64 analyteId) {
+            const auto v = values.find(analyteId);
+            const StatResult stats = Stats::compute(v == values.end() ? QList<double>() : v->second);
+            const auto o = open.find(analyteId);
+            return AnalyteStatus{stats.cv, qint64(stats.n), o == open.end() ? 0 : o->second};
+        };
+        for (const auto &[analyteId, _] : values)
+            out[analyteId] = statusOf(analyteId);
+        for (const auto &[analyteId, _] : open)
+            out[analyteId] = statusOf(analyteId);
+        return out;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> ControlsRepository::writeEvaluation(qint64 lotId, qint64 analyteId,
+                                                  std::vector<EntryJudgement> judgements) const
+{
+    QFuture<void> job = m_db.run([lotId, analyteId, judgements = std::move(judgements)](Connection &c) {
+        sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
+        c.execute(kDeleteUnresolvedSql, {lotId, analyteId});
+        const QSet<QString> resolved = readResolvedKeys(c, lotId, analyteId);
+
+        // One prepared statement each, reused for every row: a long series writes thousands.
+        sqlite::Statement verdict(c, QStringLiteral("UPDATE entries\n   SET verdict = ?\n WHERE id = ?"));
+        sqlite::Statement violation(
+            c, QStringLiteral("INSERT INTO westgard_violations(entry_id, rule, verdict, probable_error, description, "
+                              "resolved, created_at)\n"
+                              "VALUES(?, ?, ?, ?, ?, ?, ?)"));
+        for (const EntryJudgement &j : judgements) {
+            verdict.reset();
+            verdict.bindAll({j.verdict, j.entryId});
+            verdict.step();
+            if (c.changes() == 0)
+                continue; // the result was deleted since it was read
+            for (const ViolationWrite &hit : j.hits) {
+                if (resolved.contains(violationKey(j.entryId, hit.rule)))
+                    continue;
+                violation.reset();
+                violation.bindAll({j.entryId, hit.rule, hit.verdict, hit.probableError, hit.description, 0, j.enteredAt});
+                violation.step();
+            }
+        }
+        tx.commit();
+    });
+    co_await job;
+}
+
+// ---- corrective actions --------------------------------------------------------------------
+
+QCoro::Task<> ControlsRepository::recordCorrectiveAction(QString action, qint64 entryId, QString verifiedBy) const
+{
+    QFuture<void> job = m_db.run([action = action.trimmed(), entryId, verifiedBy](Connection &c) {
+        sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
+        c.execute(QStringLiteral("UPDATE entries\n   SET corrective_action = ?\n WHERE id = ?"),
+                  {action.isEmpty() ? QVariant() : QVariant(action), entryId});
+        if (!action.isEmpty()) {
+            const Rows open = c.query(QStringLiteral("SELECT * FROM westgard_violations\n"
+                                                     " WHERE entry_id = ? AND resolved = 0\n ORDER BY id"),
+                                      {entryId});
+            for (const sqlite::Row &v : open) {
+                const qint64 violationId = v.value(QStringLiteral("id")).toLongLong();
+                const QVariant pe = v.value(QStringLiteral("probable_error"));
+                const QVariant desc = v.value(QStringLiteral("description"));
+                const QString cause = causeText(
+                    v.value(QStringLiteral("rule")).toString(),
+                    pe.isValid() ? std::optional<QString>(pe.toString()) : std::nullopt,
+                    desc.isValid() ? std::optional<QString>(desc.toString()) : std::nullopt);
+                insertClosedAction(c, violationId, cause, action, verifiedBy);
+                markResolved(c, violationId);
+            }
+        }
+        tx.commit();
+    });
+    co_await job;
+}
+
+QCoro::Task<> ControlsRepository::resolveViolation(qint64 violationId, QString cause, QString action,
+                                                   QString verifiedBy) const
+{
+    // These writes follow one another without a transaction: a failure keeps what came before it.
+    QFuture<void> job = m_db.run([violationId, cause, action, verifiedBy](Connection &c) {
+        insertClosedAction(c, violationId, cause, action, verifiedBy);
+        markResolved(c, violationId);
+        const QString trimmed = action.trimmed();
+        if (trimmed.isEmpty())
+            return;
+        const Rows rows = c.query(QStringLiteral("SELECT e.id, e.corrective_action\n"
+                                                 "  FROM entries e\n"
+                                                 "  JOIN westgard_violations v ON v.entry_id = e.id\n"
+                                                 " WHERE v.id = ?\n LIMIT 1"),
+                                  {violationId});
+        if (rows.empty())
+            return;
+        const QString existing = rows.front().value(QStringLiteral("corrective_action")).toString().trimmed();
+        if (existing.contains(trimmed))
+            return;
+        const QString text = existing.isEmpty() ? trimmed : existing + QLatin1Char('\n') + trimmed;
+        c.execute(QStringLiteral("UPDATE entries\n   SET corrective_action = ?\n WHERE id = ?"),
+                  {text, rows.front().value(QStringLiteral("id")).toLongLong()});
+    });
+    co_await job;
+}
+
+QCoro::Task<sqlite::Rows> ControlsRepository::correctiveActions() const
+{
+    QFuture<Rows> job = m_db.run([](Connection &c) {
+        return c.query(QStringLiteral("SELECT c.*, v.rule, a.name AS analyte_name, m.name AS material_name\n"
+                                      "  FROM corrective_actions c\n"
+                                      "  LEFT JOIN westgard_violations v ON v.id = c.violation_id\n"
+                                      "  LEFT JOIN entries e ON e.id = v.entry_id\n"
+                                      "  LEFT JOIN analytes a ON a.id = e.analyte_id\n"
+                                      "  LEFT JOIN control_lots l ON l.id = e.lot_id\n"
+                                      "  LEFT JOIN control_materials m ON m.id = l.material_id\n"
+                                      " ORDER BY c.created_at DESC\n"
+                                      " LIMIT ?"),
+                       {50});
+    });
+    co_return co_await job;
+}
+
+} // namespace qc

@@ -1,0 +1,139 @@
+// Data access of the biochemistry tables: materials, lots, analytes, control results, lot
+// profiles, Westgard violations and corrective actions. Every operation is one job on the
+// database worker; the operations that must not be split run in one transaction inside it.
+#pragma once
+
+#include "core/constants/lot_status.h"
+#include "core/database/app_database.h"
+#include "features/controls/analyte.h"
+#include "features/controls/control_lot.h"
+#include "features/controls/control_material.h"
+#include "features/controls/entry.h"
+#include "features/controls/lot_profile.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace qc {
+
+// The data of one analyte's flags on the biochemistry page.
+struct AnalyteStatus {
+    double cv = 0;          // CV in percent of the included values
+    qint64 n = 0;           // number of included values
+    qint64 openViolations = 0;
+};
+
+// One rule hit to be stored as a violation.
+struct ViolationWrite {
+    QString rule;
+    QString verdict;
+    QString probableError;
+    QString description;
+};
+
+// The judgement of one entry, as an evaluation writes it back.
+struct EntryJudgement {
+    qint64 entryId = 0;
+    qint64 enteredAt = 0;    // the violations' time
+    QString verdict;         // QcVerdict name
+    std::vector<ViolationWrite> hits;
+};
+
+class ControlsRepository {
+public:
+    explicit ControlsRepository(AppDatabase &db);
+
+    AppDatabase &database() const { return m_db; }
+
+    // ---- control materials (section "biochem"; pinned first, then newest first)
+    QCoro::Task<std::vector<ControlMaterial>> materials() const;
+    QCoro::Task<qint64> createMaterial(QString name, std::optional<QString> company, std::optional<QString> level) const;
+    QCoro::Task<> updateMaterial(qint64 materialId, QString name, std::optional<QString> company,
+                                 std::optional<QString> level) const;
+    QCoro::Task<> setMaterialPinned(qint64 materialId, bool pinned) const;
+
+    // ---- lots (all states, newest first)
+    QCoro::Task<std::vector<ControlLot>> lots(qint64 materialId) const;
+    QCoro::Task<std::optional<ControlLot>> lotById(qint64 lotId) const;
+    QCoro::Task<qint64> createLot(qint64 materialId, QString lotNumber, std::optional<qint64> startDate) const;
+    QCoro::Task<> updateLot(qint64 lotId, QString lotNumber, std::optional<qint64> startDate,
+                            std::optional<qint64> expireDate, LotStatus status) const;
+    // The schema's cascades remove the lot's profiles, entries and violations.
+    QCoro::Task<> deleteLot(qint64 lotId) const;
+    QCoro::Task<> updateLotStatus(qint64 lotId, LotStatus status) const;
+    QCoro::Task<> archiveLot(qint64 lotId) const;
+    // Active when any analyte of the lot has a usable profile, else building; returns the new state.
+    QCoro::Task<LotStatus> unarchiveLot(qint64 lotId) const;
+    // Turns the lot active only while its stored state is still building (an archived or
+    // expired lot keeps its state); true when it changed.
+    QCoro::Task<bool> activateLotIfBuilding(qint64 lotId) const;
+
+    // ---- analytes (by name)
+    QCoro::Task<std::vector<Analyte>> analytes(qint64 materialId) const;
+    QCoro::Task<qint64> createAnalyte(qint64 materialId, QString name, std::optional<double> acceptableCv) const;
+    QCoro::Task<> updateAnalyte(qint64 analyteId, QString name, std::optional<QString> unit, std::optional<double> tea,
+                                std::optional<double> acceptableCv) const;
+    QCoro::Task<> deleteAnalyte(qint64 analyteId) const;
+
+    // ---- control results
+    // Oldest first; both bounds inclusive.
+    QCoro::Task<std::vector<Entry>> entries(qint64 lotId, qint64 analyteId, std::optional<qint64> fromMs = std::nullopt,
+                                            std::optional<qint64> toMs = std::nullopt) const;
+    // The result's time is now, or one millisecond after the newest stored result of the lot
+    // and analyte when that one is later, so a new result always sorts last.
+    QCoro::Task<qint64> addEntry(qint64 lotId, qint64 analyteId, double value, bool notConfirmed,
+                                 QString recordedBy) const;
+    QCoro::Task<> updateEntry(qint64 entryId, double value) const;
+    QCoro::Task<> deleteEntry(qint64 entryId) const;
+    QCoro::Task<> setEntryRejected(qint64 entryId, bool notConfirmed) const;
+    QCoro::Task<> updateEntryVerdict(qint64 entryId, QString verdict) const;
+
+    // ---- lot profiles
+    QCoro::Task<std::optional<LotProfile>> profile(qint64 lotId, qint64 analyteId) const;
+    // Replaces the whole row of the lot and analyte (the row gets a new id).
+    QCoro::Task<> upsertProfile(qint64 lotId, qint64 analyteId, std::optional<double> mean, std::optional<double> sd,
+                                std::optional<double> cv, std::optional<double> target, bool manual,
+                                qint64 n = 0) const;
+
+    // ---- Westgard violations
+    QCoro::Task<qint64> addViolation(qint64 entryId, QString rule, QString verdict, QString probableError,
+                                     QString description, qint64 createdAt) const;
+    // Keys "<entry id>|<rule>" of the resolved violations of the lot and analyte.
+    QCoro::Task<QSet<QString>> resolvedViolationKeys(qint64 lotId, qint64 analyteId) const;
+    QCoro::Task<> deleteUnresolvedViolationsForAnalyte(qint64 lotId, qint64 analyteId) const;
+    // Rows: v.* with the result's entered_at and value; newest violation first.
+    QCoro::Task<sqlite::Rows> violationsFor(qint64 lotId, qint64 analyteId, std::optional<qint64> fromMs = std::nullopt,
+                                            std::optional<qint64> toMs = std::nullopt) const;
+    // Rows: v.*, entered_at, value, analyte_name, material_name, lot_number; newest first.
+    QCoro::Task<sqlite::Rows> unresolvedViolations() const;
+    // Analyte id -> flag data; analytes with neither an included result nor an open violation are absent.
+    QCoro::Task<std::map<qint64, AnalyteStatus>> lotAnalyteStatus(qint64 lotId) const;
+    // Writes back one evaluation of the lot and analyte in one transaction: every entry's
+    // verdict, the open violations deleted, and one violation per hit whose key was not
+    // resolved before. Entries deleted meanwhile are passed over.
+    QCoro::Task<> writeEvaluation(qint64 lotId, qint64 analyteId, std::vector<EntryJudgement> judgements) const;
+
+    // ---- corrective actions
+    // One transaction: stores the trimmed action on the entry (NULL when empty) and, when
+    // it is not empty, closes every open violation of the entry with a corrective action.
+    QCoro::Task<> recordCorrectiveAction(QString action, qint64 entryId, QString verifiedBy) const;
+    // From the corrective-action list: the action row, the violation resolved, and the
+    // action appended to its result's text when that text does not hold it yet.
+    QCoro::Task<> resolveViolation(qint64 violationId, QString cause, QString action, QString verifiedBy) const;
+    // Rows: c.*, rule, analyte_name, material_name; the 50 newest.
+    QCoro::Task<sqlite::Rows> correctiveActions() const;
+
+    // "2_2s" with probable error P -> "2:2s — P" (the description when P is NULL).
+    static QString causeText(const QString &rule, const std::optional<QString> &probableError,
+                             const std::optional<QString> &description);
+
+private:
+    AppDatabase &m_db;
+};
+
+} // namespace qc

@@ -1,0 +1,454 @@
+#include "controls_fixture.h"
+
+#include <QSet>
+
+using namespace qc;
+using qc::test::runSync;
+
+namespace {
+
+class ControlsRepositoryTest : public qc::test::ControlsFixture {
+protected:
+    qint64 violation(qint64 entryId, const char *rule, qint64 at = 0)
+    {
+        return runSync(repo.addViolation(entryId, QString::fromLatin1(rule), QStringLiteral("reject"),
+                                         QStringLiteral("خطای سیستماتیک"), QStringLiteral("desc"), at));
+    }
+    qint64 openViolations() { return count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations WHERE resolved = 0")); }
+};
+
+} // namespace
+
+TEST(ControlsRepositoryState, EveryOperationFailsBeforeTheDatabaseIsOpen)
+{
+    AppDatabase closed(QStringLiteral("/nonexistent/never-opened.db"));
+    ControlsRepository repo(closed);
+    try {
+        runSync(repo.materials());
+        FAIL() << "materials() must fail";
+    } catch (const DatabaseStateError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("دیتابیس مقداردهی اولیه نشده است. init() را صدا بزنید."));
+    }
+    EXPECT_THROW(runSync(repo.addEntry(1, 1, 2.0, false, QStringLiteral("x"))), DatabaseStateError);
+    EXPECT_THROW(runSync(repo.recordCorrectiveAction(QStringLiteral("a"), 1, QStringLiteral("x"))), DatabaseStateError);
+    EXPECT_THROW(runSync(repo.writeEvaluation(1, 1, {})), DatabaseStateError);
+}
+
+TEST_F(ControlsRepositoryTest, MaterialsArePinnedFirstThenNewest)
+{
+    tick();
+    const qint64 second = runSync(repo.createMaterial(QStringLiteral("B"), std::nullopt, std::nullopt));
+    tick();
+    const qint64 third = runSync(repo.createMaterial(QStringLiteral("C"), std::nullopt, QStringLiteral("High")));
+    exec(QStringLiteral("INSERT INTO control_materials(name, section, created_at) VALUES('H', 'hema', ?)"), {now + 5});
+
+    auto ids = [&] {
+        std::vector<qint64> out;
+        for (const ControlMaterial &m : runSync(repo.materials()))
+            out.push_back(m.id);
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::vector<qint64>{third, second, materialId}));
+
+    runSync(repo.setMaterialPinned(materialId, true));
+    EXPECT_EQ(ids(), (std::vector<qint64>{materialId, third, second}));
+    runSync(repo.setMaterialPinned(materialId, false));
+    EXPECT_EQ(ids(), (std::vector<qint64>{third, second, materialId}));
+
+    runSync(repo.updateMaterial(second, QStringLiteral("B2"), QStringLiteral("Maker"), std::nullopt));
+    const std::vector<ControlMaterial> all = runSync(repo.materials());
+    EXPECT_EQ(all[1].name, QStringLiteral("B2"));
+    EXPECT_EQ(all[1].company, QStringLiteral("Maker"));
+    EXPECT_FALSE(all[1].level.has_value());
+    EXPECT_EQ(all[0].level, QStringLiteral("High"));
+}
+
+TEST_F(ControlsRepositoryTest, LotsAreCreatedBuildingAndListedNewestFirst)
+{
+    tick();
+    const qint64 newer = runSync(repo.createLot(materialId, QStringLiteral("LOT-2"), qint64(5)));
+    runSync(repo.archiveLot(newer));
+    const std::vector<ControlLot> lots = runSync(repo.lots(materialId));
+    ASSERT_EQ(lots.size(), 2u);
+    EXPECT_EQ(lots[0].id, newer);
+    EXPECT_EQ(lots[0].status, LotStatus::archived);
+    EXPECT_EQ(lots[1].status, LotStatus::building);
+    EXPECT_EQ(count(QStringLiteral("SELECT use_reference FROM control_lots WHERE id = ?"), {lotId}), 0);
+
+    runSync(repo.updateLot(lotId, QStringLiteral("LOT-1b"), qint64(7), qint64(99), LotStatus::expired));
+    const std::optional<ControlLot> lot = runSync(repo.lotById(lotId));
+    ASSERT_TRUE(lot);
+    EXPECT_EQ(lot->lotNumber, QStringLiteral("LOT-1b"));
+    EXPECT_EQ(lot->startDate, 7);
+    EXPECT_EQ(lot->expireDate, 99);
+    EXPECT_EQ(lot->status, LotStatus::expired);
+    EXPECT_FALSE(runSync(repo.lotById(9999)).has_value());
+}
+
+TEST_F(ControlsRepositoryTest, UnarchiveChoosesTheStateFromUsableProfiles)
+{
+    const qint64 other = runSync(repo.createAnalyte(materialId, QStringLiteral("Urea"), std::nullopt));
+    struct Case {
+        const char *what;
+        std::optional<double> mean, sd;
+        bool manual;
+        LotStatus expected;
+    } cases[] = {
+        {"SD 0", 100.0, 0.0, false, LotStatus::building},
+        {"SD NULL", 100.0, std::nullopt, true, LotStatus::building},
+        {"mean NULL", std::nullopt, 2.0, true, LotStatus::building},
+        {"manual SD 1.5", 100.0, 1.5, true, LotStatus::active},
+        {"automatic SD 2", 100.0, 2.0, false, LotStatus::active},
+    };
+    EXPECT_EQ(runSync(repo.unarchiveLot(lotId)), LotStatus::building) << "no profile";
+    for (const Case &c : cases) {
+        exec(QStringLiteral("DELETE FROM lot_profiles"));
+        runSync(repo.upsertProfile(lotId, other, 50.0, 0.0, 0.0, 50.0, false)); // an unusable one beside it
+        runSync(repo.upsertProfile(lotId, analyteId, c.mean, c.sd, std::nullopt, c.mean, c.manual));
+        runSync(repo.archiveLot(lotId));
+        EXPECT_EQ(runSync(repo.unarchiveLot(lotId)), c.expected) << c.what;
+        EXPECT_EQ(runSync(repo.lotById(lotId))->status, c.expected) << c.what;
+    }
+}
+
+TEST_F(ControlsRepositoryTest, ActivationChangesOnlyABuildingLot)
+{
+    EXPECT_TRUE(runSync(repo.activateLotIfBuilding(lotId)));
+    EXPECT_EQ(runSync(repo.lotById(lotId))->status, LotStatus::active);
+    EXPECT_FALSE(runSync(repo.activateLotIfBuilding(lotId)));
+    for (LotStatus kept : {LotStatus::archived, LotStatus::expired}) {
+        runSync(repo.updateLotStatus(lotId, kept));
+        EXPECT_FALSE(runSync(repo.activateLotIfBuilding(lotId)));
+        EXPECT_EQ(runSync(repo.lotById(lotId))->status, kept);
+    }
+}
+
+TEST_F(ControlsRepositoryTest, AnalytesAreOrderedByName)
+{
+    runSync(repo.createAnalyte(materialId, QStringLiteral("ALT"), std::nullopt));
+    const qint64 urea = runSync(repo.createAnalyte(materialId, QStringLiteral("Urea"), 8.0));
+    runSync(repo.updateAnalyte(urea, QStringLiteral("BUN"), QStringLiteral("mg/dL"), 9.0, std::nullopt));
+    const std::vector<Analyte> list = runSync(repo.analytes(materialId));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].name, QStringLiteral("ALT"));
+    EXPECT_EQ(list[1].name, QStringLiteral("BUN"));
+    EXPECT_EQ(list[1].unit, QStringLiteral("mg/dL"));
+    EXPECT_EQ(list[1].tea, 9.0);
+    EXPECT_FALSE(list[1].acceptableCv.has_value());
+    EXPECT_EQ(list[2].acceptableCv, 5.0);
+    EXPECT_EQ(count(QStringLiteral("SELECT decimals FROM analytes WHERE id = ?"), {urea}), 2);
+}
+
+TEST_F(ControlsRepositoryTest, EntriesAreFilteredByInclusiveBounds)
+{
+    std::vector<qint64> times;
+    for (double v : {1.0, 2.0, 3.0, 4.0}) {
+        addEntry(v);
+        times.push_back(now);
+    }
+    auto values = [&](std::optional<qint64> from, std::optional<qint64> to) {
+        std::vector<double> out;
+        for (const Entry &e : runSync(repo.entries(lotId, analyteId, from, to)))
+            out.push_back(e.value);
+        return out;
+    };
+    EXPECT_EQ(values(std::nullopt, std::nullopt), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(values(times[1], times[2]), (std::vector<double>{2, 3}));
+    EXPECT_EQ(values(std::nullopt, times[1]), (std::vector<double>{1, 2}));
+    EXPECT_EQ(values(times[2], std::nullopt), (std::vector<double>{3, 4}));
+}
+
+TEST_F(ControlsRepositoryTest, AddEntryStoresTheResultLastInTheSeries)
+{
+    const qint64 first = addEntry(5.5, true);
+    const sqlite::Rows stored = rows(QStringLiteral("SELECT * FROM entries WHERE id = ?"), {first});
+    EXPECT_EQ(stored[0].value("entered_at").toLongLong(), now);
+    EXPECT_EQ(stored[0].value("is_rejected").toLongLong(), 1);
+    EXPECT_EQ(stored[0].value("recorded_by").toString(), QStringLiteral("Sara"));
+    EXPECT_FALSE(stored[0].value("verdict").isValid());
+
+    // A stored result dated after this machine's clock: the new one still sorts after it.
+    exec(QStringLiteral("UPDATE entries SET entered_at = ? WHERE id = ?"), {now + 60'000, first});
+    const qint64 second = addEntry(6.0);
+    const std::vector<Entry> list = runSync(repo.entries(lotId, analyteId));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].id, second);
+    EXPECT_EQ(list[1].enteredAt, now - 1000 + 60'000 + 1);
+
+    // Results of one millisecond stay in the order they were stored.
+    exec(QStringLiteral("UPDATE entries SET entered_at = 5"));
+    const std::vector<Entry> tied = runSync(repo.entries(lotId, analyteId));
+    EXPECT_EQ(tied[0].id, first);
+    EXPECT_EQ(tied[1].id, second);
+}
+
+TEST_F(ControlsRepositoryTest, EntryEditsAndFlags)
+{
+    const qint64 id = addEntry(5.0);
+    runSync(repo.updateEntry(id, 7.25));
+    runSync(repo.setEntryRejected(id, true));
+    runSync(repo.updateEntryVerdict(id, QStringLiteral("warning")));
+    Entry e = runSync(repo.entries(lotId, analyteId)).front();
+    EXPECT_DOUBLE_EQ(e.value, 7.25);
+    EXPECT_TRUE(e.isRejected);
+    EXPECT_EQ(e.verdict, QStringLiteral("warning"));
+    runSync(repo.setEntryRejected(id, false));
+    EXPECT_FALSE(runSync(repo.entries(lotId, analyteId)).front().isRejected);
+}
+
+TEST_F(ControlsRepositoryTest, UpsertProfileReplacesTheWholeRow)
+{
+    EXPECT_FALSE(runSync(repo.profile(lotId, analyteId)).has_value());
+    runSync(repo.upsertProfile(lotId, analyteId, 100.0, 2.0, 2.0, 101.0, true, 0));
+    const LotProfile first = *runSync(repo.profile(lotId, analyteId));
+    EXPECT_TRUE(first.isManual);
+    runSync(repo.upsertProfile(lotId, analyteId, 90.0, 3.0, std::nullopt, std::nullopt, false, 20));
+    const LotProfile second = *runSync(repo.profile(lotId, analyteId));
+    EXPECT_NE(second.id, first.id);
+    EXPECT_FALSE(second.isManual);
+    EXPECT_EQ(second.mean, 90.0);
+    EXPECT_FALSE(second.target.has_value());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM lot_profiles")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT n FROM lot_profiles")), 20);
+    EXPECT_EQ(rows(QStringLiteral("SELECT cv FROM lot_profiles"))[0].value("cv").isValid(), false);
+}
+
+TEST_F(ControlsRepositoryTest, ViolationsOfOneLotAndAnalyte)
+{
+    const qint64 a = addEntry(1.0);
+    const qint64 tA = now;
+    const qint64 b = addEntry(2.0);
+    const qint64 otherLot = runSync(repo.createLot(materialId, QStringLiteral("LOT-9"), qint64(0)));
+    tick();
+    const qint64 elsewhere = runSync(repo.addEntry(otherLot, analyteId, 3.0, false, QStringLiteral("x")));
+
+    const qint64 va = violation(a, "1_3s", tA);
+    violation(b, "2_2s", now - 1000);
+    violation(b, "R_4s", now - 1000);
+    violation(elsewhere, "1_3s", now);
+    exec(QStringLiteral("UPDATE westgard_violations SET resolved = 1 WHERE id = ?"), {va});
+
+    EXPECT_EQ(runSync(repo.resolvedViolationKeys(lotId, analyteId)), QSet<QString>{QString::number(a) + "|1_3s"});
+
+    const sqlite::Rows forLot = runSync(repo.violationsFor(lotId, analyteId));
+    ASSERT_EQ(forLot.size(), 3u);
+    EXPECT_EQ(forLot[2].value("entry_id").toLongLong(), a); // newest first
+    EXPECT_EQ(forLot[2].value("entered_at").toLongLong(), tA);
+    EXPECT_DOUBLE_EQ(forLot[2].value("value").toDouble(), 1.0);
+    EXPECT_EQ(runSync(repo.violationsFor(lotId, analyteId, tA + 1, std::nullopt)).size(), 2u);
+    EXPECT_EQ(runSync(repo.violationsFor(lotId, analyteId, std::nullopt, tA)).size(), 1u);
+
+    const sqlite::Rows open = runSync(repo.unresolvedViolations());
+    ASSERT_EQ(open.size(), 3u);
+    EXPECT_EQ(open[0].value("entry_id").toLongLong(), elsewhere);
+    EXPECT_EQ(open[0].value("analyte_name").toString(), QStringLiteral("Glucose"));
+    EXPECT_EQ(open[0].value("material_name").toString(), QStringLiteral("Control N"));
+    EXPECT_EQ(open[0].value("lot_number").toString(), QStringLiteral("LOT-9"));
+
+    runSync(repo.deleteUnresolvedViolationsForAnalyte(lotId, analyteId));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations")), 2); // the resolved one and the other lot's
+}
+
+TEST_F(ControlsRepositoryTest, LotAnalyteStatusCountsIncludedValuesAndOpenViolations)
+{
+    addEntry(10.0);
+    addEntry(20.0);
+    const qint64 excludedOnly = runSync(repo.createAnalyte(materialId, QStringLiteral("Urea"), std::nullopt));
+    tick();
+    const qint64 x = runSync(repo.addEntry(lotId, excludedOnly, 99.0, true, QStringLiteral("x")));
+    violation(x, "1_3s");
+    violation(x, "R_4s");
+    const qint64 resolvedOne = violation(x, "2_2s");
+    exec(QStringLiteral("UPDATE westgard_violations SET resolved = 1 WHERE id = ?"), {resolvedOne});
+    runSync(repo.createAnalyte(materialId, QStringLiteral("Empty"), std::nullopt));
+
+    const std::map<qint64, AnalyteStatus> status = runSync(repo.lotAnalyteStatus(lotId));
+    ASSERT_EQ(status.size(), 2u);
+    EXPECT_EQ(status.at(analyteId).n, 2);
+    EXPECT_NEAR(status.at(analyteId).cv, 47.14045207910317, 1e-9);
+    EXPECT_EQ(status.at(analyteId).openViolations, 0);
+    EXPECT_EQ(status.at(excludedOnly).n, 0);
+    EXPECT_EQ(status.at(excludedOnly).cv, 0);
+    EXPECT_EQ(status.at(excludedOnly).openViolations, 2);
+}
+
+TEST_F(ControlsRepositoryTest, CorrectiveActionClosesEveryOpenViolationOfTheEntry)
+{
+    const qint64 e = addEntry(9.0);
+    const qint64 v1 = violation(e, "2_2s");
+    const qint64 v2 = runSync(repo.addViolation(e, QStringLiteral("R_4s"), QStringLiteral("reject"), QString(),
+                                                QStringLiteral("desc R"), 0));
+    exec(QStringLiteral("UPDATE westgard_violations SET probable_error = NULL WHERE id = ?"), {v2});
+    const qint64 v3 = violation(e, "1_3s");
+    exec(QStringLiteral("UPDATE westgard_violations SET probable_error = NULL, description = NULL WHERE id = ?"), {v3});
+    const qint64 done = violation(e, "4_1s");
+    exec(QStringLiteral("UPDATE westgard_violations SET resolved = 1 WHERE id = ?"), {done});
+
+    runSync(repo.recordCorrectiveAction(QStringLiteral("  recalibrated  "), e, QStringLiteral("Sara")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT corrective_action FROM entries"))[0].value("corrective_action").toString(),
+              QStringLiteral("recalibrated"));
+    EXPECT_EQ(openViolations(), 0);
+    const sqlite::Rows actions = rows(QStringLiteral("SELECT * FROM corrective_actions ORDER BY id"));
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions[0].value("violation_id").toLongLong(), v1);
+    EXPECT_EQ(actions[0].value("cause").toString(), QStringLiteral("2:2s — خطای سیستماتیک"));
+    EXPECT_EQ(actions[1].value("cause").toString(), QStringLiteral("R:4s — desc R"));
+    EXPECT_EQ(actions[2].value("cause").toString(), QStringLiteral("1:3s — "));
+    for (const sqlite::Row &a : actions) {
+        EXPECT_EQ(a.value("action").toString(), QStringLiteral("recalibrated"));
+        EXPECT_EQ(a.value("verified_by").toString(), QStringLiteral("Sara"));
+        EXPECT_EQ(a.value("status").toString(), QStringLiteral("closed"));
+        EXPECT_EQ(a.value("created_at").toLongLong(), now);
+    }
+}
+
+TEST_F(ControlsRepositoryTest, BlankCorrectiveActionClearsTheTextOnly)
+{
+    const qint64 e = addEntry(9.0);
+    violation(e, "1_3s");
+    exec(QStringLiteral("UPDATE entries SET corrective_action = 'old'"));
+    runSync(repo.recordCorrectiveAction(QStringLiteral(" \t "), e, QStringLiteral("Sara")));
+    EXPECT_FALSE(rows(QStringLiteral("SELECT corrective_action FROM entries"))[0].value("corrective_action").isValid());
+    EXPECT_EQ(openViolations(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM corrective_actions")), 0);
+}
+
+TEST_F(ControlsRepositoryTest, CorrectiveActionRollsBackWholeOnAFailure)
+{
+    const qint64 e = addEntry(9.0);
+    violation(e, "2_2s");
+    violation(e, "R_4s");
+    // The second corrective-action row fails: nothing of the transaction may stay.
+    exec(QStringLiteral("CREATE TRIGGER fail_second BEFORE INSERT ON corrective_actions "
+                        "WHEN (SELECT COUNT(*) FROM corrective_actions) >= 1 "
+                        "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
+    EXPECT_THROW(runSync(repo.recordCorrectiveAction(QStringLiteral("fixed"), e, QStringLiteral("Sara"))),
+                 sqlite::SqliteError);
+    EXPECT_FALSE(rows(QStringLiteral("SELECT corrective_action FROM entries"))[0].value("corrective_action").isValid());
+    EXPECT_EQ(openViolations(), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM corrective_actions")), 0);
+    EXPECT_FALSE(tdb.sync([](sqlite::Connection &c) { return c.inTransaction(); }));
+
+    exec(QStringLiteral("DROP TRIGGER fail_second"));
+    runSync(repo.recordCorrectiveAction(QStringLiteral("fixed"), e, QStringLiteral("Sara")));
+    EXPECT_EQ(openViolations(), 0);
+}
+
+TEST_F(ControlsRepositoryTest, ResolveViolationAppendsTheActionOnlyWhenNew)
+{
+    struct Case {
+        const char *what;
+        QVariant existing;
+        QString action;
+        QVariant expected;
+    } cases[] = {
+        {"no text yet", QVariant(), QStringLiteral(" A "), QStringLiteral("A")},
+        {"already holds it", QStringLiteral("A then more"), QStringLiteral("A"), QStringLiteral("A then more")},
+        {"other text", QStringLiteral(" C "), QStringLiteral("A"), QStringLiteral("C\nA")},
+        {"blank action", QStringLiteral("C"), QStringLiteral("  "), QStringLiteral("C")},
+    };
+    for (const Case &c : cases) {
+        const qint64 e = addEntry(1.0);
+        exec(QStringLiteral("UPDATE entries SET corrective_action = ? WHERE id = ?"), {c.existing, e});
+        const qint64 v = violation(e, "1_3s");
+        runSync(repo.resolveViolation(v, QStringLiteral("cause"), c.action, QStringLiteral("Reza")));
+        EXPECT_EQ(rows(QStringLiteral("SELECT corrective_action FROM entries WHERE id = ?"), {e})[0].value("corrective_action"),
+                  c.expected)
+            << c.what;
+        EXPECT_EQ(count(QStringLiteral("SELECT resolved FROM westgard_violations WHERE id = ?"), {v}), 1) << c.what;
+        const sqlite::Row action = rows(QStringLiteral("SELECT * FROM corrective_actions WHERE violation_id = ?"), {v}).at(0);
+        EXPECT_EQ(action.value("cause").toString(), QStringLiteral("cause"));
+        EXPECT_EQ(action.value("action").toString(), c.action);
+        EXPECT_EQ(action.value("verified_by").toString(), QStringLiteral("Reza"));
+        EXPECT_EQ(action.value("status").toString(), QStringLiteral("closed"));
+    }
+}
+
+TEST_F(ControlsRepositoryTest, DeletesCascadeAndKeepCorrectiveActions)
+{
+    const qint64 e1 = addEntry(1.0);
+    const qint64 e2 = addEntry(2.0);
+    const qint64 v1 = violation(e1, "1_3s");
+    violation(e2, "1_2s");
+    runSync(repo.resolveViolation(v1, QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("r")));
+
+    runSync(repo.deleteEntry(e1));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations WHERE entry_id = ?"), {e1}), 0);
+    const sqlite::Rows actions = runSync(repo.correctiveActions());
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_FALSE(actions[0].value("violation_id").isValid());
+    EXPECT_FALSE(actions[0].value("rule").isValid());
+    EXPECT_FALSE(actions[0].value("analyte_name").isValid());
+    EXPECT_FALSE(actions[0].value("material_name").isValid());
+    EXPECT_EQ(actions[0].value("action").toString(), QStringLiteral("a"));
+
+    runSync(repo.upsertProfile(lotId, analyteId, 1.0, 1.0, 1.0, 1.0, false));
+    runSync(repo.deleteLot(lotId));
+    for (const char *table : {"control_lots", "lot_profiles", "entries", "westgard_violations"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0) << table;
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM analytes")), 1);
+
+    const qint64 lot2 = runSync(repo.createLot(materialId, QStringLiteral("L2"), std::nullopt));
+    tick();
+    runSync(repo.addEntry(lot2, analyteId, 3.0, false, QStringLiteral("x")));
+    runSync(repo.upsertProfile(lot2, analyteId, 1.0, 1.0, 1.0, 1.0, false));
+    runSync(repo.deleteAnalyte(analyteId));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM entries")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM lot_profiles")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM control_lots")), 1);
+}
+
+TEST_F(ControlsRepositoryTest, CorrectiveActionsListsTheFiftyNewest)
+{
+    const qint64 e = addEntry(1.0);
+    for (int i = 0; i < 55; ++i) {
+        tick();
+        runSync(repo.resolveViolation(violation(e, "1_3s"), QString::number(i), QStringLiteral("a"), QStringLiteral("r")));
+    }
+    const sqlite::Rows list = runSync(repo.correctiveActions());
+    ASSERT_EQ(list.size(), 50u);
+    EXPECT_EQ(list.front().value("cause").toString(), QStringLiteral("54"));
+    EXPECT_EQ(list.back().value("cause").toString(), QStringLiteral("5"));
+    EXPECT_EQ(list.front().value("rule").toString(), QStringLiteral("1_3s"));
+    EXPECT_EQ(list.front().value("analyte_name").toString(), QStringLiteral("Glucose"));
+    EXPECT_EQ(list.front().value("material_name").toString(), QStringLiteral("Control N"));
+}
+
+TEST_F(ControlsRepositoryTest, WriteEvaluationReplacesOpenViolationsInOneTransaction)
+{
+    const qint64 a = addEntry(1.0);
+    const qint64 tA = now;
+    const qint64 b = addEntry(2.0);
+    const qint64 tB = now;
+    violation(a, "1_2s");                       // open: replaced
+    const qint64 resolved = violation(b, "2_2s");
+    exec(QStringLiteral("UPDATE westgard_violations SET resolved = 1 WHERE id = ?"), {resolved});
+
+    const ViolationWrite h22{QStringLiteral("2_2s"), QStringLiteral("reject"), QStringLiteral("pe"), QStringLiteral("d")};
+    const ViolationWrite hR4{QStringLiteral("R_4s"), QStringLiteral("reject"), QStringLiteral("pe"), QStringLiteral("d")};
+    std::vector<EntryJudgement> judgements{
+        {a, tA, QStringLiteral("accept"), {}},
+        {b, tB, QStringLiteral("reject"), {h22, hR4}},
+        {987654, tB, QStringLiteral("reject"), {hR4}}, // deleted since it was read
+    };
+    runSync(repo.writeEvaluation(lotId, analyteId, judgements));
+    runSync(repo.writeEvaluation(lotId, analyteId, judgements)); // a second run stores nothing twice
+
+    const std::vector<Entry> list = runSync(repo.entries(lotId, analyteId));
+    EXPECT_EQ(list[0].verdict, QStringLiteral("accept"));
+    EXPECT_EQ(list[1].verdict, QStringLiteral("reject"));
+    const sqlite::Rows open = rows(QStringLiteral("SELECT * FROM westgard_violations WHERE resolved = 0"));
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].value("entry_id").toLongLong(), b);
+    EXPECT_EQ(open[0].value("rule").toString(), QStringLiteral("R_4s"));
+    EXPECT_EQ(open[0].value("created_at").toLongLong(), tB);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations WHERE resolved = 1")), 1);
+
+    // A failing insert leaves the earlier state whole: verdicts and open violations untouched.
+    exec(QStringLiteral("CREATE TRIGGER no_insert BEFORE INSERT ON westgard_violations "
+                        "BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    judgements[0].verdict = QStringLiteral("warning");
+    EXPECT_THROW(runSync(repo.writeEvaluation(lotId, analyteId, judgements)), sqlite::SqliteError);
+    EXPECT_EQ(runSync(repo.entries(lotId, analyteId))[0].verdict, QStringLiteral("accept"));
+    EXPECT_EQ(openViolations(), 1);
+}
