@@ -1,0 +1,79 @@
+// The evaluation of the control results of one analyte in one lot: the automatic lot profile
+// from the first results that count, every result's z-score and Westgard judgement, and the
+// write-back of verdicts and open violations. Holds nothing but the repository.
+#pragma once
+
+#include "core/utils/stats.h"
+#include "core/utils/westgard.h"
+#include "features/controls/controls_repository.h"
+
+#include <QCoroTask>
+#include <QList>
+
+#include <optional>
+#include <vector>
+
+namespace qc {
+
+// One result of an evaluated series.
+struct EvaluatedPoint {
+    Entry entry;
+    double z = 0.0;
+    WestgardResult result;
+};
+
+// The evaluated series of one lot and analyte.
+struct AnalyteQc {
+    Analyte analyte;
+    std::optional<LotProfile> profile;
+    StatResult stats;              // of the included values, in time order
+    QList<EvaluatedPoint> points;  // one per entry, oldest first, not-confirmed ones included
+    bool hasProfile = false;       // the profile has a mean and an SD above 0
+    int remaining = 0;             // included results still missing for the automatic profile
+
+    int excludedCount() const;
+};
+
+class BiochemService {
+public:
+    // The automatic profile is built from the first this many included results.
+    static constexpr int profileSize = 20;
+
+    explicit BiochemService(ControlsRepository &repo);
+
+    ControlsRepository &repo() const { return m_repo; }
+
+    // Builds (and stores) the automatic profile when it is due, also with persist off, and
+    // turns a lot that is still building active. With persist on and a usable profile it
+    // writes every verdict and the open violations back.
+    QCoro::Task<AnalyteQc> evaluate(ControlLot lot, Analyte analyte, bool persist = false);
+
+    // The judgement the value would get if it were stored now as a confirmed result, at the
+    // place in the series where storing puts it. Stores nothing.
+    QCoro::Task<WestgardResult> preview(ControlLot lot, Analyte analyte, double value);
+
+    // Stores the result, evaluates with persist on and, when an action is given, records it
+    // with the recorder as verifier and returns a fresh evaluation.
+    QCoro::Task<AnalyteQc> addEntryAndEvaluate(ControlLot lot, Analyte analyte, double value, QString recordedBy,
+                                               bool notConfirmed, std::optional<QString> action = std::nullopt);
+
+    // Marks or clears "not confirmed" on a result and evaluates with persist on.
+    QCoro::Task<AnalyteQc> setExcluded(ControlLot lot, Analyte analyte, qint64 entryId, bool notConfirmed);
+
+    // Pure: the evaluated series of entries (in time order) against the profile.
+    static AnalyteQc buildQc(const Analyte &analyte, const std::optional<LotProfile> &profile,
+                             const std::vector<Entry> &entries);
+    // The values of the included (confirmed) entries, in order.
+    static QList<double> includedValues(const std::vector<Entry> &entries);
+    // No profile, or an automatic one without a mean and an SD above 0.
+    static bool needsAutoProfile(const std::optional<LotProfile> &profile);
+    static bool isUsable(const std::optional<LotProfile> &profile);
+
+    // Writes the verdicts and violations of the points back, in one transaction.
+    QCoro::Task<> sync(qint64 lotId, qint64 analyteId, QList<EvaluatedPoint> points);
+
+private:
+    ControlsRepository &m_repo;
+};
+
+} // namespace qc
