@@ -12,6 +12,9 @@
 #include <QStackedLayout>
 #include <QTranslator>
 
+// The embedded fonts and icons live in a static library: their registration must be referenced.
+static void initAssets() { Q_INIT_RESOURCE(assets); }
+
 namespace qc {
 
 QcApp::QcApp(QWidget *parent) : QWidget(parent)
@@ -48,6 +51,7 @@ void QcApp::setHomeContent(QWidget *content)
 
 void installLocaleAndFonts()
 {
+    initAssets();
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
 

@@ -1,0 +1,70 @@
+#include "core/widgets/section_header.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace qc {
+
+GradientIcon::GradientIcon(QString icon, int iconSize, int padding, int radius, QWidget *parent)
+    : QWidget(parent), m_icon(std::move(icon)), m_iconSize(iconSize), m_padding(padding), m_radius(radius)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize GradientIcon::sizeHint() const { return QSize(m_iconSize + 2 * m_padding, m_iconSize + 2 * m_padding); }
+
+void GradientIcon::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    QPainterPath path;
+    path.addRoundedRect(box, m_radius, m_radius);
+    p.fillPath(path, AppTheme::brandGradient(box));
+    paintIcon(p, m_icon, Qt::white, QRectF(box.center().x() - m_iconSize / 2.0, box.center().y() - m_iconSize / 2.0,
+                                          m_iconSize, m_iconSize));
+}
+
+SectionHeader::SectionHeader(const QString &title, const QString &subtitle, const QString &icon,
+                             const QList<QWidget *> &actions, QWidget *parent)
+    : QWidget(parent)
+{
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(12);
+    m_row->addWidget(new GradientIcon(icon, 20, 10, 12, this), 0, Qt::AlignVCenter);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = new QLabel(title, this);
+    m_title->setTextFormat(Qt::PlainText);
+    setTextStyle(m_title, TextStyle::titleLarge);
+    texts->addWidget(m_title);
+    m_subtitle = new QLabel(subtitle, this);
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setWordWrap(true);
+    setTextStyle(m_subtitle, TextStyle::bodySmall);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+    texts->addWidget(m_subtitle);
+    m_row->addLayout(texts, 1);
+
+    for (QWidget *action : actions)
+        addAction(action);
+}
+
+void SectionHeader::addAction(QWidget *action)
+{
+    if (action)
+        m_row->addWidget(action, 0, Qt::AlignVCenter);
+}
+
+QString SectionHeader::title() const { return m_title->text(); }
+QString SectionHeader::subtitle() const { return m_subtitle->text(); }
+
+} // namespace qc

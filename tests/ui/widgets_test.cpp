@@ -1,0 +1,188 @@
+#include "core/database/installation.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/responsive.h"
+#include "core/utils/url_opener.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/credit_footer.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/fade_slide_in.h"
+#include "core/widgets/section_header.h"
+#include "core/widgets/side_drawer.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/status_badge.h"
+#include "support/ui_fixture.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace qc;
+
+TEST(Responsive, WidthClassesAtTheirBorders)
+{
+    struct Case {
+        int width;
+        ScreenSize size;
+        bool compact, mobile;
+    };
+    const Case cases[] = {
+        {320, ScreenSize::mobile, true, true},    {639, ScreenSize::mobile, true, true},
+        {640, ScreenSize::tablet, true, false},   {999, ScreenSize::tablet, true, false},
+        {1000, ScreenSize::desktop, false, false}, {1299, ScreenSize::desktop, false, false},
+        {1300, ScreenSize::wide, false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Responsive::forWidth(c.width), c.size) << c.width;
+        EXPECT_EQ(Responsive::isCompact(Responsive::forWidth(c.width)), c.compact) << c.width;
+        EXPECT_EQ(Responsive::isMobile(Responsive::forWidth(c.width)), c.mobile) << c.width;
+    }
+    QWidget window;
+    window.resize(999, 600);
+    auto *child = new QWidget(&window);
+    EXPECT_TRUE(Responsive::isCompact(child));
+    window.resize(1000, 600);
+    EXPECT_FALSE(Responsive::isCompact(child));
+}
+
+TEST(StatusBadge, VerdictBadges)
+{
+    struct Case {
+        QcVerdict verdict;
+        QStringList rules;
+        QString label;
+        QColor color;
+    };
+    const Case cases[] = {
+        {QcVerdict::accept, {QStringLiteral("1_2s")}, QStringLiteral("قابل قبول"), QColor(0x22, 0xC5, 0x5E)},
+        {QcVerdict::warning, {QStringLiteral("1_2s")}, QStringLiteral("هشدار (1:2s)"), QColor(0xF5, 0x9E, 0x0B)},
+        {QcVerdict::reject, {QStringLiteral("1_3s"), QStringLiteral("R_4s"), QStringLiteral("1_3s")},
+         QStringLiteral("مردود (1:3s، R:4s)"), QColor(0xEF, 0x44, 0x44)},
+        {QcVerdict::reject, {}, QStringLiteral("مردود"), QColor(0xEF, 0x44, 0x44)},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<StatusBadge> badge(StatusBadge::verdict(c.verdict, c.rules));
+        EXPECT_EQ(badge->label(), c.label);
+        EXPECT_EQ(badge->color(), c.color);
+        EXPECT_FALSE(badge->icon().isEmpty());
+        // As narrow as its content: a longer label makes a wider pill.
+        StatusBadge longer(c.label + QStringLiteral(" ..."), c.color, badge->icon());
+        EXPECT_GT(longer.sizeHint().width(), badge->sizeHint().width());
+    }
+}
+
+TEST(FadeSlideIn, DurationGrowsWithTheIndexUpToALimit)
+{
+    const std::pair<int, int> cases[] = {{0, 350}, {1, 410}, {5, 650}, {9, 850}, {20, 850}, {-3, 350}};
+    for (auto [index, ms] : cases)
+        EXPECT_EQ(FadeSlideIn::durationMs(index), ms) << index;
+}
+
+TEST(FadeSlideIn, ChildSettlesInPlaceAfterItsAnimation)
+{
+    QWidget host;
+    auto *label = new QLabel(QStringLiteral("ردیف"));
+    auto *item = new FadeSlideIn(label, 0, &host);
+    item->resize(200, 40);
+    host.show();
+    EXPECT_FALSE(item->isSettled());
+    ASSERT_TRUE(test::waitUntil([&] { return item->isSettled(); }, 3000));
+    EXPECT_EQ(label->geometry().top(), 0);
+    EXPECT_EQ(label->graphicsEffect(), nullptr);
+}
+
+namespace {
+
+struct FakeOpener : UrlOpener {
+    bool browserWorks = true;
+    QList<QUrl> opened;
+    QList<QStringList> programs;
+    bool openUrl(const QUrl &url) override
+    {
+        opened.push_back(url);
+        return browserWorks;
+    }
+    bool startProgram(const QString &program, const QStringList &arguments) override
+    {
+        programs.push_back(QStringList{program} + arguments);
+        throw std::runtime_error("no such program");
+    }
+};
+
+} // namespace
+
+TEST(DesignerSite, BrowserFirstThenTheFallbackAndNeverAFailure)
+{
+    FakeOpener fake;
+    UrlOpener::setForTesting(&fake);
+    openDesignerSite();
+    ASSERT_EQ(fake.opened.size(), 1);
+    EXPECT_EQ(fake.opened[0].toString(), installation::designerUrl());
+    EXPECT_TRUE(fake.programs.isEmpty());
+
+    fake.browserWorks = false;
+    EXPECT_NO_THROW(openDesignerSite());
+    ASSERT_EQ(fake.programs.size(), 1);
+    EXPECT_EQ(fake.programs[0], (QStringList{QStringLiteral("rundll32"), QStringLiteral("url.dll,FileProtocolHandler"),
+                                             installation::designerUrl()}));
+
+    // A tap on the designer's name opens the site; the line's tooltip is the address.
+    fake.browserWorks = true;
+    CreditFooter footer(true);
+    footer.show();
+    EXPECT_EQ(footer.toolTip(), installation::designerUrl());
+    EXPECT_EQ(footer.text(), QStringLiteral("طراحی و توسعه توسط Sorivan"));
+    QTest::mouseClick(footer.nameLabel(), Qt::LeftButton);
+    EXPECT_EQ(fake.opened.size(), 3);
+    UrlOpener::setForTesting(nullptr);
+}
+
+TEST(SnackBar, OneAtATimeWithItsColour)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto *inner = new QWidget(&window);
+    window.show();
+    SnackBar::show(inner, QStringLiteral("اول"), colors::error);
+    SnackBar *second = SnackBar::show(inner, QStringLiteral("دوم"));
+    ASSERT_EQ(SnackBar::current(&window), second);
+    EXPECT_EQ(second->message(), QStringLiteral("دوم"));
+    EXPECT_FALSE(second->color().has_value());
+    EXPECT_EQ(second->background(), AppTheme::current().snackDefault());
+    EXPECT_LE(second->geometry().bottom(), window.height());
+    EXPECT_TRUE(test::waitUntil([&] { return SnackBar::current(&window) == nullptr; }, SnackBar::displayMs + 3000));
+}
+
+TEST(SharedPieces, CardSectionHeaderEmptyStateAndDrawer)
+{
+    QWidget window;
+    window.resize(800, 600);
+    int taps = 0;
+    auto *card = new AppCard(new QLabel(QStringLiteral("محتوا")), 14, &window);
+    card->setOnTap([&] { ++taps; });
+    card->setGeometry(10, 10, 200, 80);
+    auto *header = new SectionHeader(QStringLiteral("تنظیمات"), QString(), QStringLiteral("settings"),
+                                     {new QPushButton(QStringLiteral("ذخیره"))}, &window);
+    auto *button = new QPushButton(QStringLiteral("افزودن"));
+    auto *empty = new EmptyState(QStringLiteral("inbox"), QStringLiteral("موردی نیست"), button, &window);
+    window.show();
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(100, 40));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(card->body()->contentsMargins().left(), 14);
+    EXPECT_EQ(header->title(), QStringLiteral("تنظیمات"));
+    EXPECT_EQ(empty->action(), button);
+    EXPECT_EQ(button->parentWidget(), empty);
+
+    SideDrawer drawer(&window);
+    drawer.setContent(new QLabel(QStringLiteral("فهرست")));
+    drawer.open();
+    EXPECT_TRUE(drawer.isOpen());
+    ASSERT_TRUE(test::waitUntil([&] { return drawer.panel()->geometry().right() == window.width() - 1; }));
+    // A tap on the shade closes it.
+    QTest::mouseClick(&drawer, Qt::LeftButton, {}, QPoint(20, 300));
+    EXPECT_FALSE(drawer.isOpen());
+    EXPECT_TRUE(test::waitUntil([&] { return drawer.isHidden(); }));
+}
