@@ -5,6 +5,10 @@
 #include "support/ui_fixture.h"
 
 #include <QSignalSpy>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace qc;
@@ -118,11 +122,18 @@ TEST_F(Accounts, SignInOutcomesAndTheirMessages)
 
 TEST_F(Accounts, SignInWhileAnotherRunsDoesNothing)
 {
+    // Hold the database worker so that the first sign-in is still running.
+    std::atomic<bool> release{false};
+    QFuture<void> hold = db().run([&release](sqlite::Connection &) {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
     QCoro::Task<bool> first = session().login(QStringLiteral("admin"), kAdminPw);
     EXPECT_TRUE(session().busy());
     QSignalSpy spy(&session(), &SessionController::changed);
     EXPECT_FALSE(runSync(session().login(QStringLiteral("admin"), QStringLiteral("bad"))));
     EXPECT_EQ(spy.count(), 0);
+    release = true;
     EXPECT_TRUE(runSync(std::move(first)));
     EXPECT_EQ(session().user()->username, QStringLiteral("admin"));
     EXPECT_FALSE(session().error().has_value());
