@@ -1,6 +1,6 @@
 #include "features/biochemistry/lj_chart_model.h"
 
-#include <QLocale>
+#include "core/utils/numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,11 +196,7 @@ std::optional<int> LjChartModel::tapTarget(QPointF pos, const QRectF &plot) cons
 QString LjChartModel::tooltipText(int index) const
 {
     const LjPoint &p = m_points.at(index);
-    // TODO(chart): the shared shortest-decimal writer once it exists.
-    QString value = QString::number(p.value, 'g', QLocale::FloatingPointShortest);
-    if (!value.contains(QLatin1Char('.')) && !value.contains(QLatin1Char('e')))
-        value += QStringLiteral(".0");
-    QString text = QStringLiteral("مقدار: ") + value + QLatin1Char('\n') + QStringLiteral("Z=")
+    QString text = QStringLiteral("مقدار: ") + Numbers::format(p.value) + QLatin1Char('\n') + QStringLiteral("Z=")
                    + QString::number(p.z, 'f', 2);
     if (p.notConfirmed)
         text += QStringLiteral("\nخارج از محاسبات (تأییدنشده)");
