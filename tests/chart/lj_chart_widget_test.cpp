@@ -2,6 +2,7 @@
 
 #include "features/biochemistry/lj_chart.h"
 #include "features/biochemistry/lj_chart_canvas.h"
+#include "features/biochemistry/biochem_service.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -25,13 +26,40 @@ void tap(QWidget *w, QPointF pos)
     sendMouse(w, QEvent::MouseButtonRelease, pos);
 }
 
-// Results 0..4: accepted, warning, accepted not confirmed, rejected not confirmed, accepted.
-LjChartModel mixedSeries()
+Entry entry(qint64 id, double value, bool notConfirmed = false)
 {
-    return LjChartModel({ljPoint(100, 0, QcVerdict::accept, false), ljPoint(104.5, 2.25, QcVerdict::warning, false),
-                         ljPoint(99, -0.5, QcVerdict::accept, true), ljPoint(93, -3.5, QcVerdict::reject, true),
-                         ljPoint(101, 0.5, QcVerdict::accept, false)},
-                        100, 2);
+    Entry e;
+    e.id = id;
+    e.value = value;
+    e.enteredAt = 1000 * id;
+    e.isRejected = notConfirmed;
+    return e;
+}
+
+LotProfile profile(std::optional<double> mean, std::optional<double> sd)
+{
+    LotProfile p;
+    p.id = 1;
+    p.mean = mean;
+    p.sd = sd;
+    p.isManual = true;
+    return p;
+}
+
+AnalyteQc evaluated(const std::optional<LotProfile> &p, const std::vector<Entry> &entries)
+{
+    Analyte a;
+    a.id = 1;
+    a.name = QStringLiteral("Glu");
+    return BiochemService::buildQc(a, p, entries);
+}
+
+// Against mean 100 and SD 2, results 11..15: accepted, warning (1:2s), accepted not confirmed,
+// rejected not confirmed (1:3s), accepted.
+AnalyteQc mixedSeries()
+{
+    return evaluated(profile(100, 2), {entry(11, 100), entry(12, 104.5), entry(13, 99, true), entry(14, 93, true),
+                                       entry(15, 101)});
 }
 
 class ChartWidget : public ::testing::Test {
@@ -47,7 +75,7 @@ protected:
 
 TEST_F(ChartWidget, EmptyModelShowsTheNoticeInsteadOfTheChart)
 {
-    chart.setModel(LjChartModel({ljPoint(5, 0, QcVerdict::accept, false)}, 5, 0));
+    chart.setQc(evaluated(std::nullopt, {entry(1, 5), entry(2, 5), entry(3, 9, true)}));
     EXPECT_FALSE(chart.canvas()->isVisible());
     EXPECT_TRUE(chart.emptyNotice()->isVisible());
     EXPECT_EQ(chart.emptyNotice()->height(), 260);
@@ -57,15 +85,14 @@ TEST_F(ChartWidget, EmptyModelShowsTheNoticeInsteadOfTheChart)
 
 TEST_F(ChartWidget, HintsFollowWhatTheSeriesHolds)
 {
-    chart.setModel(mixedSeries());
+    chart.setQc(mixedSeries());
     EXPECT_TRUE(chart.canvas()->isVisible());
     EXPECT_EQ(chart.canvas()->height(), 320);
     EXPECT_FALSE(chart.emptyNotice()->isVisible());
     EXPECT_TRUE(chart.flaggedHint()->isVisible());
     EXPECT_TRUE(chart.crossHint()->isVisible());
 
-    chart.setModel(LjChartModel({ljPoint(100, 0, QcVerdict::accept, false), ljPoint(101, 0.5, QcVerdict::accept, false)},
-                                100, 2));
+    chart.setQc(evaluated(std::nullopt, {entry(1, 100), entry(2, 101)})); // drawn against the statistics
     EXPECT_TRUE(chart.canvas()->isVisible());
     EXPECT_FALSE(chart.flaggedHint()->isVisible());
     EXPECT_FALSE(chart.crossHint()->isVisible());
@@ -73,24 +100,28 @@ TEST_F(ChartWidget, HintsFollowWhatTheSeriesHolds)
 
 TEST_F(ChartWidget, TapHandsOnFlaggedPointsOnly)
 {
-    chart.setModel(mixedSeries());
-    std::vector<int> tapped;
-    chart.setOnPointIndexTap([&](int i) { tapped.push_back(i); });
+    chart.setQc(mixedSeries());
+    std::vector<qint64> tapped;
+    chart.setOnPointTap([&](const EvaluatedPoint &p) {
+        tapped.push_back(p.entry.id);
+        chart.setQc(AnalyteQc()); // the panel may rebuild the chart from inside the callback
+        chart.setQc(mixedSeries());
+    });
     LjChartCanvas *canvas = chart.canvas();
     const QRectF plot = canvas->plotRect();
-    const LjChartModel &model = canvas->model();
+    const LjChartModel model = canvas->model();
 
     tap(canvas, model.pointPosition(0, plot)); // accepted circle
     tap(canvas, model.pointPosition(2, plot)); // accepted cross
     EXPECT_TRUE(tapped.empty());
     tap(canvas, model.pointPosition(1, plot) + QPointF(6, 6)); // near the warning circle
     tap(canvas, model.pointPosition(3, plot));                 // rejected cross
-    EXPECT_EQ(tapped, (std::vector<int>{1, 3}));
+    EXPECT_EQ(tapped, (std::vector<qint64>{12, 14}));
 }
 
 TEST_F(ChartWidget, HoverShowsTheTooltipAndTheHandOverFlaggedPoints)
 {
-    chart.setModel(mixedSeries());
+    chart.setQc(mixedSeries());
     LjChartCanvas *canvas = chart.canvas();
     const QRectF plot = canvas->plotRect();
 
@@ -105,6 +136,44 @@ TEST_F(ChartWidget, HoverShowsTheTooltipAndTheHandOverFlaggedPoints)
     sendMouse(canvas, QEvent::MouseMove, QPointF(plot.center().x(), plot.top() + 2));
     EXPECT_TRUE(canvas->hovered().empty());
 }
+
+struct CentreCase {
+    const char *name;
+    std::optional<LotProfile> profile;
+    std::vector<Entry> entries;
+    bool empty;
+    double centre;
+    double spread;
+};
+
+class ChartCentre : public ::testing::TestWithParam<CentreCase> {};
+
+// The centre and the spread are chosen each on its own: the profile's, else the statistics'.
+TEST_P(ChartCentre, ProfileFirstThenStatistics)
+{
+    const CentreCase &c = GetParam();
+    const LjChartModel model = LjChartModel::fromQc(evaluated(c.profile, c.entries));
+    ASSERT_EQ(model.isEmpty(), c.empty);
+    if (c.empty)
+        return;
+    EXPECT_DOUBLE_EQ(model.centre(), c.centre);
+    EXPECT_NEAR(model.spread(), c.spread, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Series, ChartCentre,
+    ::testing::Values(
+        CentreCase{"profile", profile(100, 2), {entry(1, 90), entry(2, 94)}, false, 100, 2},
+        CentreCase{"single_point_manual_profile", profile(100, 2), {entry(1, 101)}, false, 100, 2},
+        CentreCase{"profile_without_sd", profile(100, std::nullopt), {entry(1, 90), entry(2, 94)}, false, 100,
+                   2.8284271247461903},
+        CentreCase{"no_profile_two_values", std::nullopt, {entry(1, 90), entry(2, 94)}, false, 92, 2.8284271247461903},
+        CentreCase{"no_profile_one_value", std::nullopt, {entry(1, 90)}, true, 0, 0},
+        CentreCase{"no_profile_equal_values", std::nullopt, {entry(1, 7), entry(2, 7), entry(3, 7)}, true, 0, 0},
+        CentreCase{"only_not_confirmed", std::nullopt, {entry(1, 7, true), entry(2, 9, true)}, true, 0, 0},
+        CentreCase{"profile_sd_zero", profile(100, 0.0), {entry(1, 90), entry(2, 94)}, true, 0, 0},
+        CentreCase{"no_points", profile(100, 2), {}, true, 0, 0}),
+    [](const ::testing::TestParamInfo<CentreCase> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace qc

@@ -2,6 +2,9 @@
 
 #include "features/biochemistry/lj_chart_canvas.h"
 
+#include "core/theme/app_theme.h"
+#include "core/widgets/icons.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,14 +26,14 @@ QWidget *hintRow(QWidget *parent, const QString &icon, const QColor &color, cons
     auto *iconLabel = new QLabel(row);
     iconLabel->setObjectName(QStringLiteral("hintIcon"));
     iconLabel->setFixedSize(kHintIconSize, kHintIconSize);
-    iconLabel->setProperty("iconName", icon);
-    iconLabel->setProperty("iconColor", color);
+    iconLabel->setPixmap(iconPixmap(icon, color, kHintIconSize, row->devicePixelRatioF()));
     auto *textLabel = new QLabel(text, row);
     textLabel->setObjectName(QStringLiteral("hintText"));
     textLabel->setTextFormat(Qt::PlainText);
     textLabel->setWordWrap(true);
+    setTextStyle(textLabel, TextStyle::bodySmall);
     layout->addWidget(iconLabel, 0, Qt::AlignTop);
-    layout->addWidget(textLabel, 1);
+    layout->addWidget(textLabel, 1, Qt::AlignTop);
     return row;
 }
 
@@ -48,27 +51,51 @@ LeveyJenningsChart::LeveyJenningsChart(QWidget *parent) : QWidget(parent)
     m_empty = new QWidget(this);
     m_empty->setFixedHeight(LjChartModel::kEmptyHeight);
     auto *emptyLayout = new QVBoxLayout(m_empty);
-    m_emptyText = new QLabel(QStringLiteral("برای نمایش نمودار حداقل به پروفایل آماری (میانگین/SD) نیاز است."), m_empty);
-    m_emptyText->setTextFormat(Qt::PlainText);
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setWordWrap(true);
-    emptyLayout->addWidget(m_emptyText);
+    auto *emptyText = new QLabel(QStringLiteral("برای نمایش نمودار حداقل به پروفایل آماری (میانگین/SD) نیاز است."), m_empty);
+    emptyText->setTextFormat(Qt::PlainText);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setWordWrap(true);
+    setTextStyle(emptyText, TextStyle::bodySmall);
+    emptyLayout->addWidget(emptyText);
     layout->addWidget(m_empty);
 
-    m_flaggedHint = hintRow(this, QStringLiteral("ads_click"), QColor(0x25, 0x63, 0xEB),
+    m_flaggedHint = hintRow(this, QStringLiteral("ads_click"), colors::primary,
                             QStringLiteral("روی نقطه‌های نارنجی یا قرمز کلیک کنید تا همان داده در فهرست پایین نشان "
                                            "داده شود."));
-    m_crossHint = hintRow(this, QStringLiteral("close"), QColor(0xEF, 0x44, 0x44),
+    m_crossHint = hintRow(this, QStringLiteral("close"), colors::error,
                           QStringLiteral("علامت ضربدر: نتیجه‌ی تأییدنشده — در نمودار نمایش داده می‌شود ولی در "
                                          "محاسبات شرکت ندارد."));
     layout->addWidget(m_flaggedHint);
     layout->addWidget(m_crossHint);
+    // Extra height given to the chart stays below it, not between the lines.
+    layout->addStretch(1);
 
-    applyTheme();
-    setModel(LjChartModel());
+    m_canvas->setOnTap([this](int index) { pointTapped(index); });
+    showModel(LjChartModel());
 }
 
-void LeveyJenningsChart::setModel(LjChartModel model)
+void LeveyJenningsChart::setQc(AnalyteQc qc)
+{
+    m_qc = std::move(qc);
+    showModel(LjChartModel::fromQc(m_qc));
+}
+
+void LeveyJenningsChart::setOnPointTap(std::function<void(const EvaluatedPoint &)> onPointTap)
+{
+    m_onPointTap = std::move(onPointTap);
+}
+
+void LeveyJenningsChart::pointTapped(int index)
+{
+    if (!m_onPointTap || index < 0 || index >= m_qc.points.size())
+        return;
+    // Copies: the callback may give this chart a new series, or even delete it.
+    const EvaluatedPoint point = m_qc.points[index];
+    const std::function<void(const EvaluatedPoint &)> callback = m_onPointTap;
+    callback(point);
+}
+
+void LeveyJenningsChart::showModel(LjChartModel model)
 {
     const bool empty = model.isEmpty();
     const bool flagged = !empty && model.anyFlagged();
@@ -83,24 +110,6 @@ void LeveyJenningsChart::setModel(LjChartModel model)
 const LjChartModel &LeveyJenningsChart::model() const
 {
     return m_canvas->model();
-}
-
-void LeveyJenningsChart::setOnPointIndexTap(std::function<void(int)> onTap)
-{
-    m_canvas->setOnTap(std::move(onTap));
-}
-
-void LeveyJenningsChart::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        applyTheme();
-    QWidget::changeEvent(event);
-}
-
-void LeveyJenningsChart::applyTheme()
-{
-    const QPalette pal = palette();
-    m_canvas->setColors(pal.color(QPalette::Base), pal.color(QPalette::Mid), pal.color(QPalette::PlaceholderText));
 }
 
 } // namespace qc

@@ -3,6 +3,7 @@
 // flagged point hands it to the caller. Below the chart, hints on how to read it.
 #pragma once
 
+#include "features/biochemistry/biochem_service.h"
 #include "features/biochemistry/lj_chart_model.h"
 
 #include <QWidget>
@@ -20,12 +21,15 @@ class LeveyJenningsChart : public QWidget {
 public:
     explicit LeveyJenningsChart(QWidget *parent = nullptr);
 
-    // Draws the given chart (an empty model shows the notice in place of the chart).
-    void setModel(LjChartModel model);
-    const LjChartModel &model() const;
+    // The series to draw; everything shown is derived from it.
+    void setQc(AnalyteQc qc);
+    const AnalyteQc &qc() const { return m_qc; }
 
-    // Called with the index (in result order) of a tapped flagged point.
-    void setOnPointIndexTap(std::function<void(int)> onTap);
+    // Called with (a copy of) the point of a tapped flagged result.
+    void setOnPointTap(std::function<void(const EvaluatedPoint &)> onPointTap);
+
+    // The chart drawn now.
+    const LjChartModel &model() const;
 
     // The parts, for tests and screenshots.
     LjChartCanvas *canvas() const { return m_canvas; }
@@ -33,15 +37,14 @@ public:
     QWidget *flaggedHint() const { return m_flaggedHint; }
     QWidget *crossHint() const { return m_crossHint; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
-    void applyTheme();
+    void showModel(LjChartModel model);
+    void pointTapped(int index);
 
+    AnalyteQc m_qc;
+    std::function<void(const EvaluatedPoint &)> m_onPointTap;
     LjChartCanvas *m_canvas = nullptr;
     QWidget *m_empty = nullptr;
-    QLabel *m_emptyText = nullptr;
     QWidget *m_flaggedHint = nullptr;
     QWidget *m_crossHint = nullptr;
 };

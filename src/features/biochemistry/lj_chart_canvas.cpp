@@ -1,5 +1,7 @@
 #include "features/biochemistry/lj_chart_canvas.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,8 +25,9 @@ constexpr double kCrossStroke = 2.4;
 constexpr double kTooltipMaxWidth = 120.0;
 constexpr int kAnimationMs = 150;
 
-const QColor kSeriesBlue(0x25, 0x63, 0xEB);
-const QColor kTooltipBackground(0x1E, 0x29, 0x3B, 235);
+// Dark slate on a light card, a lighter slate on a dark one, always under white text.
+const QColor kTooltipOnLight(0x1E, 0x29, 0x3B, 235);
+const QColor kTooltipOnDark(0x47, 0x55, 0x69, 240);
 
 // Sizes in logical pixels, as the theme's text styles (96 dpi: 0.75 point a pixel).
 QFont chartFont(double pixelSize, bool bold)
@@ -68,14 +71,6 @@ void LjChartCanvas::setModel(LjChartModel model)
     update();
 }
 
-void LjChartCanvas::setColors(QColor background, QColor divider, QColor muted)
-{
-    m_background = background;
-    m_divider = divider;
-    m_muted = muted;
-    update();
-}
-
 QRectF LjChartCanvas::plotRect() const
 {
     // Room below for the point numbers; a little at the other sides so that the markers
@@ -91,26 +86,25 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
     const LjChartModel shown = m_progress < 1.0 ? LjChartModel::interpolate(m_previous, m_model, m_progress)
                                                 : m_model;
     const QRectF plot = plotRect();
+    const AppTheme &theme = AppTheme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 
     // Horizontal grid, then the border.
-    QColor grid = m_divider;
-    grid.setAlphaF(0.25);
-    p.setPen(QPen(grid, 0.5));
+    p.setPen(QPen(withAlpha(theme.divider(), 0.25), 0.5));
     for (double y : shown.yGrid()) {
         const double py = shown.toPixel(0, y, plot).y();
         p.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
     }
-    p.setPen(QPen(m_divider, 1));
+    p.setPen(QPen(theme.divider(), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(plot);
 
     // Bottom labels: the point number under every whole x; one that would run into the
     // label before it is left out so that long series stay readable.
     p.setFont(chartFont(10, false));
-    p.setPen(m_muted);
+    p.setPen(theme.muted());
     const QFontMetricsF fm(p.font());
     double lastRight = -1e9;
     for (int x : shown.xTicks()) {
@@ -131,7 +125,7 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
         path.moveTo(shown.pointPosition(included.front(), plot));
         for (size_t i = 1; i < included.size(); ++i)
             path.lineTo(shown.pointPosition(included[i], plot));
-        p.setPen(QPen(kSeriesBlue, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(colors::primary, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
     }
@@ -163,7 +157,7 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
         const double h = labelMetrics.height();
         const double left = line.labelLeft ? plot.left() + 2 : plot.right() - 2 - w;
         const QRectF box(left, py - h / 2, w, h);
-        p.fillRect(box, m_background);
+        p.fillRect(box, theme.surface()); // the card under the chart
         p.setPen(line.color);
         QTextOption option(Qt::AlignCenter);
         option.setTextDirection(Qt::LeftToRight);
@@ -198,7 +192,7 @@ void LjChartCanvas::paintTooltip(QPainter &p, const LjChartModel &shown)
     const QRectF box(QPointF(left, top), size);
 
     p.setPen(Qt::NoPen);
-    p.setBrush(kTooltipBackground);
+    p.setBrush(AppTheme::current().isDark() ? kTooltipOnDark : kTooltipOnLight);
     p.drawRoundedRect(box, 6, 6);
     p.setPen(Qt::white);
     p.drawText(box.adjusted(pad, pad, -pad, -pad), Qt::AlignHCenter | Qt::TextWordWrap, text);
@@ -230,9 +224,9 @@ void LjChartCanvas::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         const std::optional<int> target = m_model.tapTarget(event->position(), plotRect());
         if (target && m_onTap) {
-            // The callback may rebuild the chart; hand it a copy of the index only.
-            const int index = *target;
-            m_onTap(index);
+            // The callback may rebuild or delete this widget: touch nothing of it afterwards.
+            const std::function<void(int)> onTap = m_onTap;
+            onTap(*target);
             return;
         }
     }

@@ -5,7 +5,6 @@
 
 #include "features/biochemistry/lj_chart_model.h"
 
-#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -33,9 +32,6 @@ public:
     // The points whose tooltip shows now (empty when none).
     const std::vector<int> &hovered() const { return m_hovered; }
 
-    // Colours the chart takes from the theme.
-    void setColors(QColor background, QColor divider, QColor muted);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -52,9 +48,6 @@ private:
     QVariantAnimation *m_animation = nullptr;
     std::vector<int> m_hovered;
     std::function<void(int)> m_onTap;
-    QColor m_background = QColor(QStringLiteral("#FFFFFF"));
-    QColor m_divider = QColor(QStringLiteral("#E2E8F0"));
-    QColor m_muted = QColor(QStringLiteral("#64748B"));
 };
 
 } // namespace qc

@@ -1,6 +1,8 @@
 #include "features/biochemistry/lj_chart_model.h"
 
+#include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
+#include "features/biochemistry/biochem_service.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,13 +34,13 @@ QColor ljVerdictColor(QcVerdict verdict)
 {
     switch (verdict) {
     case QcVerdict::reject:
-        return QColor(0xEF, 0x44, 0x44);
+        return colors::error;
     case QcVerdict::warning:
-        return QColor(0xF5, 0x9E, 0x0B);
+        return colors::warning;
     case QcVerdict::accept:
         break;
     }
-    return QColor(0x22, 0xC5, 0x5E);
+    return colors::success;
 }
 
 LjPoint ljPoint(double value, double z, QcVerdict verdict, bool notConfirmed)
@@ -47,7 +49,7 @@ LjPoint ljPoint(double value, double z, QcVerdict verdict, bool notConfirmed)
     p.value = value;
     p.z = z;
     p.color = ljVerdictColor(verdict);
-    p.flagged = verdict != QcVerdict::accept;
+    p.flagged = LjChartModel::isFlagged(verdict);
     p.notConfirmed = notConfirmed;
     return p;
 }
@@ -68,6 +70,18 @@ LjChartModel::LjChartModel(std::vector<LjPoint> points, double centre, double sp
     const double pad = kRangePad * (top - bottom);
     m_yMin = bottom - pad;
     m_yMax = top + pad;
+}
+
+LjChartModel LjChartModel::fromQc(const AnalyteQc &qc)
+{
+    const std::optional<LotProfile> &profile = qc.profile;
+    const double centre = profile && profile->mean ? *profile->mean : qc.stats.mean;
+    const double spread = profile && profile->sd ? *profile->sd : qc.stats.sd;
+    std::vector<LjPoint> points;
+    points.reserve(qc.points.size());
+    for (const EvaluatedPoint &p : qc.points)
+        points.push_back(ljPoint(p.entry.value, p.z, p.result.verdict, p.entry.isRejected));
+    return LjChartModel(std::move(points), centre, spread);
 }
 
 bool LjChartModel::isEmpty() const

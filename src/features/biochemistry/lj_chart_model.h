@@ -15,6 +15,8 @@
 
 namespace qc {
 
+struct AnalyteQc;
+
 // One result as the chart draws it.
 struct LjPoint {
     double value = 0;
@@ -48,6 +50,12 @@ public:
 
     LjChartModel() = default;
     LjChartModel(std::vector<LjPoint> points, double centre, double spread);
+
+    // The chart of an evaluated series: centre and spread are the profile's mean and SD, each
+    // taken from the statistics of the included results when the profile lacks it.
+    static LjChartModel fromQc(const AnalyteQc &qc);
+    // True when the point's verdict is not accept.
+    static bool isFlagged(QcVerdict verdict) { return verdict != QcVerdict::accept; }
 
     // No chart is drawn: no points, or a spread that is not above 0.
     bool isEmpty() const;
