@@ -44,12 +44,14 @@ QCoro::Task<> startUp(Run &run)
         qc::AppRegistry::setCurrent(run.registry.get());
         run.window->start(*run.registry);
     } catch (const std::exception &e) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Orvanta"), failureText(e), QMessageBox::Ok,
-                        run.window.get());
-        box.setTextFormat(Qt::PlainText);
-        box.setLayoutDirection(Qt::RightToLeft);
-        box.exec();
-        QCoreApplication::exit(1);
+        // Start-up stops here: the interface content never starts, and the program ends with 1.
+        auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Orvanta"), failureText(e), QMessageBox::Ok,
+                                    run.window.get());
+        box->setTextFormat(Qt::PlainText);
+        box->setLayoutDirection(Qt::RightToLeft);
+        box->setWindowModality(Qt::WindowModal);
+        QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
+        box->open();
     }
 }
 
