@@ -14,16 +14,16 @@ using namespace qc::test;
 
 namespace {
 
-QString storedName(SettingsFixture &f)
+QString storedName(UiFixture &f)
 {
-    return runSync(f.db.db().getSetting(QStringLiteral("lab_name"))).value_or(QStringLiteral("<missing>"));
+    return runSync(f.db().getSetting(QStringLiteral("lab_name"))).value_or(QStringLiteral("<missing>"));
 }
 
 } // namespace
 
 TEST(LabNameDialog, RefusesAnEmptyNameThenSavesTheTrimmedOne)
 {
-    SettingsFixture f;
+    UiFixture f;
     QWidget caller;
     caller.show();
     Started<std::optional<QString>> asking(showLabNameDialog(&caller));
@@ -49,8 +49,8 @@ TEST(LabNameDialog, RefusesAnEmptyNameThenSavesTheTrimmedOne)
 
 TEST(LabNameDialog, CancelStoresNothingAndTheFieldShowsTheCurrentName)
 {
-    SettingsFixture f;
-    runSync(saveLabName(f.db.db(), QStringLiteral("آزمایشگاه مهر")));
+    UiFixture f;
+    runSync(saveLabName(f.db(), QStringLiteral("آزمایشگاه مهر")));
     QWidget caller;
     caller.show();
     Started<std::optional<QString>> asking(showLabNameDialog(&caller));
@@ -66,7 +66,7 @@ TEST(LabNameDialog, CancelStoresNothingAndTheFieldShowsTheCurrentName)
 
 TEST(LabNameDialog, TheCallerGoingAwayEndsTheDialogWithoutSaving)
 {
-    SettingsFixture f;
+    UiFixture f;
     auto *caller = new QWidget;
     caller->show();
     Started<std::optional<QString>> asking(showLabNameDialog(caller));

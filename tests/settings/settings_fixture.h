@@ -1,14 +1,11 @@
-// Helpers of the settings and users screen tests: a registry over a real database file,
-// tasks started in the background, waiting for the interface, finding dialogs.
+// Helpers of the settings and users screen tests, over the shared widget-test fixture: tasks
+// started in the background and the dialogs they open.
 #pragma once
 
-#include "app/app_registry.h"
-#include "core/theme/theme_controller.h"
-#include "support/temp_database.h"
+#include "support/ui_fixture.h"
 
 #include <QApplication>
 #include <QCoroTask>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QWidget>
 
@@ -18,18 +15,6 @@
 #include <optional>
 
 namespace qc::test {
-
-// Processes events until pred() holds or the time is up; returns pred().
-inline bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // A task running in the background whose end the test waits for.
 template <typename T>
@@ -91,26 +76,22 @@ D *waitForDialog(int timeoutMs = 5000)
     return found;
 }
 
-// A real database file with the registry of a run over it.
-class SettingsFixture {
-public:
-    SettingsFixture()
-        : theme(ThemeMode::light,
-                [this](const QString &key, const QString &value) {
-                    (void)db.db().run([key, value](sqlite::Connection &c) {
-                        c.execute(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)"),
-                                  {key, value});
-                    });
-                }),
-          registry(db.db(), theme)
-    {
-        AppRegistry::setCurrent(&registry);
-    }
-    ~SettingsFixture() { AppRegistry::setCurrent(nullptr); }
+// A task without a result, running in the background; value() is true once it ended.
+inline QCoro::Task<bool> ended(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
 
-    TempDatabase db;
-    ThemeController theme;
-    AppRegistry registry;
-};
+// Starts a task in the background; its failure is dropped.
+inline void launchForTest(QCoro::Task<> task)
+{
+    [](QCoro::Task<> t) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+        }
+    }(std::move(task));
+}
 
 } // namespace qc::test

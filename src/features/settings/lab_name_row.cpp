@@ -1,0 +1,102 @@
+#include "features/settings/lab_name_row.h"
+
+#include "app/app_registry.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/icons.h"
+#include "features/settings/lab_name.h"
+#include "features/settings/lab_name_dialog.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace qc {
+
+namespace {
+
+QCoro::Task<> loadQuietly()
+{
+    try {
+        QCoro::Task<QString> loading = loadLabName(AppRegistry::current().database());
+        co_await std::move(loading);
+    } catch (...) {
+        // The row keeps what it showed; nothing is reported.
+    }
+}
+
+} // namespace
+
+LabNameRow::LabNameRow(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LabNameRow"));
+    m_icon = new QLabel(this);
+    m_icon->setFixedSize(20, 20);
+    m_text = new QLabel(this);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    setTextStyle(m_text, TextStyle::bodySmall);
+    m_button = new QPushButton(this);
+    m_button->setProperty("variant", QStringLiteral("text"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    row->addWidget(m_text, 1, Qt::AlignVCenter);
+    row->addWidget(m_button, 0, Qt::AlignVCenter);
+
+    connect(&labNameNotifier(), &LabNameNotifier::changed, this, &LabNameRow::refresh);
+    connect(m_button, &QPushButton::clicked, this, &LabNameRow::editName);
+    refresh();
+}
+
+void LabNameRow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    // Fresh from the database each time a report screen opens; not awaited.
+    loadQuietly();
+}
+
+void LabNameRow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
+}
+
+void LabNameRow::refresh()
+{
+    const std::optional<QString> name = labNameNotifier().value();
+    m_reminder = isDefaultLabName(name);
+    const AppTheme &theme = AppTheme::current();
+    const QColor iconColor = m_reminder ? colors::warning : theme.icon();
+    m_icon->setPixmap(iconPixmap(QStringLiteral("apartment"), iconColor, 20, devicePixelRatioF()));
+    m_text->setText(m_reminder ? QStringLiteral("نام آزمایشگاه برای سربرگ گزارش هنوز وارد نشده است")
+                               : QStringLiteral("سربرگ گزارش: ") + *name);
+    m_button->setText(m_reminder ? QStringLiteral("وارد کردن نام") : QStringLiteral("تغییر نام"));
+    m_button->setIcon(tintedIcon(QStringLiteral("edit"), theme.primary()));
+}
+
+void LabNameRow::editName()
+{
+    if (m_editing)
+        return;
+    m_editing = true;
+    [](QPointer<LabNameRow> self) -> QCoro::Task<> {
+        try {
+            QCoro::Task<std::optional<QString>> asking = showLabNameDialog(self);
+            co_await std::move(asking);
+        } catch (...) {
+            // A failure to read or store the name ends the action without a message.
+        }
+        if (self)
+            self->m_editing = false;
+    }(QPointer<LabNameRow>(this));
+}
+
+} // namespace qc

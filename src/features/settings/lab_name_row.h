@@ -1,0 +1,38 @@
+// The reminder line of the report screens: which laboratory name the report header will
+// carry, or that none has been entered yet, with a button that asks for it.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace qc {
+
+class LabNameRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit LabNameRow(QWidget *parent = nullptr);
+
+    // True while it shows the amber "no name yet" reminder.
+    bool showsReminder() const { return m_reminder; }
+    QLabel *textLabel() const { return m_text; }
+    QPushButton *button() const { return m_button; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void refresh();
+    void editName();
+
+    QLabel *m_icon = nullptr;
+    QLabel *m_text = nullptr;
+    QPushButton *m_button = nullptr;
+    bool m_reminder = true;
+    bool m_loaded = false;
+    bool m_editing = false;
+};
+
+} // namespace qc

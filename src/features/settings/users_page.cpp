@@ -1,0 +1,417 @@
+#include "features/settings/users_page.h"
+
+#include "app/app_registry.h"
+#include "core/database/sqlite.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/progress_ring.h"
+#include "core/widgets/section_header.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/status_badge.h"
+#include "features/auth/session_controller.h"
+#include "features/auth/user_repository.h"
+#include "features/settings/dialog_wait.h"
+#include "features/settings/user_dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextBoundaryFinder>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <sqlite3.h>
+
+namespace qc {
+
+namespace {
+
+// The first letter as the reader sees it (a letter of several code points stays whole).
+QString firstLetter(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("؟");
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, t);
+    const qsizetype end = finder.toNextBoundary();
+    return end > 0 ? t.left(end) : t.left(1);
+}
+
+class Avatar : public QWidget {
+public:
+    Avatar(QString letter, QWidget *parent) : QWidget(parent), m_letter(std::move(letter))
+    {
+        setFixedSize(40, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(colors::primary, 0.15));
+        p.drawEllipse(rect());
+        QFont f = AppTheme::font(TextStyle::titleMedium);
+        f.setWeight(QFont::Bold);
+        p.setFont(f);
+        p.setPen(colors::primary);
+        p.drawText(rect(), Qt::AlignCenter, m_letter);
+    }
+
+private:
+    QString m_letter;
+};
+
+// An outlined button in one colour (the red deactivation, the green reactivation).
+QPushButton *coloredOutlined(const QString &text, const QString &icon, const QColor &color, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setProperty("variant", QStringLiteral("outlined"));
+    b->setIcon(tintedIcon(icon, color));
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; }"
+                                    "QPushButton:hover { background: %2; }")
+                         .arg(color.name(), withAlpha(color, 0.08).name(QColor::HexArgb)));
+    return b;
+}
+
+QString describe(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+QString UsersPage::duplicateText()
+{
+    return QStringLiteral("این نام کاربری قبلاً وجود دارد");
+}
+
+QString UsersPage::adminOnlyText()
+{
+    return QStringLiteral("مدیریت کاربران فقط برای مدیر سیستم مجاز است");
+}
+
+UsersPage::UsersPage(QWidget *parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("UsersPage"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(this);
+    content->setObjectName(QStringLiteral("pageContent"));
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(24, 24, 24, 24);
+    m_column->setSpacing(16);
+
+    m_addButton = new QPushButton(QStringLiteral("کاربر جدید"), content);
+    m_addButton->setObjectName(QStringLiteral("addUserButton"));
+    m_addButton->setIcon(tintedIcon(QStringLiteral("person_add"), Qt::white));
+    connect(m_addButton, &QPushButton::clicked, this, [this] { launch(add()); });
+    m_column->addWidget(new SectionHeader(QStringLiteral("مدیریت کاربران"), QStringLiteral("ایجاد و مدیریت دسترسی کاربران"),
+                                          QStringLiteral("group"), {m_addButton}, content));
+    m_column->addStretch(1);
+    setWidget(content);
+
+    if (!session().isAdmin())
+        m_addButton->hide();
+    rebuild();
+}
+
+UserRepository &UsersPage::repo()
+{
+    return AppRegistry::current().get<UserRepository>();
+}
+
+SessionController &UsersPage::session()
+{
+    return AppRegistry::current().get<SessionController>();
+}
+
+bool UsersPage::allowed()
+{
+    if (session().isAdmin())
+        return true;
+    SnackBar::show(this, adminOnlyText(), colors::warning);
+    return false;
+}
+
+void UsersPage::launch(QCoro::Task<> task)
+{
+    [](QCoro::Task<> running) -> QCoro::Task<> {
+        try {
+            co_await std::move(running);
+        } catch (...) {
+            // A failure ends the action; the page keeps what it showed.
+        }
+    }(std::move(task));
+}
+
+void UsersPage::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    launch(load());
+}
+
+QCoro::Task<> UsersPage::load()
+{
+    // The list of accounts is itself for administrators only.
+    if (!session().isAdmin())
+        co_return;
+    QPointer<UsersPage> self(this);
+    QCoro::Task<QList<User>> reading = repo().all();
+    QList<User> users = co_await std::move(reading);
+    if (!self)
+        co_return;
+    self->m_users = std::move(users);
+    self->m_loading = false;
+    self->rebuild();
+    Q_EMIT self->loaded();
+}
+
+void UsersPage::rebuild()
+{
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->deleteLater();
+        m_body = nullptr;
+    }
+    QWidget *content = widget();
+    if (!session().isAdmin()) {
+        m_body = new EmptyState(QStringLiteral("lock"), adminOnlyText(), nullptr, content);
+    } else if (m_loading) {
+        m_body = new QWidget(content);
+        auto *box = new QHBoxLayout(m_body);
+        box->addStretch(1);
+        box->addWidget(new ProgressRing(36, std::nullopt, m_body));
+        box->addStretch(1);
+    } else {
+        auto *card = new AppCard(nullptr, 18, content);
+        card->setObjectName(QStringLiteral("usersCard"));
+        card->body()->setSpacing(0);
+        for (int i = 0; i < m_users.size(); ++i) {
+            if (i > 0) {
+                auto *line = new QFrame(card);
+                line->setFrameShape(QFrame::HLine);
+                line->setObjectName(QStringLiteral("divider"));
+                card->body()->addWidget(line);
+            }
+            card->body()->addWidget(buildRow(m_users[i], card));
+        }
+        m_body = card;
+    }
+    m_column->insertWidget(1, m_body);
+}
+
+QWidget *UsersPage::buildRow(const User &user, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("userRow"));
+    row->setProperty("userId", user.id);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 10, 0, 10);
+    h->setSpacing(12);
+    h->addWidget(new Avatar(firstLetter(user.fullName), row), 0, Qt::AlignVCenter);
+
+    auto *names = new QVBoxLayout;
+    names->setSpacing(0);
+    auto *full = new QLabel(user.fullName, row);
+    full->setObjectName(QStringLiteral("fullName"));
+    full->setTextFormat(Qt::PlainText);
+    setTextStyle(full, TextStyle::titleMedium);
+    // "@name" reads left to right inside the right-to-left row.
+    auto *handle = new QLabel(QChar(0x2066) + QStringLiteral("@") + user.username + QChar(0x2069), row);
+    handle->setObjectName(QStringLiteral("username"));
+    handle->setTextFormat(Qt::PlainText);
+    setTextStyle(handle, TextStyle::bodySmall);
+    names->addWidget(full);
+    names->addWidget(handle);
+    h->addLayout(names, 1);
+
+    auto *role = new StatusBadge(roleLabel(user.role), user.isAdmin() ? colors::primary : colors::info, {}, row);
+    role->setObjectName(QStringLiteral("roleBadge"));
+    h->addWidget(role, 0, Qt::AlignVCenter);
+    if (!user.isActive) {
+        auto *off = new StatusBadge(QStringLiteral("غیرفعال"), colors::error, {}, row);
+        off->setObjectName(QStringLiteral("inactiveBadge"));
+        h->addWidget(off, 0, Qt::AlignVCenter);
+    }
+
+    auto *password = new QToolButton(row);
+    password->setObjectName(QStringLiteral("passwordButton"));
+    password->setIcon(tintedIcon(QStringLiteral("lock_reset"), AppTheme::current().icon()));
+    password->setIconSize(QSize(22, 22));
+    password->setToolTip(QStringLiteral("تغییر رمز عبور"));
+    password->setAccessibleName(QStringLiteral("تغییر رمز عبور"));
+    password->setAutoRaise(true);
+    connect(password, &QToolButton::clicked, this, [this, user] { launch(changePassword(user)); });
+    h->addWidget(password, 0, Qt::AlignVCenter);
+
+    QPushButton *active = user.isActive
+                              ? coloredOutlined(QStringLiteral("غیرفعال‌سازی"), QStringLiteral("person_off"), colors::error, row)
+                              : coloredOutlined(QStringLiteral("فعال‌سازی"), QStringLiteral("person"), colors::success, row);
+    active->setObjectName(QStringLiteral("activeButton"));
+    connect(active, &QPushButton::clicked, this, [this, user] { launch(toggleActive(user)); });
+    h->addWidget(active, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QWidget *UsersPage::rowFor(qint64 userId) const
+{
+    if (!m_body)
+        return nullptr;
+    for (QWidget *row : m_body->findChildren<QWidget *>(QStringLiteral("userRow"))) {
+        if (row->property("userId").toLongLong() == userId)
+            return row;
+    }
+    return nullptr;
+}
+
+QCoro::Task<> UsersPage::add()
+{
+    if (!allowed() || m_adding)
+        co_return;
+    m_adding = true;
+    QPointer<UsersPage> self(this);
+    QPointer<NewUserDialog> dialog = new NewUserDialog(this);
+    connect(dialog, &NewUserDialog::submitted, this, [this, dialog] {
+        if (dialog)
+            launch(create(dialog));
+    });
+    QCoro::Task<int> closing = openAndWait(dialog);
+    co_await std::move(closing);
+    if (dialog)
+        dialog->deleteLater();
+    if (self)
+        self->m_adding = false;
+}
+
+QCoro::Task<> UsersPage::create(NewUserDialog *dialogPtr)
+{
+    QPointer<UsersPage> self(this);
+    QPointer<NewUserDialog> dialog(dialogPtr);
+    // Checked again here, where the account is made, not only by hiding the page.
+    if (!session().isAdmin()) {
+        dialog->setSaving(false);
+        SnackBar::show(dialog, adminOnlyText(), colors::warning);
+        co_return;
+    }
+    const NewUserInput in = dialog->input();
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<qint64> creating = repo().create(in.fullName, in.password, in.role, in.username);
+        co_await std::move(creating);
+    } catch (const sqlite::SqliteError &e) {
+        failure = e.extendedCode() == SQLITE_CONSTRAINT_UNIQUE
+                      ? duplicateText()
+                      : QStringLiteral("کاربر ایجاد نشد: ") + describe(e);
+    } catch (const std::exception &e) {
+        failure = QStringLiteral("کاربر ایجاد نشد: ") + describe(e);
+    }
+    if (failure) {
+        // The dialog stays open with what was typed.
+        if (dialog) {
+            dialog->setSaving(false);
+            SnackBar::show(dialog, *failure);
+        }
+        co_return;
+    }
+    if (dialog)
+        dialog->accept();
+    if (!self)
+        co_return;
+    QCoro::Task<> reloading = self->load();
+    co_await std::move(reloading);
+}
+
+QCoro::Task<> UsersPage::changePassword(User user)
+{
+    if (!allowed() || m_changingPassword)
+        co_return;
+    m_changingPassword = true;
+    QPointer<UsersPage> self(this);
+    QPointer<NewPasswordDialog> dialog = new NewPasswordDialog(user.fullName, this);
+    QCoro::Task<int> closing = openAndWait(dialog);
+    const int outcome = co_await std::move(closing);
+    const QString password = dialog ? dialog->password() : QString();
+    if (dialog)
+        dialog->deleteLater();
+    if (!self)
+        co_return;
+    self->m_changingPassword = false;
+    if (outcome != QDialog::Accepted)
+        co_return;
+    // Checked again where the password is written.
+    if (!self->allowed())
+        co_return;
+    QCoro::Task<> storing = self->repo().changePassword(user.id, password);
+    co_await std::move(storing);
+    if (self)
+        SnackBar::show(self, QStringLiteral("رمز عبور «") + user.username + QStringLiteral("» تغییر کرد"), colors::success);
+}
+
+QCoro::Task<> UsersPage::toggleActive(User user)
+{
+    if (!allowed() || m_toggling)
+        co_return;
+    m_toggling = true;
+    QPointer<UsersPage> self(this);
+    struct Reset {
+        QPointer<UsersPage> page;
+        ~Reset()
+        {
+            if (page)
+                page->m_toggling = false;
+        }
+    } reset{self};
+
+    const bool deactivate = user.isActive;
+    if (deactivate) {
+        const std::optional<User> &me = session().user();
+        if (me && me->id == user.id) {
+            SnackBar::show(this, QStringLiteral("نمی‌توانید حساب کاربری خودتان را غیرفعال کنید"), colors::warning);
+            co_return;
+        }
+        if (user.isAdmin()) {
+            QCoro::Task<int> counting = repo().activeAdminCount();
+            const int admins = co_await std::move(counting);
+            if (!self)
+                co_return;
+            if (admins <= 1) {
+                SnackBar::show(self, QStringLiteral("حداقل یک مدیر فعال باید باقی بماند"), colors::warning);
+                co_return;
+            }
+        }
+    }
+
+    QPointer<ActivationDialog> dialog = new ActivationDialog(deactivate, user.fullName, self);
+    QCoro::Task<int> closing = openAndWait(dialog);
+    const int outcome = co_await std::move(closing);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || outcome != QDialog::Accepted)
+        co_return;
+    // Checked again where the change is written.
+    if (!self->allowed())
+        co_return;
+    QCoro::Task<> writing = self->repo().setActive(user.id, !deactivate);
+    co_await std::move(writing);
+    if (!self)
+        co_return;
+    QCoro::Task<> reloading = self->load();
+    co_await std::move(reloading);
+    if (!self)
+        co_return;
+    if (deactivate)
+        SnackBar::show(self, QStringLiteral("حساب «") + user.fullName + QStringLiteral("» غیرفعال شد"), colors::info);
+    else
+        SnackBar::show(self, QStringLiteral("حساب «") + user.fullName + QStringLiteral("» فعال شد"), colors::success);
+}
+
+} // namespace qc
