@@ -1,0 +1,213 @@
+#include "features/biochemistry/biochem_dialogs.h"
+
+#include "core/constants/qc_verdict.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/jalali_utils.h"
+#include "core/utils/numbers.h"
+#include "core/widgets/icons.h"
+#include "features/biochemistry/corrective_action_fields.h"
+#include "features/biochemistry/result_entry.h"
+#include "features/settings/dialog_wait.h"
+#include "features/settings/field_block.h"
+#include "features/settings/form_dialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace qc {
+
+namespace {
+
+constexpr int kCancelled = 2;
+
+// Cancel answers false; Escape and the close button answer nothing.
+void cancelAnswersFalse(FormDialog *dialog)
+{
+    QObject::disconnect(dialog->cancelButton(), nullptr, dialog, nullptr);
+    QObject::connect(dialog->cancelButton(), &QPushButton::clicked, dialog, [dialog] { dialog->done(kCancelled); });
+}
+
+std::optional<bool> answerOf(int code)
+{
+    if (code == QDialog::Accepted)
+        return true;
+    if (code == kCancelled)
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<bool>> confirmDialog(QWidget *parent, QString title, QString text, QString actionText,
+                                               bool danger, int textWidth, QString actionIcon)
+{
+    QPointer<FormDialog> dialog =
+        new FormDialog(title, textWidth > 0 ? textWidth + 48 : 420, actionText, parent,
+                       danger ? FormDialog::Action::danger : FormDialog::Action::filled);
+    dialog->setObjectName(QStringLiteral("confirmDialog"));
+    auto *label = new QLabel(text, dialog);
+    label->setObjectName(QStringLiteral("confirmText"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (textWidth > 0)
+        label->setFixedWidth(textWidth);
+    dialog->body()->addWidget(label);
+    if (!actionIcon.isEmpty())
+        dialog->actionButton()->setIcon(tintedIcon(actionIcon, Qt::white));
+    cancelAnswersFalse(dialog);
+    QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
+    QCoro::Task<int> wait = openAndWait(dialog);
+    const int code = co_await std::move(wait);
+    if (dialog)
+        dialog->deleteLater();
+    co_return answerOf(code);
+}
+
+QCoro::Task<std::optional<QString>> editValueDialog(QWidget *parent, QString value)
+{
+    QPointer<FormDialog> dialog = new FormDialog(QStringLiteral("ویرایش داده"), 360, QStringLiteral("ذخیره"), parent);
+    dialog->setObjectName(QStringLiteral("editValueDialog"));
+    auto *field = new FieldBlock(QStringLiteral("مقدار"), FieldBlock::Direction::leftToRight, FieldBlock::Echo::plain, dialog);
+    field->field()->setText(value);
+    field->field()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    dialog->body()->addWidget(field);
+    cancelAnswersFalse(dialog);
+    QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(field->field(), &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    field->field()->setFocus();
+    QCoro::Task<int> wait = openAndWait(dialog);
+    const int code = co_await std::move(wait);
+    if (!dialog)
+        co_return std::nullopt;
+    const QString text = field->field()->text();
+    dialog->deleteLater();
+    if (code != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return text;
+}
+
+QCoro::Task<std::optional<QString>> correctiveActionDialog(QWidget *parent, EvaluatedPoint point,
+                                                           QStringList suggestions, QString current)
+{
+    const QString title = QStringLiteral("اقدام اصلاحی — داده\u200cی ") + Numbers::format(point.entry.value);
+    QPointer<FormDialog> dialog = new FormDialog(title, 480, QStringLiteral("ذخیره"), parent);
+    dialog->setObjectName(QStringLiteral("correctiveActionDialog"));
+    // The ticks and the text live as long as the dialog.
+    auto ticked = std::make_shared<QSet<QString>>();
+    auto text = std::make_shared<QString>(current);
+    auto *info = new QLabel(JalaliUtils::formatDateTime(point.entry.enteredAt) + QStringLiteral(" • ") +
+                                QcVerdictX::labelWithRules(point.result.verdict, point.result.decisiveRules()),
+                            dialog);
+    info->setTextFormat(Qt::PlainText);
+    setTextStyle(info, TextStyle::bodySmall);
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(info);
+    col->addWidget(correctiveActionFields(ticked.get(), text.get(), suggestions,
+                                          [](const std::function<void()> &change) { change(); }, content));
+    col->addStretch(1);
+    scroll->setWidget(content);
+    scroll->setMinimumHeight(std::min(420, content->sizeHint().height() + 8));
+    dialog->body()->addWidget(scroll);
+    cancelAnswersFalse(dialog);
+    QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
+    QCoro::Task<int> wait = openAndWait(dialog);
+    const int code = co_await std::move(wait);
+    if (dialog)
+        dialog->deleteLater();
+    if (code != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return composeAction(tickedInOrder(suggestions, *ticked), *text);
+}
+
+QCoro::Task<std::optional<LotEdit>> editLotDialog(QWidget *parent, ControlLot lot, bool admin)
+{
+    QPointer<FormDialog> dialog = new FormDialog(QStringLiteral("ویرایش لات"), 360, QStringLiteral("ذخیره"), parent);
+    dialog->setObjectName(QStringLiteral("editLotDialog"));
+    auto edit = std::make_shared<LotEdit>();
+    edit->lotNumber = lot.lotNumber;
+    edit->startDate = lot.startDate ? *lot.startDate : (lot.createdAt ? *lot.createdAt : JalaliUtils::nowMs());
+    edit->status = lot.status;
+
+    auto *number = new FieldBlock(QStringLiteral("شماره لات"), FieldBlock::Direction::leftToRight,
+                                  FieldBlock::Echo::plain, dialog);
+    number->setObjectName(QStringLiteral("lotNumberField"));
+    number->field()->setText(lot.lotNumber);
+    dialog->body()->addWidget(number);
+
+    auto *date = new FieldBlock(QStringLiteral("تاریخ شروع استفاده"), FieldBlock::Direction::leftToRight,
+                                FieldBlock::Echo::plain, dialog);
+    date->setObjectName(QStringLiteral("startDateField"));
+    date->field()->setText(JalaliUtils::formatDate(*edit->startDate));
+    date->field()->setReadOnly(true);
+    dialog->body()->addWidget(date);
+
+    auto *stateLabel = new QLabel(QStringLiteral("وضعیت"), dialog);
+    setTextStyle(stateLabel, TextStyle::labelMedium);
+    dialog->body()->addWidget(stateLabel);
+    auto *state = new QComboBox(dialog);
+    state->setObjectName(QStringLiteral("statusField"));
+    for (LotStatus s : {LotStatus::building, LotStatus::active, LotStatus::archived, LotStatus::expired})
+        state->addItem(LotStatusX::label(s), int(s));
+    state->setCurrentIndex(state->findData(int(lot.status)));
+    QObject::connect(state, &QComboBox::currentIndexChanged, dialog,
+                     [edit, state](int) { edit->status = LotStatus(state->currentData().toInt()); });
+    dialog->body()->addWidget(state);
+    if (lot.status == LotStatus::archived && !admin) {
+        state->setEnabled(false);
+        auto *note = new QLabel(QStringLiteral("خروج از آرشیو فقط توسط مدیر سیستم امکان\u200cپذیر است"), dialog);
+        note->setObjectName(QStringLiteral("adminOnlyNote"));
+        setTextStyle(note, TextStyle::bodySmall);
+        dialog->body()->addWidget(note);
+    }
+    cancelAnswersFalse(dialog);
+    QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
+    QCoro::Task<int> wait = openAndWait(dialog);
+    const int code = co_await std::move(wait);
+    if (!dialog)
+        co_return std::nullopt;
+    edit->lotNumber = number->field()->text();
+    dialog->deleteLater();
+    if (code != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return *edit;
+}
+
+QCoro::Task<std::optional<AnalyteEdit>> editAnalyteDialog(QWidget *parent, Analyte analyte)
+{
+    QPointer<FormDialog> dialog = new FormDialog(QStringLiteral("ویرایش تست"), 360, QStringLiteral("ذخیره"), parent);
+    dialog->setObjectName(QStringLiteral("editAnalyteDialog"));
+    auto *name = new FieldBlock(QStringLiteral("نام تست"), FieldBlock::Direction::page, FieldBlock::Echo::plain, dialog);
+    name->setObjectName(QStringLiteral("nameField"));
+    name->field()->setText(analyte.name);
+    dialog->body()->addWidget(name);
+    auto *cv = new FieldBlock(QStringLiteral("CV مجاز (%)"), FieldBlock::Direction::leftToRight, FieldBlock::Echo::plain,
+                              dialog);
+    cv->setObjectName(QStringLiteral("cvField"));
+    cv->field()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (analyte.acceptableCv)
+        cv->field()->setText(Numbers::format(*analyte.acceptableCv));
+    dialog->body()->addWidget(cv);
+    cancelAnswersFalse(dialog);
+    QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
+    QCoro::Task<int> wait = openAndWait(dialog);
+    const int code = co_await std::move(wait);
+    if (!dialog)
+        co_return std::nullopt;
+    AnalyteEdit edit{name->field()->text(), cv->field()->text()};
+    dialog->deleteLater();
+    if (code != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return edit;
+}
+
+} // namespace qc

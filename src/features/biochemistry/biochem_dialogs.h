@@ -1,0 +1,46 @@
+// The biochemistry screens' own dialogs: yes/no confirmations, the edit of a result's value,
+// the corrective action of a result, and the edit of a lot and of an analyte.
+#pragma once
+
+#include "core/constants/lot_status.h"
+#include "features/biochemistry/biochem_service.h"
+#include "features/controls/analyte.h"
+#include "features/controls/control_lot.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace qc {
+
+// True from the action button, false from "انصراف", none when dismissed (Escape, closed).
+// textWidth 0 lets the text wrap to the dialog's width.
+QCoro::Task<std::optional<bool>> confirmDialog(QWidget *parent, QString title, QString text, QString actionText,
+                                               bool danger, int textWidth = 0, QString actionIcon = {});
+
+// "ویرایش داده": the text of the value field when saved.
+QCoro::Task<std::optional<QString>> editValueDialog(QWidget *parent, QString value);
+
+// The corrective action of one result: the composed text when saved (may be empty).
+QCoro::Task<std::optional<QString>> correctiveActionDialog(QWidget *parent, EvaluatedPoint point,
+                                                           QStringList suggestions, QString current);
+
+struct LotEdit {
+    QString lotNumber;
+    std::optional<qint64> startDate;
+    LotStatus status = LotStatus::building;
+};
+// "ویرایش لات"; the state can be changed for an archived lot only when admin is true.
+QCoro::Task<std::optional<LotEdit>> editLotDialog(QWidget *parent, ControlLot lot, bool admin);
+
+struct AnalyteEdit {
+    QString name;
+    QString acceptableCv; // as typed
+};
+// "ویرایش تست".
+QCoro::Task<std::optional<AnalyteEdit>> editAnalyteDialog(QWidget *parent, Analyte analyte);
+
+} // namespace qc

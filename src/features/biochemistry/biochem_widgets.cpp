@@ -1,0 +1,55 @@
+#include "features/biochemistry/biochem_widgets.h"
+
+#include "app/app_registry.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/icons.h"
+#include "features/auth/session_controller.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace qc {
+
+QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(iconPixmap(icon, color, size, parent ? parent->devicePixelRatioF() : 1.0));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QWidget *helpLine(const QString &icon, const QColor &color, const QString &text, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(iconLabel(icon, color, 18, line), 0, Qt::AlignTop);
+    auto *label = new QLabel(text, line);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    setTextStyle(label, TextStyle::bodySmall);
+    row->addWidget(label, 1);
+    return line;
+}
+
+std::optional<User> signedInUser()
+{
+    if (!AppRegistry::hasCurrent())
+        return std::nullopt;
+    return AppRegistry::current().get<SessionController>().user();
+}
+
+void startDetached(QCoro::Task<> task)
+{
+    auto guard = [](QCoro::Task<> t) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+        }
+    };
+    QCoro::Task<> running = guard(std::move(task));
+    Q_UNUSED(running);
+}
+
+} // namespace qc

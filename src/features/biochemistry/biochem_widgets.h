@@ -1,0 +1,27 @@
+// Small pieces that the biochemistry screens share: an icon as a label, an icon line with a
+// small text, a task started without waiting, and the signed-in user.
+#pragma once
+
+#include "features/auth/user.h"
+
+#include <QCoroTask>
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QWidget;
+
+namespace qc {
+
+// The embedded icon in a colour, as a fixed-size label.
+QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent);
+// One line of an icon in a colour followed by a small wrapping text.
+QWidget *helpLine(const QString &icon, const QColor &color, const QString &text, QWidget *parent);
+// The signed-in user of this run (none when nobody is signed in).
+std::optional<User> signedInUser();
+// Starts a task without waiting for it; a failure ends it quietly.
+void startDetached(QCoro::Task<> task);
+
+} // namespace qc

@@ -1,0 +1,195 @@
+#include "features/biochemistry/violation_dialog.h"
+
+#include "core/constants/westgard_rules.h"
+#include "features/biochemistry/biochem_widgets.h"
+#include "features/biochemistry/corrective_action_fields.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/numbers.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/status_badge.h"
+
+#include <QCoroSignal>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace qc {
+
+namespace {
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+} // namespace
+
+ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, WestgardResult result, QWidget *parent)
+    : QDialog(parent), m_value(value), m_unit(std::move(unit))
+{
+    m_state.result = std::move(result);
+    setObjectName(QStringLiteral("ViolationConfirmDialog"));
+    setModal(true);
+    const bool rejects = m_state.result.verdict == QcVerdict::reject;
+    const QString title = rejects ? QStringLiteral("این نتیجه قوانین وستگارد را نقض می\u200cکند")
+                                 : QStringLiteral("هشدار قوانین وستگارد");
+    setWindowTitle(title);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 18, 20, 14);
+    outer->setSpacing(12);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(iconLabel(rejects ? QStringLiteral("cancel") : QStringLiteral("warning_amber"),
+                                  rejects ? colors::error : colors::warning, 24, this));
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("dialogTitle"));
+    titleLabel->setWordWrap(true);
+    QFont tf = titleLabel->font();
+    tf.setPointSizeF(16);
+    tf.setWeight(QFont::Bold);
+    titleLabel->setFont(tf);
+    titleRow->addWidget(titleLabel, 1);
+    outer->addLayout(titleRow);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    content->setFixedWidth(540);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+
+    QString valueText = QStringLiteral("مقدار ") + Numbers::format(m_value);
+    if (!m_unit.isEmpty())
+        valueText += QStringLiteral(" ") + m_unit;
+    valueText += QStringLiteral(" پیش از ثبت بررسی شد:");
+    auto *valueLabel = new QLabel(valueText, content);
+    valueLabel->setTextFormat(Qt::PlainText);
+    valueLabel->setWordWrap(true);
+    col->addWidget(valueLabel);
+    col->addWidget(StatusBadge::verdict(m_state.result.verdict, m_state.result.decisiveRules(), content), 0,
+                   Qt::AlignLeading);
+
+    QStringList seen;
+    for (const WestgardHit &hit : m_state.result.hits) {
+        if (seen.contains(hit.rule))
+            continue;
+        seen << hit.rule;
+        col->addWidget(helpLine(QStringLiteral("error_outline"), hit.verdict == QcVerdict::reject ? colors::error : colors::warning,
+                                westgardRuleLabel(hit.rule) + QStringLiteral(": ") + hit.description +
+                                    QStringLiteral(" (") + hit.probableError + QStringLiteral(")"),
+                                content));
+    }
+
+    col->addWidget(divider(content));
+    auto *question = new QLabel(QStringLiteral("آیا این نتیجه تأیید و در محاسبات ثبت شود؟"), content);
+    QFont qf = question->font();
+    qf.setWeight(QFont::DemiBold);
+    question->setFont(qf);
+    col->addWidget(question);
+    col->addWidget(helpLine(QStringLiteral("check_circle"), colors::success,
+                            QStringLiteral("تأیید و ثبت: نتیجه ثبت می\u200cشود و در محاسبات (میانگین، انحراف معیار، CV و "
+                                           "ارزیابی وستگارد داده\u200cهای بعدی) شرکت می\u200cکند."),
+                            content));
+    col->addWidget(helpLine(QStringLiteral("block"), colors::error,
+                            QStringLiteral("عدم تأیید: نتیجه فقط در نمودار و فهرست داده\u200cها نمایش داده می\u200cشود و در "
+                                           "هیچ محاسبه\u200cای شرکت نمی\u200cکند؛ ثبت اقدام اصلاحی برای آن الزامی است."),
+                            content));
+
+    col->addWidget(divider(content));
+    auto *heading = new QLabel(QStringLiteral("اقدام اصلاحی"), content);
+    QFont hf = heading->font();
+    hf.setWeight(QFont::Bold);
+    heading->setFont(hf);
+    col->addWidget(heading);
+    m_fields = correctiveActionFields(&m_state.checked, &m_state.actionText, m_state.suggested(),
+                                      [this](const std::function<void()> &change) {
+                                          change();
+                                          m_state.error.reset();
+                                          showError();
+                                      },
+                                      content);
+    col->addWidget(m_fields);
+    m_error = new QLabel(content);
+    m_error->setObjectName(QStringLiteral("actionError"));
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 12px;"));
+    m_error->hide();
+    col->addWidget(m_error);
+    col->addStretch(1);
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(540 + 24);
+    outer->addWidget(scroll, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("انصراف"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setFlat(true);
+    m_reject = new QPushButton(tintedIcon(QStringLiteral("block"), colors::error), QStringLiteral("عدم تأیید"), this);
+    m_reject->setObjectName(QStringLiteral("rejectButton"));
+    m_reject->setStyleSheet(QStringLiteral("QPushButton { color: #EF4444; border: 1px solid #EF4444; border-radius: 12px; "
+                                           "padding: 8px 16px; background: transparent; }"));
+    m_confirm = new QPushButton(tintedIcon(QStringLiteral("check"), Qt::white), QStringLiteral("تأیید و ثبت"), this);
+    m_confirm->setObjectName(QStringLiteral("confirmButton"));
+    m_confirm->setDefault(true);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_reject);
+    buttons->addWidget(m_confirm);
+    outer->addLayout(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_decision.reset();
+        reject();
+    });
+    connect(m_reject, &QPushButton::clicked, this, [this] {
+        const QString action = m_state.action();
+        if (action.isEmpty()) {
+            m_state.error = QStringLiteral("برای نتیجه\u200cی تأییدنشده، حداقل یک اقدام را علامت بزنید یا شرح اقدام را "
+                                           "بنویسید.");
+            showError();
+            return;
+        }
+        m_decision = ViolationDecision{true, action};
+        accept();
+    });
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        m_decision = ViolationDecision{false, m_state.action()};
+        accept();
+    });
+    resize(600, 620);
+}
+
+void ViolationConfirmDialog::showError()
+{
+    m_error->setText(m_state.error.value_or(QString()));
+    m_error->setVisible(m_state.error.has_value());
+}
+
+QCoro::Task<std::optional<ViolationDecision>> ViolationConfirmDialog::ask(QWidget *parent, double value, QString unit,
+                                                                          WestgardResult result)
+{
+    QPointer<ViolationConfirmDialog> dialog = new ViolationConfirmDialog(value, std::move(unit), std::move(result), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->open();
+    auto finished = qCoro(dialog.data(), &QDialog::finished);
+    co_await std::move(finished);
+    if (!dialog)
+        co_return std::nullopt;
+    std::optional<ViolationDecision> answer = dialog->decision();
+    dialog->deleteLater();
+    co_return answer;
+}
+
+} // namespace qc
