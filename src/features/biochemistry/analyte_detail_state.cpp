@@ -380,6 +380,25 @@ QCoro::Task<> AnalyteDetailState::toggleExcluded(EvaluatedPoint point)
     }
 }
 
+QCoro::Task<> AnalyteDetailState::writeThenReload(std::function<QCoro::Task<>(ControlsRepository &)> write, bool silent)
+{
+    QPointer<AnalyteDetailState> self(this);
+    try {
+        QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
+        EvaluationGate::Lease lease = co_await std::move(turn);
+        if (!self)
+            co_return;
+        QCoro::Task<> stored = write(repo());
+        co_await std::move(stored);
+        if (!self)
+            co_return;
+        QCoro::Task<> again = reloadHeld(silent);
+        co_await std::move(again);
+    } catch (...) {
+        // A failing write or evaluation ends the action without a message.
+    }
+}
+
 QCoro::Task<> AnalyteDetailState::editEntry(EvaluatedPoint point)
 {
     QPointer<AnalyteDetailState> self(this);
@@ -390,19 +409,8 @@ QCoro::Task<> AnalyteDetailState::editEntry(EvaluatedPoint point)
     const std::optional<double> value = Numbers::parse(text->trimmed());
     if (!value)
         co_return;
-    try {
-        QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
-        EvaluationGate::Lease lease = co_await std::move(turn);
-        if (!self)
-            co_return;
-        QCoro::Task<> write = repo().updateEntry(point.entry.id, *value);
-        co_await std::move(write);
-        if (!self)
-            co_return;
-        QCoro::Task<> again = reloadHeld(false);
-        co_await std::move(again);
-    } catch (...) {
-    }
+    QCoro::Task<> run = writeThenReload([id = point.entry.id, v = *value](ControlsRepository &r) { return r.updateEntry(id, v); }, false);
+    co_await std::move(run);
 }
 
 QCoro::Task<> AnalyteDetailState::deleteEntry(EvaluatedPoint point)
@@ -415,19 +423,8 @@ QCoro::Task<> AnalyteDetailState::deleteEntry(EvaluatedPoint point)
     const std::optional<bool> answer = co_await std::move(ask);
     if (!self || answer != true)
         co_return;
-    try {
-        QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
-        EvaluationGate::Lease lease = co_await std::move(turn);
-        if (!self)
-            co_return;
-        QCoro::Task<> write = repo().deleteEntry(point.entry.id);
-        co_await std::move(write);
-        if (!self)
-            co_return;
-        QCoro::Task<> again = reloadHeld(false);
-        co_await std::move(again);
-    } catch (...) {
-    }
+    QCoro::Task<> run = writeThenReload([id = point.entry.id](ControlsRepository &r) { return r.deleteEntry(id); }, false);
+    co_await std::move(run);
 }
 
 QCoro::Task<> AnalyteDetailState::editCorrectiveAction(EvaluatedPoint point)
@@ -440,19 +437,9 @@ QCoro::Task<> AnalyteDetailState::editCorrectiveAction(EvaluatedPoint point)
     const std::optional<QString> text = co_await std::move(ask);
     if (!self || !text)
         co_return;
-    try {
-        QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
-        EvaluationGate::Lease lease = co_await std::move(turn);
-        if (!self)
-            co_return;
-        QCoro::Task<> write = repo().recordCorrectiveAction(*text, point.entry.id, by);
-        co_await std::move(write);
-        if (!self)
-            co_return;
-        QCoro::Task<> again = reloadHeld(true);
-        co_await std::move(again);
-    } catch (...) {
-    }
+    QCoro::Task<> run = writeThenReload([t = *text, id = point.entry.id, by](ControlsRepository &r) { return r.recordCorrectiveAction(t, id, by); },
+        true);
+    co_await std::move(run);
 }
 
 QCoro::Task<> AnalyteDetailState::defineProfile()

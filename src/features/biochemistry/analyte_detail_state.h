@@ -120,6 +120,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> reloadHeld(bool silent);
+    // Waits for the pair, runs the write, then evaluates again.
+    QCoro::Task<> writeThenReload(std::function<QCoro::Task<>(ControlsRepository &)> write, bool silent);
     void apply(AnalyteQc qc);
     void snack(const QString &text, std::optional<QColor> color = std::nullopt);
     QString verifier() const;
