@@ -400,7 +400,7 @@ TEST_F(ProfileDialogTest, InvalidNumbersShowTheirMessagesAndStoreNothing)
         press(d);
         EXPECT_TRUE(waitIdle(d));
         EXPECT_EQ(d->mean()->error(), c.meanError ? QStringLiteral("عدد معتبر وارد کنید") : QString());
-        EXPECT_EQ(d->sd()->error(), c.sdError ? QStringLiteral("SD باید بزرگ‌تر از صفر باشد") : QString());
+        EXPECT_EQ(d->sd()->error(), c.sdError ? rightToLeft(QStringLiteral("SD باید بزرگ‌تر از صفر باشد")) : QString());
     }
     EXPECT_EQ(count(QStringLiteral("lot_profiles")), 0);
     QTest::keyClick(d, Qt::Key_Escape);

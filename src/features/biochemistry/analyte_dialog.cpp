@@ -15,7 +15,7 @@ AnalyteDialog::AnalyteDialog(ControlsRepository &repo, qint64 materialId, QWidge
       m_materialId(materialId)
 {
     m_name = new FieldBlock(QStringLiteral("نام تست *"), FieldBlock::Direction::page, FieldBlock::Echo::plain, this);
-    m_cv = new FieldBlock(QStringLiteral("CV مجاز (%)"), FieldBlock::Direction::leftToRight, FieldBlock::Echo::plain,
+    m_cv = new FieldBlock(rightToLeft(QStringLiteral("CV مجاز (%)")), FieldBlock::Direction::leftToRight, FieldBlock::Echo::plain,
                           this);
     makeNumberField(m_cv->field());
     body()->addWidget(m_name);

@@ -1,7 +1,9 @@
 #include "features/biochemistry/master_data_dialog.h"
 
+#include "core/theme/app_theme.h"
 #include "features/settings/dialog_wait.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +17,11 @@ constexpr int kDialogWidth = 420;
 MasterDataDialog::MasterDataDialog(const QString &title, const QString &actionText, QWidget *parent)
     : FormDialog(title, kDialogWidth, actionText, parent)
 {
+    // The frame names its pieces; the theme's style sheet knows them by these.
+    cancelButton()->setProperty("variant", QStringLiteral("text"));
+    if (auto *heading = findChild<QLabel *>(QStringLiteral("dialogTitle")))
+        setTextStyle(heading, TextStyle::titleLarge);
+
     // "انصراف" answers false, unlike a dismissal, which answers nothing.
     disconnect(cancelButton(), &QPushButton::clicked, this, &QDialog::reject);
     connect(cancelButton(), &QPushButton::clicked, this, [this] { done(kCancelled); });
@@ -73,6 +80,11 @@ QCoro::Task<> MasterDataDialog::submit()
     actionButton()->setEnabled(true);
     if (stored && isVisible())
         done(QDialog::Accepted);
+}
+
+QString rightToLeft(const QString &text)
+{
+    return QChar(0x200F) + text;
 }
 
 void makeNumberField(QLineEdit *field)

@@ -52,6 +52,10 @@ private:
     bool m_saving = false;
 };
 
+// A text that begins with a Latin word ("CV", "SD") but is Persian: a leading right-to-left
+// mark makes the label lay it out right to left, as the rest of the window.
+QString rightToLeft(const QString &text);
+
 // Makes a line edit a number field: left to right, numeric keyboard.
 void makeNumberField(QLineEdit *field);
 

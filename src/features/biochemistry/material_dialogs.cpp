@@ -1,5 +1,6 @@
 #include "features/biochemistry/material_dialogs.h"
 
+#include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
 #include "features/controls/controls_repository.h"
 #include "features/settings/field_block.h"
@@ -167,11 +168,13 @@ MaterialDialog::MaterialDialog(ControlsRepository &repo, QWidget *parent)
     m_analytes->setObjectName(QStringLiteral("analytesField"));
     m_analytes->setTabChangesFocus(true);
     m_analytes->setPlaceholderText(QStringLiteral("قالب: نام،CV مجاز\nمثال:\nGlu,2.5\nBUN,3"));
-    // From three to six lines high, growing with the text; longer texts scroll.
+    // From three to six lines high, growing with the text (the four hint lines show whole
+    // while it is empty); longer texts scroll.
     auto fit = [edit = m_analytes] {
         const int line = QFontMetrics(edit->font()).lineSpacing();
         const int frame = 2 * (edit->frameWidth() + int(edit->document()->documentMargin())) + 4;
-        const int lines = std::clamp(int(edit->document()->size().height()), 3, 6);
+        const int hintLines = edit->toPlainText().isEmpty() ? int(edit->placeholderText().count(QLatin1Char('\n'))) + 1 : 0;
+        const int lines = std::clamp(std::max(int(edit->document()->size().height()), hintLines), 3, 6);
         edit->setFixedHeight(lines * line + frame);
     };
     connect(m_analytes, &QPlainTextEdit::textChanged, this, fit);
@@ -229,6 +232,7 @@ EditMaterialDialog::EditMaterialDialog(ControlsRepository &repo, const ControlMa
                             this);
     note->setObjectName(QStringLiteral("smallNote"));
     note->setWordWrap(true);
+    setTextStyle(note, TextStyle::bodySmall);
     body()->addWidget(note);
     m_name->field()->setFocus(Qt::OtherFocusReason);
 }

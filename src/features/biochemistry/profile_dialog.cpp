@@ -41,7 +41,7 @@ bool ManualProfileDialog::check()
     const std::optional<double> sd = Numbers::parse(m_sd->text());
     m_mean->setError(mean ? QString() : QStringLiteral("عدد معتبر وارد کنید"));
     const bool sdOk = sd && *sd > 0;
-    m_sd->setError(sdOk ? QString() : QStringLiteral("SD باید بزرگ‌تر از صفر باشد"));
+    m_sd->setError(sdOk ? QString() : rightToLeft(QStringLiteral("SD باید بزرگ‌تر از صفر باشد")));
     return mean && sdOk;
 }
 
