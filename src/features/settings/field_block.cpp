@@ -1,7 +1,9 @@
 #include "features/settings/field_block.h"
 
+#include "core/theme/app_theme.h"
+#include "core/widgets/icons.h"
+
 #include <QAction>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -12,18 +14,21 @@ FieldBlock::FieldBlock(const QString &label, Direction direction, Echo echo, QWi
 {
     m_label = new QLabel(label, this);
     m_label->setObjectName(QStringLiteral("fieldLabel"));
+    setTextStyle(m_label, TextStyle::labelMedium);
     m_field = new QLineEdit(this);
+    m_field->setProperty("filled", true);
     m_label->setBuddy(m_field);
     if (direction == Direction::leftToRight)
         m_field->setLayoutDirection(Qt::LeftToRight);
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("fieldError"));
     m_error->setTextFormat(Qt::PlainText);
-    m_error->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(colors::error.name()));
     m_error->hide();
     m_help = new QLabel(this);
     m_help->setObjectName(QStringLiteral("fieldHelp"));
     m_help->setWordWrap(true);
+    setTextStyle(m_help, TextStyle::bodySmall);
     m_help->hide();
 
     if (echo == Echo::hidden) {
@@ -77,8 +82,8 @@ void FieldBlock::setRevealed(bool revealed)
     m_revealed = revealed;
     m_field->setEchoMode(revealed ? QLineEdit::Normal : QLineEdit::Password);
     // An open eye while the characters are hidden, a crossed-out one while they are shown.
-    m_eye->setIcon(QIcon(revealed ? QStringLiteral(":/icons/visibility_off.svg")
-                                  : QStringLiteral(":/icons/visibility.svg")));
+    m_eye->setIcon(tintedIcon(revealed ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
+                              AppTheme::current().icon()));
     m_eye->setToolTip(revealed ? QStringLiteral("پنهان کردن رمز") : QStringLiteral("نمایش رمز"));
 }
 

@@ -1,5 +1,7 @@
 #include "features/settings/form_dialog.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -20,14 +22,20 @@ FormDialog::FormDialog(const QString &title, int width, const QString &actionTex
     heading->setObjectName(QStringLiteral("dialogTitle"));
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
+    setTextStyle(heading, TextStyle::titleLarge);
 
     m_body = new QVBoxLayout;
     m_body->setSpacing(12);
 
     m_cancel = new QPushButton(QStringLiteral("انصراف"), this);
-    m_cancel->setObjectName(QStringLiteral("textButton"));
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setProperty("variant", QStringLiteral("text"));
     m_action = new QPushButton(actionText, this);
-    m_action->setObjectName(action == Action::danger ? QStringLiteral("dangerButton") : QStringLiteral("filledButton"));
+    m_action->setObjectName(QStringLiteral("actionButton"));
+    if (action == Action::danger)
+        m_action->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }"
+                                               "QPushButton:hover { background: %2; }")
+                                    .arg(colors::error.name(), colors::error.darker(112).name()));
     // Enter is handled by the fields themselves; no button takes it as well.
     m_cancel->setAutoDefault(false);
     m_action->setAutoDefault(false);

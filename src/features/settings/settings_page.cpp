@@ -9,6 +9,7 @@
 #include "features/settings/lab_name.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -112,10 +113,16 @@ void ThemeOption::paintEvent(QPaintEvent *)
     p.setFont(font);
     p.setPen(m_selected || t > 0.5 ? colors::primary : theme.text());
     p.drawText(QRectF(box.left(), iconBox.bottom() + 8, box.width(), 26), Qt::AlignHCenter | Qt::AlignTop, m_label);
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         p.setPen(QPen(withAlpha(colors::primary, 0.5), 1, Qt::DotLine));
         p.drawRoundedRect(box.adjusted(3, 3, -3, -3), 11, 11);
     }
+}
+
+void ThemeOption::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QWidget::focusInEvent(event);
 }
 
 void ThemeOption::mouseReleaseEvent(QMouseEvent *event)

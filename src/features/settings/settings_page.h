@@ -37,12 +37,14 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     ThemeMode m_mode;
     QString m_label;
     QString m_icon;
     bool m_selected = false;
+    bool m_keyboardFocus = false;
     qreal m_progress = 0; // 0 plain, 1 selected; animated between
     QVariantAnimation *m_anim = nullptr;
 };

@@ -1,9 +1,10 @@
 #include "features/settings/user_dialogs.h"
 
+#include "core/theme/app_theme.h"
+#include "core/widgets/icons.h"
 #include "features/settings/field_block.h"
 
 #include <QComboBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +37,7 @@ NewUserDialog::NewUserDialog(QWidget *parent)
 
     auto *roleLabel = new QLabel(QStringLiteral("نقش"), this);
     roleLabel->setObjectName(QStringLiteral("fieldLabel"));
+    setTextStyle(roleLabel, TextStyle::labelMedium);
     m_role = new QComboBox(this);
     m_role->addItem(QStringLiteral("اپراتور"), QStringLiteral("operator"));
     m_role->addItem(QStringLiteral("سوپروایزر"), QStringLiteral("supervisor"));
@@ -141,8 +143,7 @@ ActivationDialog::ActivationDialog(bool deactivate, const QString &fullName, QWi
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     body()->addWidget(m_message);
-    actionButton()->setIcon(QIcon(deactivate ? QStringLiteral(":/icons/person_off.svg")
-                                             : QStringLiteral(":/icons/person.svg")));
+    actionButton()->setIcon(tintedIcon(deactivate ? QStringLiteral("person_off") : QStringLiteral("person"), Qt::white));
     connect(actionButton(), &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -198,8 +198,8 @@ void UsersPage::rebuild()
         for (int i = 0; i < m_users.size(); ++i) {
             if (i > 0) {
                 auto *line = new QFrame(card);
-                line->setFrameShape(QFrame::HLine);
-                line->setObjectName(QStringLiteral("divider"));
+                line->setProperty("divider", true);
+                line->setFixedHeight(1);
                 card->body()->addWidget(line);
             }
             card->body()->addWidget(buildRow(m_users[i], card));
@@ -229,10 +229,11 @@ QWidget *UsersPage::buildRow(const User &user, QWidget *parent)
     auto *handle = new QLabel(QChar(0x2066) + QStringLiteral("@") + user.username + QChar(0x2069), row);
     handle->setObjectName(QStringLiteral("username"));
     handle->setTextFormat(Qt::PlainText);
+    handle->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     setTextStyle(handle, TextStyle::bodySmall);
     names->addWidget(full);
     names->addWidget(handle);
-    h->addLayout(names, 1);
+    h->addLayout(names, 0);
 
     auto *role = new StatusBadge(roleLabel(user.role), user.isAdmin() ? colors::primary : colors::info, {}, row);
     role->setObjectName(QStringLiteral("roleBadge"));
@@ -242,6 +243,8 @@ QWidget *UsersPage::buildRow(const User &user, QWidget *parent)
         off->setObjectName(QStringLiteral("inactiveBadge"));
         h->addWidget(off, 0, Qt::AlignVCenter);
     }
+
+    h->addStretch(1);
 
     auto *password = new QToolButton(row);
     password->setObjectName(QStringLiteral("passwordButton"));
