@@ -161,17 +161,6 @@ QWidget *statTile(const StatTile &t, QWidget *parent)
 
 } // namespace
 
-LjChartModel chartModelOf(const AnalyteQc &qc)
-{
-    const double centre = qc.profile && qc.profile->mean ? *qc.profile->mean : qc.stats.mean;
-    const double spread = qc.profile && qc.profile->sd ? *qc.profile->sd : qc.stats.sd;
-    std::vector<LjPoint> points;
-    points.reserve(qc.points.size());
-    for (const EvaluatedPoint &p : qc.points)
-        points.push_back(ljPoint(p.entry.value, p.z, p.result.verdict, p.entry.isRejected));
-    return LjChartModel(std::move(points), centre, spread);
-}
-
 QString AnalyteDetail::identity(qint64 lotId, qint64 analyteId)
 {
     return QString::number(lotId) + QLatin1Char('-') + QString::number(analyteId);
@@ -215,10 +204,7 @@ AnalyteDetail::AnalyteDetail(ControlLot lot, Analyte analyte, std::function<void
     head->addWidget(profileButton);
     m_chartCard->body()->addLayout(head);
     m_chart = new LeveyJenningsChart(m_chartCard);
-    m_chart->setOnPointIndexTap([this](int index) {
-        if (m_state->qc && index >= 0 && index < int(m_state->qc->points.size()))
-            m_state->jumpToEntry(m_state->qc->points[index]);
-    });
+    m_chart->setOnPointTap([this](const EvaluatedPoint &point) { m_state->jumpToEntry(point); });
     m_chartCard->body()->addWidget(m_chart);
     col->addWidget(m_chartCard);
 
@@ -442,7 +428,7 @@ void AnalyteDetail::rebuildCards()
     if (!qc.hasProfile)
         top->addWidget(profileNotice());
     top->addWidget(statsGrid(qc));
-    m_chart->setModel(chartModelOf(qc));
+    m_chart->setQc(qc);
     m_cardsLayout->addWidget(violationsCard(qc));
     m_rowsWide = m_bottomCards->width() <= 0 || m_bottomCards->width() >= 640;
     m_cardsLayout->addWidget(entriesCard(qc));

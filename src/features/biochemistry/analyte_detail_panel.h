@@ -4,7 +4,6 @@
 #pragma once
 
 #include "features/biochemistry/analyte_detail_state.h"
-#include "features/biochemistry/lj_chart_model.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -134,8 +133,5 @@ private:
     QPushButton *m_edit = nullptr;
     QPushButton *m_delete = nullptr;
 };
-
-// The chart of an evaluated series: centre and spread from the profile, else the statistics.
-LjChartModel chartModelOf(const AnalyteQc &qc);
 
 } // namespace qc
