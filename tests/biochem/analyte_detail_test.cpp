@@ -292,3 +292,27 @@ TEST_F(PanelTest, TheRecorderChosenIsRememberedForTheSignedInUser)
     EXPECT_EQ(panel->state().recorder, QStringLiteral("Zahra Karimi"));
     AnalyteDetailState::lastRecorderByLogin().clear();
 }
+
+TEST_F(PanelTest, AManualProfileEndsTheNoticeAndJudgesTheSeries)
+{
+    runSync(f.repo.addEntry(lot.id, analyte.id, 107.0, false, "x"));
+    open();
+    ASSERT_TRUE(panel->findChild<QWidget *>("profileNotice"));
+    panel->findChild<QPushButton *>("manualProfileButton")->click();
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QDialog *d : panel->findChildren<QDialog *>())
+            if (d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    QList<QLineEdit *> fields = dialog->findChildren<QLineEdit *>();
+    ASSERT_GE(fields.size(), 2);
+    fields[0]->setText("100");
+    fields[1]->setText("2");
+    ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));
+    ASSERT_TRUE(waitUntil([&] { return panel->state().qc && panel->state().qc->hasProfile && !panel->state().loading; }));
+    EXPECT_FALSE(panel->findChild<QWidget *>("profileNotice"));
+    EXPECT_EQ(stored().front().verdict, QStringLiteral("reject"));
+    EXPECT_EQ(openViolations(), 1);
+}

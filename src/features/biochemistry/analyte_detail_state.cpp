@@ -5,6 +5,7 @@
 #include "core/utils/numbers.h"
 #include "core/utils/stats.h"
 #include "features/biochemistry/biochem_dialogs.h"
+#include "features/biochemistry/profile_dialog.h"
 #include "features/biochemistry/violation_dialog.h"
 #include "features/auth/user_repository.h"
 #include "features/biochemistry/biochem_widgets.h"
@@ -452,12 +453,8 @@ QCoro::Task<> AnalyteDetailState::defineProfile()
         EvaluationGate::Lease lease = co_await std::move(turn);
         if (!self)
             co_return;
-#if __has_include("features/biochemistry/master_data_dialogs.h")
         QCoro::Task<std::optional<bool>> ask = showManualProfileDialog(view, repo(), m_analyte.id, m_lot.id);
         const std::optional<bool> saved = co_await std::move(ask);
-#else
-        const std::optional<bool> saved;
-#endif
         if (!self || saved != true)
             co_return;
         QCoro::Task<> again = reloadHeld(false);
