@@ -165,6 +165,10 @@ TEST_F(MaterialDialogTest, SecondPressWhileSavingDoesNothing)
     EXPECT_FALSE(d->actionButton()->isEnabled());
     // Enter in a field is the other way to press "ذخیره".
     QTest::keyClick(d->name()->field(), Qt::Key_Return);
+    // Neither cancelling nor dismissing interrupts a write that has begun: its result is told.
+    QTest::keyClick(d, Qt::Key_Escape);
+    d->close();
+    EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(runSync(std::move(shown)), std::optional<bool>(true));
     EXPECT_EQ(count(QStringLiteral("control_materials")), 1);
     EXPECT_EQ(count(QStringLiteral("analytes")), 2);

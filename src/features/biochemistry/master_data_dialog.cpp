@@ -1,9 +1,7 @@
 #include "features/biochemistry/master_data_dialog.h"
 
-#include "core/theme/app_theme.h"
 #include "features/settings/dialog_wait.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -17,14 +15,12 @@ constexpr int kDialogWidth = 420;
 MasterDataDialog::MasterDataDialog(const QString &title, const QString &actionText, QWidget *parent)
     : FormDialog(title, kDialogWidth, actionText, parent)
 {
-    // The frame names its pieces; the theme's style sheet knows them by these.
-    cancelButton()->setProperty("variant", QStringLiteral("text"));
-    if (auto *heading = findChild<QLabel *>(QStringLiteral("dialogTitle")))
-        setTextStyle(heading, TextStyle::titleLarge);
-
     // "انصراف" answers false, unlike a dismissal, which answers nothing.
     disconnect(cancelButton(), &QPushButton::clicked, this, &QDialog::reject);
-    connect(cancelButton(), &QPushButton::clicked, this, [this] { done(kCancelled); });
+    connect(cancelButton(), &QPushButton::clicked, this, [this] {
+        if (!m_saving)
+            done(kCancelled);
+    });
     connect(actionButton(), &QPushButton::clicked, this, [this] { submit(); });
 }
 
@@ -52,6 +48,12 @@ QCoro::Task<> MasterDataDialog::withoutId(QCoro::Task<qint64> writing)
     co_await std::move(writing);
 }
 
+void MasterDataDialog::reject()
+{
+    if (!m_saving)
+        QDialog::reject();
+}
+
 void MasterDataDialog::submitOnEnter(QLineEdit *field)
 {
     connect(field, &QLineEdit::returnPressed, this, [this] { submit(); });
@@ -65,6 +67,7 @@ QCoro::Task<> MasterDataDialog::submit()
         co_return;
     m_saving = true;
     actionButton()->setEnabled(false);
+    cancelButton()->setEnabled(false);
     QPointer<MasterDataDialog> self(this);
     bool stored = true;
     try {
@@ -78,6 +81,7 @@ QCoro::Task<> MasterDataDialog::submit()
         co_return;
     m_saving = false;
     actionButton()->setEnabled(true);
+    cancelButton()->setEnabled(true);
     if (stored && isVisible())
         done(QDialog::Accepted);
 }

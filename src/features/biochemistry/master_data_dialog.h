@@ -1,7 +1,8 @@
 // The common road of the dialogs that create and edit biochemistry master data: the action
 // button checks the fields (messages under them), then writes through the repository and
-// closes once the write is done. While a write runs, further presses do nothing; a failed
-// write leaves the dialog open, so that the user may try again.
+// closes once the write is done. While a write runs, further presses do nothing and the
+// dialog cannot be cancelled; a failed write leaves the dialog open, so that the user may try
+// again.
 #pragma once
 
 #include "features/settings/form_dialog.h"
@@ -24,6 +25,10 @@ public:
     MasterDataDialog(const QString &title, const QString &actionText, QWidget *parent);
 
     bool saving() const { return m_saving; }
+
+    // Ignored while a write runs: the write cannot be taken back, so the dialog waits for it
+    // and then reports it, rather than closing as if nothing had been stored.
+    void reject() override;
 
     // What the caller of a show...Dialog function gets: true when saved, false when
     // cancelled, none when dismissed.

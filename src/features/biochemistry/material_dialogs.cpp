@@ -26,6 +26,7 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("fieldLabel"));
+    setTextStyle(label, TextStyle::labelMedium);
     return label;
 }
 
@@ -35,7 +36,7 @@ QLabel *errorLine(QWidget *parent)
     label->setObjectName(QStringLiteral("fieldError"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colors::error.name()));
     label->hide();
     return label;
 }
