@@ -4,6 +4,7 @@
 #include "core/widgets/icons.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -73,6 +74,13 @@ void FieldBlock::setError(const QString &message)
 QString FieldBlock::error() const
 {
     return m_error->text();
+}
+
+void FieldBlock::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        setRevealed(m_revealed); // the eye in the new theme's colour
 }
 
 void FieldBlock::setRevealed(bool revealed)

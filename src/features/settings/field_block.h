@@ -31,6 +31,9 @@ public:
     bool revealed() const { return m_revealed; }
     void setRevealed(bool revealed);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QLabel *m_label = nullptr;
     QLineEdit *m_field = nullptr;

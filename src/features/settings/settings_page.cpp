@@ -8,6 +8,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/settings/lab_name.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -155,7 +156,8 @@ LabNameCard::LabNameCard(QWidget *parent) : AppCard(nullptr, 18, parent)
     m_field->setPlaceholderText(QStringLiteral("مثلاً: آزمایشگاه تشخیص طبی ..."));
     m_field->setAccessibleName(QStringLiteral("نام آزمایشگاه"));
     m_field->setToolTip(QStringLiteral("نام آزمایشگاه"));
-    m_field->addAction(tintedIcon(QStringLiteral("apartment"), AppTheme::current().icon()), QLineEdit::LeadingPosition);
+    m_building = m_field->addAction(tintedIcon(QStringLiteral("apartment"), AppTheme::current().icon()),
+                                    QLineEdit::LeadingPosition);
     m_field->setMinimumHeight(52);
 
     m_save = new QPushButton(QStringLiteral("ذخیره"), this);
@@ -178,6 +180,13 @@ LabNameCard::LabNameCard(QWidget *parent) : AppCard(nullptr, 18, parent)
 
     connect(m_save, &QPushButton::clicked, this, &LabNameCard::startSave);
     connect(m_field, &QLineEdit::returnPressed, this, &LabNameCard::startSave);
+}
+
+void LabNameCard::changeEvent(QEvent *event)
+{
+    AppCard::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        m_building->setIcon(tintedIcon(QStringLiteral("apartment"), AppTheme::current().icon()));
 }
 
 void LabNameCard::showEvent(QShowEvent *event)

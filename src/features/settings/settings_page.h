@@ -64,6 +64,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void setSaving(bool saving);
@@ -71,6 +72,7 @@ private:
     QCoro::Task<> loadInitial();
 
     QLineEdit *m_field = nullptr;
+    class QAction *m_building = nullptr;
     QPushButton *m_save = nullptr;
     bool m_saving = false;
     bool m_loaded = false;

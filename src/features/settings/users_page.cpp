@@ -15,6 +15,7 @@
 #include "features/settings/dialog_wait.h"
 #include "features/settings/user_dialogs.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -148,6 +149,14 @@ void UsersPage::launch(QCoro::Task<> task)
             // A failure ends the action; the page keeps what it showed.
         }
     }(std::move(task));
+}
+
+void UsersPage::changeEvent(QEvent *event)
+{
+    QScrollArea::changeEvent(event);
+    // The rows' icons are tinted for one theme: draw them again for the new one.
+    if (event->type() == QEvent::PaletteChange && m_body && !m_loading)
+        rebuild();
 }
 
 void UsersPage::showEvent(QShowEvent *event)
