@@ -378,3 +378,24 @@ TEST_F(UsersPageTest, AnAdministratorSigningOutWhileTheDialogIsOpenCannotStoreFr
     EXPECT_EQ(countUsers(QStringLiteral("late")), 0);
     EXPECT_EQ(snack(dialog), UsersPage::adminOnlyText());
 }
+
+TEST_F(UsersPageTest, AFailureOtherThanADuplicateNameIsNotReportedAsOne)
+{
+    signInAsAdmin();
+    f.database.sync([](sqlite::Connection &c) {
+        c.execBatch(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON users BEGIN SELECT RAISE(ABORT, 'disk is full'); END;"));
+    });
+    auto page = openPage();
+    launchForTest(page->add());
+    NewUserDialog *dialog = waitForDialog<NewUserDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->fullName()->field()->setText(QStringLiteral("x"));
+    dialog->username()->field()->setText(QStringLiteral("fresh"));
+    dialog->password()->field()->setText(QStringLiteral("xxxx"));
+    QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return snack(dialog).has_value(); }));
+    EXPECT_NE(snack(dialog), UsersPage::duplicateText());
+    EXPECT_TRUE(snack(dialog)->contains(QStringLiteral("disk is full")));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->saving());
+}
