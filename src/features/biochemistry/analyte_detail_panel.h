@@ -4,6 +4,7 @@
 #pragma once
 
 #include "features/biochemistry/analyte_detail_state.h"
+#include "features/biochemistry/corrective_action_fields.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,7 +24,6 @@ class QVariantAnimation;
 namespace qc {
 
 class AppCard;
-class CorrectiveActionFields;
 class EntryRow;
 class LeveyJenningsChart;
 class ProgressRing;

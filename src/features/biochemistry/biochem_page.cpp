@@ -1,0 +1,447 @@
+#include "features/biochemistry/biochem_page.h"
+
+#include "app/app_registry.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/jalali_utils.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/chip.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/fade_slide_in.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/progress_ring.h"
+#include "core/widgets/section_header.h"
+#include "features/auth/session_controller.h"
+#include "features/biochemistry/analyte_chip.h"
+#include "features/biochemistry/analyte_detail_panel.h"
+#include "features/biochemistry/biochem_widgets.h"
+#include "features/biochemistry/flow_layout.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qc {
+
+namespace {
+
+QLabel *styled(const QString &text, TextStyle style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    setTextStyle(label, style);
+    return label;
+}
+
+QPushButton *iconButton(const QString &icon, const QColor &color, const QString &tip, const QString &name,
+                        QWidget *parent)
+{
+    auto *b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setIcon(tintedIcon(icon, color));
+    b->setIconSize(QSize(20, 20));
+    b->setToolTip(tip);
+    b->setFlat(true);
+    b->setFixedSize(36, 36);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setProperty("variant", QStringLiteral("icon"));
+    return b;
+}
+
+void clearLayout(QLayout *layout, QWidget *keep)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget(); w && w != keep) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+BiochemPage::BiochemPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BiochemPage"));
+    m_state = new BiochemPageState(this);
+    m_state->view = this;
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    // Materials panel.
+    m_materials = new QWidget(this);
+    m_materials->setObjectName(QStringLiteral("materialsPanel"));
+    auto *mcol = new QVBoxLayout(m_materials);
+    mcol->setContentsMargins(16, 16, 16, 16);
+    mcol->setSpacing(12);
+    auto *head = new QHBoxLayout;
+    head->addWidget(styled(QStringLiteral("سرم\u200cهای کنترل"), TextStyle::titleLarge, m_materials), 1);
+    auto *add = new QPushButton(tintedIcon(QStringLiteral("add"), Qt::white), QString(), m_materials);
+    add->setObjectName(QStringLiteral("addMaterialButton"));
+    add->setToolTip(QStringLiteral("افزودن سرم کنترل"));
+    add->setFixedSize(40, 40);
+    connect(add, &QPushButton::clicked, this, [this] { startDetached(m_state->addMaterial()); });
+    head->addWidget(add);
+    mcol->addLayout(head);
+    m_materialsBody = new QWidget(m_materials);
+    new QVBoxLayout(m_materialsBody);
+    m_materialsBody->layout()->setContentsMargins(0, 0, 0, 0);
+    mcol->addWidget(m_materialsBody, 1);
+    row->addWidget(m_materials);
+
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedWidth(1);
+    line->setObjectName(QStringLiteral("divider"));
+    m_divider = line;
+    row->addWidget(m_divider);
+
+    // Detail column.
+    m_detailColumn = new QWidget(this);
+    auto *dcol = new QVBoxLayout(m_detailColumn);
+    dcol->setContentsMargins(0, 0, 0, 0);
+    dcol->setSpacing(0);
+    m_compactHeader = new QWidget(m_detailColumn);
+    auto *chead = new QHBoxLayout(m_compactHeader);
+    chead->setContentsMargins(12, 8, 12, 8);
+    auto *back = iconButton(QStringLiteral("arrow_forward"), AppTheme::current().text(), QString(),
+                            QStringLiteral("backButton"), m_compactHeader);
+    connect(back, &QPushButton::clicked, this, [this] { m_state->back(); });
+    chead->addWidget(back);
+    m_compactTitle = styled(QString(), TextStyle::headlineSmall, m_compactHeader);
+    chead->addWidget(m_compactTitle, 1);
+    dcol->addWidget(m_compactHeader);
+    m_detailScroll = new QScrollArea(m_detailColumn);
+    m_detailScroll->setObjectName(QStringLiteral("detailScroll"));
+    m_detailScroll->setWidgetResizable(true);
+    m_detailScroll->setFrameShape(QFrame::NoFrame);
+    m_detailContent = new QWidget(m_detailScroll);
+    m_detailLayout = new QVBoxLayout(m_detailContent);
+    m_detailLayout->setContentsMargins(20, 20, 20, 20);
+    m_detailLayout->setSpacing(16);
+    m_detailScroll->setWidget(m_detailContent);
+    dcol->addWidget(m_detailScroll, 1);
+    row->addWidget(m_detailColumn, 1);
+
+    connect(m_state, &BiochemPageState::changed, this, &BiochemPage::redraw);
+    if (AppRegistry::hasCurrent())
+        connect(&AppRegistry::current().get<SessionController>(), &SessionController::changed, this,
+                &BiochemPage::redraw);
+
+    redraw();
+    startDetached(m_state->loadFlagSettings());
+    startDetached(m_state->loadMaterials());
+}
+
+void BiochemPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void BiochemPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    applyLayout();
+}
+
+void BiochemPage::applyLayout()
+{
+    m_compact = Responsive::isCompact(this);
+    const bool chosen = m_state->material.has_value();
+    if (m_compact) {
+        m_materials->setMinimumWidth(0);
+        m_materials->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_materials->setVisible(!chosen);
+        m_divider->setVisible(false);
+        m_detailColumn->setVisible(chosen);
+        m_compactHeader->setVisible(chosen);
+    } else {
+        m_materials->setFixedWidth(300);
+        m_materials->setVisible(true);
+        m_divider->setVisible(true);
+        m_detailColumn->setVisible(true);
+        m_compactHeader->setVisible(false);
+    }
+    if (chosen)
+        m_compactTitle->setText(m_state->material->name);
+}
+
+void BiochemPage::redraw()
+{
+    rebuildMaterials();
+    rebuildDetail();
+    applyLayout();
+}
+
+// ---- materials ----
+
+QWidget *BiochemPage::pinButton(const ControlMaterial &m, QWidget *parent)
+{
+    auto *b = iconButton(QStringLiteral("push_pin"), m.isPinned ? colors::primary : AppTheme::current().muted(),
+                         m.isPinned ? QStringLiteral("برداشتن سنجاق") : QStringLiteral("سنجاق بالای فهرست"),
+                         QStringLiteral("pin-") + QString::number(m.id), parent);
+    connect(b, &QPushButton::clicked, this, [this, m] { startDetached(m_state->togglePin(m)); });
+    return b;
+}
+
+QWidget *BiochemPage::materialCard(const ControlMaterial &m, int index)
+{
+    auto *card = new AppCard(nullptr, 14);
+    card->setObjectName(QStringLiteral("material-") + QString::number(m.id));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto *square = new QLabel(card);
+    square->setFixedSize(40, 40);
+    square->setAlignment(Qt::AlignCenter);
+    square->setPixmap(iconPixmap(QStringLiteral("bloodtype"), colors::error, 22, card->devicePixelRatioF()));
+    square->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(withAlpha(colors::error, 0.10).name(QColor::HexArgb)));
+    row->addWidget(square);
+    auto *col = new QVBoxLayout;
+    col->setSpacing(2);
+    col->addWidget(styled(m.name, TextStyle::titleMedium, card));
+    col->addWidget(styled(BiochemPageState::materialSubtitle(m), TextStyle::bodySmall, card));
+    row->addLayout(col, 1);
+    row->addWidget(pinButton(m, card));
+    card->body()->addLayout(row);
+    card->setOnTap([this, m] { startDetached(m_state->selectMaterial(m)); });
+    const bool selected = m_state->material && m_state->material->id == m.id;
+    card->setColor(selected ? std::optional<QColor>(withAlpha(colors::primary, 0.08)) : std::nullopt);
+    card->setBorderColor(selected ? std::optional<QColor>(colors::primary) : std::nullopt);
+    m_cards << qMakePair(m.id, QPointer<QWidget>(card));
+    return new FadeSlideIn(card, index);
+}
+
+void BiochemPage::rebuildMaterials()
+{
+    QString signature = m_state->loading ? QStringLiteral("loading") : QString();
+    for (const ControlMaterial &m : m_state->materials)
+        signature += QString::number(m.id) + (m.isPinned ? "p" : "u") + m.name + "|" + m.company.value_or("") + "|" +
+                     m.level.value_or("") + ";";
+    if (signature != m_materialsSignature) {
+        m_materialsSignature = signature;
+        m_cards.clear();
+        clearLayout(m_materialsBody->layout(), nullptr);
+        auto *body = static_cast<QVBoxLayout *>(m_materialsBody->layout());
+        if (m_state->loading) {
+            body->addWidget(new ProgressRing(36, std::nullopt, m_materialsBody), 0, Qt::AlignHCenter | Qt::AlignTop);
+        } else if (m_state->materials.empty()) {
+            auto *action = new QPushButton(tintedIcon(QStringLiteral("add"), colors::primary), QStringLiteral("افزودن سرم کنترل"));
+            action->setProperty("variant", QStringLiteral("outlined"));
+            connect(action, &QPushButton::clicked, this, [this] { startDetached(m_state->addMaterial()); });
+            body->addWidget(new EmptyState(QStringLiteral("science"), QStringLiteral("هنوز سرم کنترلی تعریف نشده"), action,
+                                           m_materialsBody));
+            body->addStretch(1);
+        } else {
+            auto *scroll = new QScrollArea(m_materialsBody);
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            auto *list = new QWidget(scroll);
+            auto *col = new QVBoxLayout(list);
+            col->setContentsMargins(0, 0, 0, 0);
+            col->setSpacing(10);
+            int i = 0;
+            for (const ControlMaterial &m : m_state->materials)
+                col->addWidget(materialCard(m, i++));
+            col->addStretch(1);
+            scroll->setWidget(list);
+            body->addWidget(scroll, 1);
+        }
+        return;
+    }
+    // Same list: only the selection marks change.
+    for (const auto &[id, widget] : m_cards) {
+        auto *card = qobject_cast<AppCard *>(widget.data());
+        if (!card)
+            continue;
+        const bool selected = m_state->material && m_state->material->id == id;
+        card->setColor(selected ? std::optional<QColor>(withAlpha(colors::primary, 0.08)) : std::nullopt);
+        card->setBorderColor(selected ? std::optional<QColor>(colors::primary) : std::nullopt);
+    }
+}
+
+// ---- detail ----
+
+QWidget *BiochemPage::lotRow(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("lotRow"));
+    auto *flow = new FlowLayout(box, 8, 8);
+    flow->addWidget(styled(QStringLiteral("لات نامبر:"), TextStyle::titleSmall, box));
+    for (const ControlLot &l : m_state->visibleLots()) {
+        auto *chip = new Chip(BiochemPageState::lotChipLabel(l), l.status == LotStatus::archived ? QStringLiteral("archive") : QString(), box);
+        chip->setObjectName(QStringLiteral("lot-") + QString::number(l.id));
+        chip->setCheckable(true);
+        chip->setChecked(m_state->lot && m_state->lot->id == l.id);
+        connect(chip, &Chip::clicked, this, [this, l] { m_state->selectLot(l); });
+        flow->addWidget(chip);
+    }
+    auto *newLot = new Chip(QStringLiteral("لات نامبر جدید"), QStringLiteral("add"), box);
+    newLot->setObjectName(QStringLiteral("newLotChip"));
+    connect(newLot, &Chip::clicked, this, [this] { startDetached(m_state->addLot()); });
+    flow->addWidget(newLot);
+    auto *archived = new Chip(QStringLiteral("نمایش آرشیو"), QStringLiteral("inventory_2"), box);
+    archived->setObjectName(QStringLiteral("showArchivedChip"));
+    archived->setCheckable(true);
+    archived->setChecked(m_state->showArchived);
+    connect(archived, &Chip::clicked, this, [this](bool on) { m_state->setShowArchived(on); });
+    flow->addWidget(archived);
+    if (m_state->lot) {
+        if (m_state->lot->status != LotStatus::archived) {
+            auto *b = iconButton(QStringLiteral("archive"), AppTheme::current().muted(), QStringLiteral("آرشیو لات"),
+                                 QStringLiteral("archiveLotButton"), box);
+            connect(b, &QPushButton::clicked, this, [this] { startDetached(m_state->archiveLot()); });
+            flow->addWidget(b);
+        } else if (m_state->isAdmin()) {
+            auto *b = iconButton(QStringLiteral("unarchive"), colors::success, QStringLiteral("بازیابی از آرشیو (فقط مدیر)"),
+                                 QStringLiteral("restoreLotButton"), box);
+            connect(b, &QPushButton::clicked, this, [this] { startDetached(m_state->unarchiveLot()); });
+            flow->addWidget(b);
+        }
+        auto *edit = iconButton(QStringLiteral("edit"), AppTheme::current().muted(), QStringLiteral("ویرایش لات"),
+                                QStringLiteral("editLotButton"), box);
+        connect(edit, &QPushButton::clicked, this, [this] { startDetached(m_state->editLot()); });
+        flow->addWidget(edit);
+        auto *del = iconButton(QStringLiteral("delete"), colors::error, QStringLiteral("حذف لات"),
+                               QStringLiteral("deleteLotButton"), box);
+        connect(del, &QPushButton::clicked, this, [this] { startDetached(m_state->deleteLot()); });
+        flow->addWidget(del);
+    }
+    return box;
+}
+
+QWidget *BiochemPage::analyteRow(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("analyteRow"));
+    auto *flow = new FlowLayout(box, 6, 6);
+    flow->addWidget(styled(QStringLiteral("تست:"), TextStyle::titleSmall, box));
+    for (const Analyte &a : m_state->analytes) {
+        const bool dot = m_state->flagCv && m_state->cvHigh(a);
+        const bool dashed = m_state->flagWestgard && m_state->hasViolation(a);
+        auto *chip = new AnalyteChip(a.id, a.name, dot, dashed, box);
+        chip->chip()->setChecked(m_state->analyte && m_state->analyte->id == a.id);
+        const QString tip = m_state->chipTooltip(a);
+        if (!tip.isEmpty())
+            chip->chip()->setToolTip(tip);
+        connect(chip->chip(), &Chip::clicked, this, [this, a] { m_state->selectAnalyte(a); });
+        flow->addWidget(chip);
+    }
+    auto *newAnalyte = new Chip(QStringLiteral("تست جدید"), QStringLiteral("add"), box);
+    newAnalyte->setObjectName(QStringLiteral("newAnalyteChip"));
+    connect(newAnalyte, &Chip::clicked, this, [this] { startDetached(m_state->addAnalyte()); });
+    flow->addWidget(newAnalyte);
+    if (m_state->analyte) {
+        auto *edit = iconButton(QStringLiteral("edit"), AppTheme::current().muted(), QStringLiteral("ویرایش تست"),
+                                QStringLiteral("editAnalyteButton"), box);
+        connect(edit, &QPushButton::clicked, this, [this] { startDetached(m_state->editAnalyte()); });
+        flow->addWidget(edit);
+        auto *del = iconButton(QStringLiteral("delete"), colors::error, QStringLiteral("حذف تست"),
+                               QStringLiteral("deleteAnalyteButton"), box);
+        connect(del, &QPushButton::clicked, this, [this] { startDetached(m_state->deleteAnalyte()); });
+        flow->addWidget(del);
+    }
+    return box;
+}
+
+QWidget *BiochemPage::flagToggle(const QString &label, const QString &key, bool value, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(6);
+    auto *box = new QCheckBox(row);
+    box->setObjectName(QStringLiteral("flag-") + key);
+    box->setChecked(value);
+    connect(box, &QCheckBox::clicked, this, [this, key, value] { startDetached(m_state->setFlag(key, !value)); });
+    h->addWidget(box);
+    auto *text = new QPushButton(label, row);
+    text->setObjectName(QStringLiteral("flagLabel-") + key);
+    text->setFlat(true);
+    text->setProperty("variant", QStringLiteral("text"));
+    text->setStyleSheet(QStringLiteral("text-align: right; color: palette(window-text);"));
+    connect(text, &QPushButton::clicked, this, [this, key, value] { startDetached(m_state->setFlag(key, !value)); });
+    h->addWidget(text);
+    h->addStretch(1);
+    return row;
+}
+
+void BiochemPage::rebuildDetail()
+{
+    const int scroll = m_detailScroll->verticalScrollBar()->value();
+    const BiochemPageState &s = *m_state;
+    // The analyte panel stays while its lot and analyte stay; a new pair gets a fresh panel.
+    const QString wanted = s.material && s.lot && s.analyte ? AnalyteDetail::identity(s.lot->id, s.analyte->id) : QString();
+    if (m_detail && m_detail->objectName() != wanted) {
+        m_detail->hide();
+        m_detail->deleteLater();
+        m_detail = nullptr;
+    }
+    clearLayout(m_detailLayout, m_detail);
+
+    if (!s.material) {
+        m_detailLayout->addStretch(1);
+        m_detailLayout->addWidget(new EmptyState(QStringLiteral("touch_app"), QStringLiteral("یک سرم کنترل را انتخاب کنید"),
+                                                 nullptr, m_detailContent));
+        m_detailLayout->addStretch(1);
+        return;
+    }
+    const ControlMaterial &m = *s.material;
+    auto *edit = new QPushButton(tintedIcon(QStringLiteral("edit"), colors::primary), QStringLiteral("ویرایش سرم کنترل"));
+    edit->setObjectName(QStringLiteral("editMaterialButton"));
+    edit->setProperty("variant", QStringLiteral("outlined"));
+    connect(edit, &QPushButton::clicked, this, [this] { startDetached(m_state->editMaterial()); });
+    auto *header = new SectionHeader(m.name, BiochemPageState::materialSubtitle(m), QStringLiteral("bloodtype"),
+                                     {pinButton(m, nullptr), edit}, m_detailContent);
+    header->setObjectName(QStringLiteral("materialHeader"));
+    m_detailLayout->addWidget(header);
+    m_detailLayout->addWidget(lotRow(m_detailContent));
+    m_detailLayout->addWidget(analyteRow(m_detailContent));
+    if (!s.analytes.empty()) {
+        m_detailLayout->addWidget(flagToggle(QStringLiteral("نقطه\u200cی قرمز کنار تست\u200cهایی که CV آن\u200cها بیش از حد مجاز است"),
+                                             BiochemPageState::kFlagCv, s.flagCv, m_detailContent));
+        m_detailLayout->addWidget(flagToggle(QStringLiteral("خط\u200cچین قرمز دور تست\u200cهایی که نقض وستگارد دارند"),
+                                             BiochemPageState::kFlagWestgard, s.flagWestgard, m_detailContent));
+    }
+    if (const std::optional<QString> message = s.detailMessage()) {
+        auto *card = new AppCard(nullptr, 18, m_detailContent);
+        card->setObjectName(QStringLiteral("detailMessage"));
+        auto *text = styled(*message, TextStyle::titleSmall, card);
+        text->setAlignment(Qt::AlignCenter);
+        card->body()->addWidget(text);
+        m_detailLayout->addWidget(card);
+    } else {
+        if (!m_detail) {
+            QPointer<BiochemPageState> state(m_state);
+            m_detail = new AnalyteDetail(*s.lot, *s.analyte, [state] {
+                if (state)
+                    startDetached(state->analyteChanged());
+            }, m_detailContent);
+        } else {
+            m_detail->setRecords(*s.lot, *s.analyte);
+        }
+        m_detailLayout->addWidget(m_detail);
+        m_detail->show();
+    }
+    auto *footer = styled(QStringLiteral("تاریخ امروز: ") + JalaliUtils::formatDateTime(JalaliUtils::nowMs()),
+                          TextStyle::bodySmall, m_detailContent);
+    footer->setObjectName(QStringLiteral("todayLine"));
+    m_detailLayout->addWidget(footer);
+    m_detailLayout->addStretch(1);
+    QTimer::singleShot(0, m_detailScroll, [bar = QPointer<QScrollBar>(m_detailScroll->verticalScrollBar()), scroll] {
+        if (bar)
+            bar->setValue(scroll);
+    });
+}
+
+} // namespace qc

@@ -1,0 +1,549 @@
+#include "features/biochemistry/biochem_page_state.h"
+
+#include "app/app_registry.h"
+#include "core/constants/lot_status.h"
+#include "core/utils/jalali_utils.h"
+#include "core/utils/numbers.h"
+#include "core/widgets/snack_bar.h"
+#include "features/biochemistry/analyte_dialog.h"
+#include "features/biochemistry/biochem_dialogs.h"
+#include "features/biochemistry/material_dialogs.h"
+#include "features/biochemistry/biochem_widgets.h"
+#include "features/auth/user.h"
+
+namespace qc {
+
+namespace {
+
+template <typename T>
+std::optional<T> findById(const std::vector<T> &list, qint64 id)
+{
+    for (const T &item : list)
+        if (item.id == id)
+            return item;
+    return std::nullopt;
+}
+
+} // namespace
+
+BiochemPageState::BiochemPageState(QObject *parent) : QObject(parent) {}
+
+ControlsRepository &BiochemPageState::repo()
+{
+    if (!m_repo)
+        m_repo = &AppRegistry::current().get<ControlsRepository>();
+    return *m_repo;
+}
+
+void BiochemPageState::snack(const QString &text, std::optional<QColor> color)
+{
+    if (view)
+        SnackBar::show(view, text, color);
+}
+
+// ---- loading and selection ----
+
+QCoro::Task<> BiochemPageState::loadFlagSettings()
+{
+    QPointer<BiochemPageState> self(this);
+    AppDatabase &db = AppRegistry::current().database();
+    QCoro::Task<std::optional<QString>> cvRead = db.getSetting(kFlagCv);
+    const std::optional<QString> cv = co_await std::move(cvRead);
+    QCoro::Task<std::optional<QString>> wgRead = db.getSetting(kFlagWestgard);
+    const std::optional<QString> wg = co_await std::move(wgRead);
+    if (!self)
+        co_return;
+    flagCv = cv == QStringLiteral("1");
+    flagWestgard = wg == QStringLiteral("1");
+    emit changed();
+}
+
+QCoro::Task<> BiochemPageState::loadMaterials()
+{
+    QPointer<BiochemPageState> self(this);
+    loading = true;
+    emit changed();
+    QCoro::Task<std::vector<ControlMaterial>> read = repo().materials();
+    std::vector<ControlMaterial> list = co_await std::move(read);
+    if (!self)
+        co_return;
+    materials = std::move(list);
+    loading = false;
+    if (material)
+        material = findById(materials, material->id);
+    emit changed();
+    if (material) {
+        QCoro::Task<> select = selectMaterial(*material);
+        co_await std::move(select);
+    }
+}
+
+QCoro::Task<> BiochemPageState::selectMaterial(ControlMaterial chosen)
+{
+    QPointer<BiochemPageState> self(this);
+    QCoro::Task<std::vector<ControlLot>> lotsRead = repo().lots(chosen.id);
+    std::vector<ControlLot> newLots = co_await std::move(lotsRead);
+    if (!self)
+        co_return;
+    QCoro::Task<std::vector<Analyte>> analytesRead = repo().analytes(chosen.id);
+    std::vector<Analyte> newAnalytes = co_await std::move(analytesRead);
+    if (!self)
+        co_return;
+    material = chosen;
+    lots = std::move(newLots);
+    analytes = std::move(newAnalytes);
+    lot = lots.empty() ? std::nullopt : std::optional<ControlLot>(lots.front());
+    analyte = analytes.empty() ? std::nullopt : std::optional<Analyte>(analytes.front());
+    emit changed();
+    QCoro::Task<> st = loadStatus();
+    co_await std::move(st);
+}
+
+QCoro::Task<> BiochemPageState::loadStatus()
+{
+    QPointer<BiochemPageState> self(this);
+    if (!lot) {
+        if (!status.empty()) {
+            status.clear();
+            emit changed();
+        }
+        co_return;
+    }
+    const qint64 lotId = lot->id;
+    QCoro::Task<std::map<qint64, AnalyteStatus>> read = repo().lotAnalyteStatus(lotId);
+    std::map<qint64, AnalyteStatus> fresh = co_await std::move(read);
+    if (!self || !lot || lot->id != lotId)
+        co_return; // another lot was chosen meanwhile
+    status = std::move(fresh);
+    emit changed();
+}
+
+QCoro::Task<> BiochemPageState::analyteChanged()
+{
+    QPointer<BiochemPageState> self(this);
+    try {
+        if (lot) {
+            const qint64 lotId = lot->id;
+            QCoro::Task<std::optional<ControlLot>> read = repo().lotById(lotId);
+            const std::optional<ControlLot> fresh = co_await std::move(read);
+            if (!self)
+                co_return;
+            if (fresh && lot && lot->id == lotId && fresh->status != lot->status) {
+                lot = fresh;
+                for (ControlLot &l : lots)
+                    if (l.id == lotId)
+                        l = *fresh;
+                emit changed();
+            }
+        }
+        QCoro::Task<> st = loadStatus();
+        co_await std::move(st);
+    } catch (...) {
+    }
+}
+
+void BiochemPageState::restoreSelection(std::optional<qint64> lotId, std::optional<qint64> analyteId)
+{
+    if (lotId)
+        if (auto found = findById(lots, *lotId))
+            lot = found;
+    if (analyteId)
+        if (auto found = findById(analytes, *analyteId))
+            analyte = found;
+    emit changed();
+    startDetached(loadStatus());
+}
+
+void BiochemPageState::selectLot(const ControlLot &chosen)
+{
+    lot = chosen;
+    emit changed();
+    startDetached(loadStatus());
+}
+
+void BiochemPageState::selectAnalyte(const Analyte &chosen)
+{
+    analyte = chosen;
+    emit changed();
+}
+
+void BiochemPageState::back()
+{
+    material.reset();
+    emit changed();
+}
+
+void BiochemPageState::setShowArchived(bool on)
+{
+    showArchived = on;
+    emit changed();
+}
+
+// ---- actions ----
+
+QCoro::Task<> BiochemPageState::togglePin(ControlMaterial m)
+{
+    QPointer<BiochemPageState> self(this);
+    try {
+        QCoro::Task<> write = repo().setMaterialPinned(m.id, !m.isPinned);
+        co_await std::move(write);
+        if (!self)
+            co_return;
+        const std::optional<qint64> lotId = lot ? std::optional<qint64>(lot->id) : std::nullopt;
+        const std::optional<qint64> analyteId = analyte ? std::optional<qint64>(analyte->id) : std::nullopt;
+        snack(m.isPinned ? QStringLiteral("سنجاق «") + m.name + QStringLiteral("» برداشته شد")
+                         : QStringLiteral("«") + m.name + QStringLiteral("» بالای فهرست سنجاق شد"),
+              QColor(0x3B, 0x82, 0xF6));
+        QCoro::Task<> reload = loadMaterials();
+        co_await std::move(reload);
+        if (!self)
+            co_return;
+        restoreSelection(lotId, analyteId);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> BiochemPageState::addMaterial()
+{
+    QPointer<BiochemPageState> self(this);
+    try {
+        QCoro::Task<std::optional<bool>> ask = showMaterialDialog(view, repo());
+        const std::optional<bool> saved = co_await std::move(ask);
+        if (!self || saved != true)
+            co_return;
+        QCoro::Task<> reload = loadMaterials();
+        co_await std::move(reload);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> BiochemPageState::editMaterial()
+{
+    if (!material)
+        co_return;
+    QPointer<BiochemPageState> self(this);
+    try {
+        QCoro::Task<std::optional<bool>> ask = showEditMaterialDialog(view, repo(), *material);
+        const std::optional<bool> saved = co_await std::move(ask);
+        if (!self || saved != true)
+            co_return;
+        const std::optional<qint64> lotId = lot ? std::optional<qint64>(lot->id) : std::nullopt;
+        const std::optional<qint64> analyteId = analyte ? std::optional<qint64>(analyte->id) : std::nullopt;
+        QCoro::Task<> reload = loadMaterials();
+        co_await std::move(reload);
+        if (!self)
+            co_return;
+        restoreSelection(lotId, analyteId);
+        snack(QStringLiteral("مشخصات سرم کنترل ذخیره شد"), QColor(0x22, 0xC5, 0x5E));
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> BiochemPageState::addLot()
+{
+    if (!material)
+        co_return;
+    QPointer<BiochemPageState> self(this);
+    try {
+#if __has_include("features/biochemistry/lot_dialog.h")
+        QCoro::Task<std::optional<qint64>> ask = showLotDialog(view, repo(), *material);
+        const std::optional<qint64> newId = co_await std::move(ask);
+#else
+        const std::optional<qint64> newId;
+#endif
+        if (!self || !newId || !material)
+            co_return;
+        QCoro::Task<> select = selectMaterial(*material);
+        co_await std::move(select);
+        if (!self)
+            co_return;
+        if (auto found = findById(lots, *newId)) {
+            lot = found;
+            emit changed();
+        }
+        QCoro::Task<> st = loadStatus();
+        co_await std::move(st);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> BiochemPageState::archiveLot()
+{
+    if (!material || !lot)
+        co_return;
+    QPointer<BiochemPageState> self(this);
+    const ControlLot target = *lot;
+    try {
+        QCoro::Task<> write = repo().archiveLot(target.id);
+        co_await std::move(write);
+        if (!self)
+            co_return;
+        snack(QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» آرشیو شد"), QColor(0x3B, 0x82, 0xF6));
+        if (!material)
+            co_return;
+        QCoro::Task<> select = selectMaterial(*material);
+        co_await std::move(select);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> BiochemPageState::unarchiveLot()
+{
+    if (!material || !lot || lot->status != LotStatus::archived)
+        co_return;
+    QPointer<BiochemPageState> self(this);
+    const ControlLot target = *lot;
+    if (!isAdmin()) {
+        snack(QStringLiteral("فقط مدیر سیستم می\u200cتواند لات را از آرشیو خارج کند"));
+        co_return;
+    }
+    try {
+        QCoro::Task<std::optional<bool>> ask = confirmDialog(
+            view, QStringLiteral("بازیابی از آرشیو"),
+            QStringLiteral("لات «") + target.lotNumber +
+                QStringLiteral("» از آرشیو خارج شود؟ پس از بازیابی دوباره در فهرست لات\u200cها و ثبت داده در دسترس است."),
+            QStringLiteral("بازیابی"), false, 0, QStringLiteral("restore"));
+        const std::optional<bool> answer = co_await std::move(ask);
+        if (!self || answer != true)
+            co_return;
+        // The right is checked again where the restore is carried out: whoever is signed in now decides.
+        if (!isAdmin()) {
+            snack(QStringLiteral("فقط مدیر سیستم می\u200cتواند لات را از آرشیو خارج کند"));
+            co_return;
+        }
+        QCoro::Task<LotStatus> write = repo().unarchiveLot(target.id);
+        const LotStatus now = co_await std::move(write);
+        if (!self)
+            co_return;
+        snack(QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» از آرشیو خارج شد — وضعیت: ") +
+                  LotStatusX::label(now),
+              QColor(0x22, 0xC5, 0x5E));
+        if (!material)
+            co_return;
+        QCoro::Task<> select = selectMaterial(*material);
+        co_await std::move(select);
+        if (!self)
+            co_return;
+        if (auto found = findById(lots, target.id)) {
+            lot = found;
+            emit changed();
+        }
+        QCoro::Task<> st = loadStatus();
+        co_await std::move(st);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> BiochemPageState::editLot()
+{
+    if (!material || !lot)
+        co_return;
+    QPointer<BiochemPageState> self(this);
+    const ControlLot target = *lot;
+    try {
+        QCoro::Task<std::optional<LotEdit>> ask = editLotDialog(view, target, isAdmin());
+        const std::optional<LotEdit> edit = co_await std::move(ask);
+        if (!self || !edit)
+            co_return;
+        // Only an administrator takes a lot out of the archive, whatever the dialog allowed.
+        LotStatus chosen = edit->status;
+        if (target.status == LotStatus::archived && !isAdmin())
+            chosen = LotStatus::archived;
+        QCoro::Task<> write =
+            repo().updateLot(target.id, edit->lotNumber.trimmed(), edit->startDate, target.expireDate, chosen);
+        co_await std::move(write);
+        if (!self || !material)
+            co_return;
+        QCoro::Task<> select = selectMaterial(*material);
+        co_await std::move(select);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> BiochemPageState::deleteLot()
+{
+    if (!material || !lot)
+        co_return;
+    QPointer<BiochemPageState> self(this);
+    const ControlLot target = *lot;
+    try {
+        QCoro::Task<std::optional<bool>> ask = confirmDialog(
+            view, QStringLiteral("حذف لات"),
+            QStringLiteral("لات «") + target.lotNumber +
+                QStringLiteral("» و همه\u200cی داده\u200cهای آن برای تمام تست\u200cها حذف شود؟ این عمل بازگشت\u200cناپذیر است."),
+            QStringLiteral("حذف"), true);
+        const std::optional<bool> answer = co_await std::move(ask);
+        if (!self || answer != true)
+            co_return;
+        QCoro::Task<> write = repo().deleteLot(target.id);
+        co_await std::move(write);
+        if (!self)
+            co_return;
+        lot.reset();
+        if (!material)
+            co_return;
+        QCoro::Task<> select = selectMaterial(*material);
+        co_await std::move(select);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> BiochemPageState::addAnalyte()
+{
+    if (!material)
+        co_return;
+    QPointer<BiochemPageState> self(this);
+    try {
+        QCoro::Task<std::optional<bool>> ask = showAnalyteDialog(view, repo(), material->id);
+        const std::optional<bool> saved = co_await std::move(ask);
+        if (!self || saved != true || !material)
+            co_return;
+        QCoro::Task<> select = selectMaterial(*material);
+        co_await std::move(select);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> BiochemPageState::editAnalyte()
+{
+    if (!material || !analyte)
+        co_return;
+    QPointer<BiochemPageState> self(this);
+    const Analyte target = *analyte;
+    try {
+        QCoro::Task<std::optional<AnalyteEdit>> ask = editAnalyteDialog(view, target);
+        const std::optional<AnalyteEdit> edit = co_await std::move(ask);
+        if (!self || !edit)
+            co_return;
+        QCoro::Task<> write = repo().updateAnalyte(target.id, edit->name.trimmed(), target.unit, target.tea,
+                                                   Numbers::parse(edit->acceptableCv.trimmed()));
+        co_await std::move(write);
+        if (!self || !material)
+            co_return;
+        QCoro::Task<> select = selectMaterial(*material);
+        co_await std::move(select);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> BiochemPageState::deleteAnalyte()
+{
+    if (!material || !analyte)
+        co_return;
+    QPointer<BiochemPageState> self(this);
+    const Analyte target = *analyte;
+    try {
+        QCoro::Task<std::optional<bool>> ask =
+            confirmDialog(view, QStringLiteral("حذف تست"),
+                          QStringLiteral("تست «") + target.name + QStringLiteral("» و همه\u200cی داده\u200cهای آن حذف شود؟"),
+                          QStringLiteral("حذف"), true);
+        const std::optional<bool> answer = co_await std::move(ask);
+        if (!self || answer != true)
+            co_return;
+        QCoro::Task<> write = repo().deleteAnalyte(target.id);
+        co_await std::move(write);
+        if (!self)
+            co_return;
+        analyte.reset();
+        if (!material)
+            co_return;
+        QCoro::Task<> select = selectMaterial(*material);
+        co_await std::move(select);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> BiochemPageState::setFlag(QString key, bool on)
+{
+    if (key == kFlagCv)
+        flagCv = on;
+    else
+        flagWestgard = on;
+    emit changed();
+    try {
+        QCoro::Task<> write = AppRegistry::current().database().setSetting(key, on ? QStringLiteral("1") : QStringLiteral("0"));
+        co_await std::move(write);
+    } catch (...) {
+    }
+}
+
+// ---- rules ----
+
+std::vector<ControlLot> BiochemPageState::visibleLots() const
+{
+    if (showArchived)
+        return lots;
+    std::vector<ControlLot> out;
+    for (const ControlLot &l : lots)
+        if (l.status != LotStatus::archived)
+            out.push_back(l);
+    return out;
+}
+
+bool BiochemPageState::isAdmin() const
+{
+    const std::optional<User> user = signedInUser();
+    return user && user->isAdmin();
+}
+
+std::optional<const AnalyteStatus *> BiochemPageState::statusOf(const Analyte &a) const
+{
+    auto it = status.find(a.id);
+    if (it == status.end())
+        return std::nullopt;
+    return &it->second;
+}
+
+bool BiochemPageState::cvHigh(const Analyte &a) const
+{
+    const auto s = statusOf(a);
+    return s && a.acceptableCv && (*s)->n > 1 && (*s)->cv > *a.acceptableCv;
+}
+
+bool BiochemPageState::hasViolation(const Analyte &a) const
+{
+    const auto s = statusOf(a);
+    return s && (*s)->openViolations > 0;
+}
+
+QString BiochemPageState::chipTooltip(const Analyte &a) const
+{
+    QStringList lines;
+    const auto s = statusOf(a);
+    if (flagCv && cvHigh(a))
+        lines << QStringLiteral("CV=") + QString::number((*s)->cv, 'f', 2) + QStringLiteral("٪ بیش از حد مجاز (") +
+                     QString::number(*a.acceptableCv, 'f', 1) + QStringLiteral("٪)");
+    if (flagWestgard && hasViolation(a))
+        lines << QString::number((*s)->openViolations) + QStringLiteral(" نقض وستگارد رسیدگی\u200cنشده");
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<QString> BiochemPageState::detailMessage() const
+{
+    if (lot && analyte)
+        return std::nullopt;
+    if (lots.empty())
+        return QStringLiteral("ابتدا یک لات نامبر جدید بسازید.");
+    if (analytes.empty())
+        return QStringLiteral("ابتدا حداقل یک تست تعریف کنید.");
+    return QStringLiteral("یک لات و یک تست را انتخاب کنید.");
+}
+
+QString BiochemPageState::lotChipLabel(const ControlLot &l)
+{
+    const qint64 start = l.startDate ? *l.startDate : (l.createdAt ? *l.createdAt : JalaliUtils::nowMs());
+    return l.lotNumber + QStringLiteral(" • شروع: ") + JalaliUtils::formatDate(start) + QStringLiteral(" • ") +
+           LotStatusX::label(l.status);
+}
+
+QString BiochemPageState::materialSubtitle(const ControlMaterial &m)
+{
+    QStringList parts;
+    if (m.company && !m.company->isEmpty())
+        parts << *m.company;
+    if (m.level && !m.level->isEmpty())
+        parts << QStringLiteral("سطح ") + *m.level;
+    return parts.join(QStringLiteral(" • "));
+}
+
+} // namespace qc

@@ -1,0 +1,99 @@
+// The state of the biochemistry page: the materials with their lots and analytes, the selection,
+// the two analyte flags and the master-data actions.
+#pragma once
+
+#include "features/controls/analyte.h"
+#include "features/controls/control_lot.h"
+#include "features/controls/control_material.h"
+#include "features/controls/controls_repository.h"
+
+#include <QCoroTask>
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+
+#include <map>
+#include <vector>
+#include <optional>
+
+class QWidget;
+
+namespace qc {
+
+class BiochemPageState : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kFlagCv = QStringLiteral("biochem_flag_cv");
+    static inline const QString kFlagWestgard = QStringLiteral("biochem_flag_westgard");
+
+    explicit BiochemPageState(QObject *parent = nullptr);
+
+    // The screen over which dialogs and snack bars open.
+    QPointer<QWidget> view;
+
+    ControlsRepository &repo();
+
+    // ---- fields ----
+    std::vector<ControlMaterial> materials;
+    std::optional<ControlMaterial> material;
+    std::vector<ControlLot> lots;
+    std::optional<ControlLot> lot;
+    std::vector<Analyte> analytes;
+    std::optional<Analyte> analyte;
+    bool loading = true;
+    bool showArchived = false;
+    bool flagCv = false;
+    bool flagWestgard = false;
+    std::map<qint64, AnalyteStatus> status;
+
+    // ---- loading and selection ----
+    QCoro::Task<> loadFlagSettings();
+    QCoro::Task<> loadMaterials();
+    QCoro::Task<> selectMaterial(ControlMaterial material);
+    QCoro::Task<> loadStatus();
+    // What the analyte panel reports after each of its evaluations: the flags, and the selected lot
+    // read again (an automatic profile may have turned it active).
+    QCoro::Task<> analyteChanged();
+    void restoreSelection(std::optional<qint64> lotId, std::optional<qint64> analyteId);
+    void selectLot(const ControlLot &lot);
+    void selectAnalyte(const Analyte &analyte);
+    void back();
+    void setShowArchived(bool on);
+
+    // ---- actions ----
+    QCoro::Task<> togglePin(ControlMaterial material);
+    QCoro::Task<> addMaterial();
+    QCoro::Task<> editMaterial();
+    QCoro::Task<> addLot();
+    QCoro::Task<> archiveLot();
+    QCoro::Task<> unarchiveLot();
+    QCoro::Task<> editLot();
+    QCoro::Task<> deleteLot();
+    QCoro::Task<> addAnalyte();
+    QCoro::Task<> editAnalyte();
+    QCoro::Task<> deleteAnalyte();
+    QCoro::Task<> setFlag(QString key, bool on);
+
+    // ---- rules of the screen ----
+    std::vector<ControlLot> visibleLots() const;
+    bool isAdmin() const;
+    bool cvHigh(const Analyte &analyte) const;
+    bool hasViolation(const Analyte &analyte) const;
+    // The tooltip of an analyte chip (empty without a flag).
+    QString chipTooltip(const Analyte &analyte) const;
+    // The message shown in place of the analyte panel, or none when the panel is shown.
+    std::optional<QString> detailMessage() const;
+    static QString lotChipLabel(const ControlLot &lot);
+    static QString materialSubtitle(const ControlMaterial &material);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void snack(const QString &text, std::optional<QColor> color = std::nullopt);
+    std::optional<const AnalyteStatus *> statusOf(const Analyte &analyte) const;
+    ControlsRepository *m_repo = nullptr;
+    bool m_busyPin = false;
+};
+
+} // namespace qc

@@ -1,0 +1,229 @@
+#include "core/widgets/chip.h"
+#include "core/widgets/snack_bar.h"
+#include "features/biochemistry/analyte_chip.h"
+#include "features/biochemistry/analyte_detail_panel.h"
+#include "features/biochemistry/biochem_page.h"
+#include "features/settings/field_block.h"
+#include "core/widgets/app_card.h"
+#include "support/biochem_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qc;
+using namespace qc::test;
+
+namespace {
+
+class PageTest : public ::testing::Test {
+protected:
+    BiochemPage *open(int width = 1300)
+    {
+        page = std::make_unique<BiochemPage>();
+        page->resize(width, 900);
+        page->show();
+        EXPECT_TRUE(waitUntil([&] { return !page->state().loading; }));
+        return page.get();
+    }
+    void choose(qint64 materialId)
+    {
+        auto *card = page->findChild<AppCard *>(QStringLiteral("material-") + QString::number(materialId));
+        ASSERT_TRUE(card);
+        QTest::mouseClick(card, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return page->state().material && page->state().material->id == materialId; }));
+    }
+    QString snack() const
+    {
+        SnackBar *s = SnackBar::current(page.get());
+        return s ? s->message() : QString();
+    }
+    Chip *lotChip(qint64 lotId) const { return page->findChild<Chip *>(QStringLiteral("lot-") + QString::number(lotId)); }
+
+    BiochemFixture f;
+    std::unique_ptr<BiochemPage> page;
+};
+
+} // namespace
+
+TEST_F(PageTest, PinningAMaterialPutsItFirstAndKeepsTheSelection)
+{
+    f.signInAdmin();
+    const qint64 older = f.makeMaterial("Older");
+    QTest::qWait(5);
+    const qint64 newer = f.makeMaterial("Newer");
+    const ControlLot lot = f.makeLot(newer);
+    f.makeAnalyte(newer, "Glu");
+    open();
+    ASSERT_EQ(page->state().materials.size(), 2u);
+    EXPECT_EQ(page->state().materials.front().id, newer);
+    choose(newer);
+    ASSERT_TRUE(waitUntil([&] { return page->detail() != nullptr; }));
+
+    auto *pin = page->findChild<AppCard *>(QStringLiteral("material-") + QString::number(older))
+                    ->findChild<QPushButton *>(QStringLiteral("pin-") + QString::number(older));
+    ASSERT_TRUE(pin);
+    EXPECT_EQ(pin->toolTip(), QStringLiteral("سنجاق بالای فهرست"));
+    pin->click();
+    ASSERT_TRUE(waitUntil([&] { return page->state().materials.front().id == older; }));
+    EXPECT_TRUE(page->state().materials.front().isPinned);
+    EXPECT_EQ(snack(), QStringLiteral("«Older» بالای فهرست سنجاق شد"));
+    EXPECT_EQ(SnackBar::current(page.get())->color(), QColor(0x3B, 0x82, 0xF6));
+    EXPECT_EQ(page->state().material->id, newer);
+    EXPECT_EQ(page->state().lot->id, lot.id);
+}
+
+TEST_F(PageTest, TheLotShownTurnsActiveWhenItsProfileIsBuilt)
+{
+    f.signInAdmin();
+    const qint64 m = f.makeMaterial();
+    const ControlLot lot = f.makeLot(m);
+    const Analyte a = f.makeAnalyte(m);
+    for (int i = 0; i < 19; ++i)
+        runSync(f.repo.addEntry(lot.id, a.id, 100.0 + (i % 3), false, "x"));
+    open();
+    choose(m);
+    ASSERT_TRUE(waitUntil([&] { return page->detail() && !page->detail()->state().loading; }));
+    ASSERT_TRUE(lotChip(lot.id));
+    EXPECT_TRUE(lotChip(lot.id)->text().endsWith(QStringLiteral("در حال ساخت پروفایل")));
+
+    AnalyteDetail *panel = page->detail();
+    panel->valueField()->setText("101");
+    QTest::keyClick(panel->valueField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page->state().lot && page->state().lot->status == LotStatus::active; }));
+    ASSERT_TRUE(waitUntil([&] { return lotChip(lot.id) && lotChip(lot.id)->text().endsWith(QStringLiteral("فعال")); }));
+    // The panel stays the same one and now knows the lot is active.
+    EXPECT_EQ(page->detail(), panel);
+    EXPECT_EQ(panel->state().lot().status, LotStatus::active);
+}
+
+TEST_F(PageTest, AnOperatorCannotRestoreAnArchivedLot)
+{
+    f.signIn("op", "Operator One", "operator");
+    const qint64 m = f.makeMaterial();
+    const ControlLot lot = f.makeLot(m);
+    f.makeAnalyte(m);
+    runSync(f.repo.archiveLot(lot.id));
+    open();
+    choose(m);
+    // The newest lot is archived and hidden; it is still the selected one.
+    ASSERT_TRUE(page->state().lot);
+    EXPECT_EQ(page->state().lot->id, lot.id);
+    EXPECT_FALSE(lotChip(lot.id));
+    EXPECT_FALSE(page->findChild<QPushButton *>("restoreLotButton"));
+    EXPECT_FALSE(page->findChild<QPushButton *>("archiveLotButton"));
+
+    // Asked directly, the restore refuses.
+    runSync(page->state().unarchiveLot());
+    EXPECT_EQ(snack(), QStringLiteral("فقط مدیر سیستم می\u200cتواند لات را از آرشیو خارج کند"));
+    EXPECT_EQ(runSync(f.repo.lotById(lot.id))->status, LotStatus::archived);
+
+    // The edit dialog offers no state; even a state forced into its drop-down is not stored.
+    page->findChild<QPushButton *>("editLotButton")->click();
+    QDialog *dialog = openDialog(page.get(), "editLotDialog");
+    ASSERT_TRUE(dialog);
+    auto *state = dialog->findChild<QComboBox *>("statusField");
+    EXPECT_FALSE(state->isEnabled());
+    EXPECT_TRUE(dialog->findChild<QLabel *>("adminOnlyNote"));
+    state->setCurrentIndex(state->findData(int(LotStatus::active)));
+    dialog->findChild<FieldBlock *>("lotNumberField")->field()->setText("  L-200 ");
+    ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));
+    ASSERT_TRUE(waitUntil([&] { return runSync(f.repo.lotById(lot.id))->lotNumber == QStringLiteral("L-200"); }));
+    EXPECT_EQ(runSync(f.repo.lotById(lot.id))->status, LotStatus::archived);
+}
+
+TEST_F(PageTest, AnAdministratorRestoresAnArchivedLot)
+{
+    f.signInAdmin();
+    const qint64 m = f.makeMaterial();
+    const ControlLot lot = f.makeLot(m);
+    f.makeAnalyte(m);
+    runSync(f.repo.archiveLot(lot.id));
+    open();
+    choose(m);
+    auto *restore = page->findChild<QPushButton *>("restoreLotButton");
+    ASSERT_TRUE(restore);
+    restore->click();
+    QDialog *confirm = openDialog(page.get(), "confirmDialog");
+    ASSERT_TRUE(confirm);
+    ASSERT_TRUE(pressButton(confirm, QStringLiteral("بازیابی")));
+    ASSERT_TRUE(waitUntil([&] { return runSync(f.repo.lotById(lot.id))->status == LotStatus::building; }));
+    ASSERT_TRUE(waitUntil([&] { return snack().contains(QStringLiteral("از آرشیو خارج شد — وضعیت: در حال ساخت پروفایل")); }));
+    EXPECT_TRUE(waitUntil([&] { return lotChip(lot.id) != nullptr; }));
+}
+
+TEST_F(PageTest, TheFlagsAreStoredAndSurviveARestart)
+{
+    f.signInAdmin();
+    const qint64 m = f.makeMaterial();
+    const ControlLot lot = f.makeLot(m);
+    const Analyte a = f.makeAnalyte(m, "Glu", 5.0);
+    runSync(f.repo.addEntry(lot.id, a.id, 100.0, false, "x"));
+    runSync(f.repo.addEntry(lot.id, a.id, 115.0, false, "x")); // CV 9.87 %
+    open();
+    choose(m);
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QCheckBox *>("flag-biochem_flag_cv") != nullptr; }));
+    EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("cv-dot-") + QString::number(a.id)));
+    page->findChild<QCheckBox *>("flag-biochem_flag_cv")->click();
+    ASSERT_TRUE(waitUntil([&] { return runSync(f.db().getSetting("biochem_flag_cv")) == QStringLiteral("1"); }));
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("cv-dot-") + QString::number(a.id)) != nullptr; }));
+    auto *chip = page->findChild<AnalyteChip *>(QStringLiteral("analyte-") + QString::number(a.id));
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->chip()->toolTip().startsWith(QStringLiteral("CV=9.87٪ بیش از حد مجاز (5.0٪)")));
+
+    // The label toggles as well; switching off stores "0".
+    page->findChild<QPushButton *>("flagLabel-biochem_flag_westgard")->click();
+    ASSERT_TRUE(waitUntil([&] { return runSync(f.db().getSetting("biochem_flag_westgard")) == QStringLiteral("1"); }));
+    page->findChild<QCheckBox *>("flag-biochem_flag_westgard")->click();
+    ASSERT_TRUE(waitUntil([&] { return runSync(f.db().getSetting("biochem_flag_westgard")) == QStringLiteral("0"); }));
+
+    page.reset();
+    open();
+    EXPECT_TRUE(waitUntil([&] { return page->state().flagCv; }));
+    EXPECT_FALSE(page->state().flagWestgard);
+    choose(m);
+    EXPECT_TRUE(waitUntil([&] {
+        auto *box = page->findChild<QCheckBox *>("flag-biochem_flag_cv");
+        return box && box->isChecked();
+    }));
+}
+
+TEST_F(PageTest, CompactLayoutShowsOneSideAtATime)
+{
+    f.signInAdmin();
+    const qint64 m = f.makeMaterial();
+    f.makeLot(m);
+    f.makeAnalyte(m);
+    open(800);
+    EXPECT_TRUE(page->isCompactLayout());
+    EXPECT_TRUE(page->materialsPanel()->isVisible());
+    EXPECT_FALSE(page->detailColumn()->isVisible());
+    choose(m);
+    ASSERT_TRUE(waitUntil([&] { return page->detailColumn()->isVisible(); }));
+    EXPECT_FALSE(page->materialsPanel()->isVisible());
+    page->findChild<QPushButton *>("backButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return page->materialsPanel()->isVisible(); }));
+    EXPECT_FALSE(page->state().material);
+}
+
+TEST_F(PageTest, MessagesInPlaceOfThePanel)
+{
+    f.signInAdmin();
+    const qint64 bare = f.makeMaterial("Bare");
+    const qint64 lotOnly = f.makeMaterial("LotOnly");
+    f.makeLot(lotOnly);
+    open();
+    choose(bare);
+    auto message = [&] {
+        auto *card = page->findChild<AppCard *>("detailMessage");
+        QLabel *label = card ? card->findChild<QLabel *>() : nullptr;
+        return label ? label->text() : QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return message() == QStringLiteral("ابتدا یک لات نامبر جدید بسازید."); }));
+    choose(lotOnly);
+    EXPECT_TRUE(waitUntil([&] { return message() == QStringLiteral("ابتدا حداقل یک تست تعریف کنید."); }));
+}
