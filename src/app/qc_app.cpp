@@ -1,6 +1,13 @@
 #include "app/qc_app.h"
 
 #include "app/app_registry.h"
+#include "app/app_shell.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/system_color_scheme.h"
+#include "core/theme/theme_controller.h"
+#include "core/widgets/cross_fade.h"
+#include "features/auth/login_page.h"
+#include "features/auth/session_controller.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -10,6 +17,7 @@
 #include <QLocale>
 #include <QScreen>
 #include <QStackedLayout>
+#include <QStyleFactory>
 #include <QTranslator>
 
 // The embedded fonts and icons live in a static library: their registration must be referenced.
@@ -21,6 +29,9 @@ QcApp::QcApp(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("QcApp"));
     setLayoutDirection(Qt::RightToLeft);
+    setAutoFillBackground(true);
+    // Read before the program puts in its own palette, which would hide the system's.
+    m_systemScheme = SystemColorScheme::makeNative();
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     // Nothing to show yet: an empty box of zero size stands in.
@@ -29,9 +40,63 @@ QcApp::QcApp(QWidget *parent) : QWidget(parent)
     setHomeContent(empty);
 }
 
+QcApp::~QcApp()
+{
+    if (m_registry && m_registry->theme().systemScheme() == m_systemScheme.get())
+        m_registry->theme().setSystemScheme(nullptr);
+}
+
 void QcApp::start(AppRegistry &registry)
 {
     m_registry = &registry;
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    ThemeController &theme = registry.theme();
+    if (!theme.systemScheme())
+        theme.setSystemScheme(m_systemScheme.get());
+    applyTheme(false);
+    connect(&theme, &ThemeController::changed, this, [this] { applyTheme(true); });
+    connect(&registry.get<SessionController>(), &SessionController::changed, this, &QcApp::syncHome);
+    syncHome();
+}
+
+void QcApp::applyTheme(bool animate)
+{
+    if (!m_registry)
+        return;
+    // The new colours come in over a picture of the old ones.
+    QPixmap before;
+    if (animate && isVisible() && width() > 0)
+        before = grab();
+    AppTheme::apply(m_registry->theme().theme());
+    if (!before.isNull())
+        CrossFade::fadeOut(this, before, 200);
+}
+
+void QcApp::syncHome()
+{
+    if (!m_registry)
+        return;
+    const SessionController &session = m_registry->get<SessionController>();
+    const std::optional<User> &user = session.user();
+    const QString kind = user ? QStringLiteral("shell") : QStringLiteral("login");
+    const std::optional<qint64> userId = user ? std::optional<qint64>(user->id) : std::nullopt;
+    if (kind == m_kind && userId == m_shellUserId)
+        return;
+    QPixmap before;
+    if (!m_kind.isEmpty() && isVisible() && width() > 0)
+        before = grab();
+    m_kind = kind;
+    m_shellUserId = userId;
+    QWidget *content = nullptr;
+    if (user)
+        content = new AppShell(this);
+    else
+        content = new LoginPage(this);
+    content->setObjectName(kind);
+    setHomeContent(content);
+    if (!before.isNull())
+        CrossFade::fadeOut(this, before, 350);
 }
 
 void QcApp::setHomeContent(QWidget *content)

@@ -1,0 +1,44 @@
+#include "app/module_pages.h"
+
+#include "app/module_registry.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/section_header.h"
+
+#include <QVBoxLayout>
+
+namespace qc {
+
+QWidget *placeholderPage(const QString &moduleId)
+{
+    const AppModule *module = ModuleRegistry::byId(moduleId);
+    auto *page = new QWidget;
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(24, 24, 24, 24);
+    col->setSpacing(16);
+    const QString title = module ? module->title() : moduleId;
+    const QString icon = module ? module->icon() : QStringLiteral("inbox");
+    col->addWidget(new SectionHeader(title, QString(), icon));
+    col->addWidget(new EmptyState(icon, QStringLiteral("این بخش هنوز آماده نشده است")), 1);
+    return page;
+}
+
+// Each module's page (see module_pages.h for how to plug one in).
+QWidget *buildDashboardPage() { return placeholderPage(QStringLiteral("dashboard")); }
+
+QWidget *buildBiochemPage() { return placeholderPage(QStringLiteral("biochem")); }
+
+QWidget *buildHematologyPage() { return placeholderPage(QStringLiteral("hematology")); }
+
+QWidget *buildValidationPage() { return placeholderPage(QStringLiteral("validation")); }
+
+QWidget *buildHistoryPage() { return placeholderPage(QStringLiteral("history")); }
+
+QWidget *buildCapaPage() { return placeholderPage(QStringLiteral("capa")); }
+
+QWidget *buildReportsPage() { return placeholderPage(QStringLiteral("reports")); }
+
+QWidget *buildUsersPage() { return placeholderPage(QStringLiteral("users")); }
+
+QWidget *buildSettingsPage() { return placeholderPage(QStringLiteral("settings")); }
+
+} // namespace qc

@@ -1,0 +1,54 @@
+// A labelled text field of the theme: the label above a filled field with an optional icon at
+// the start and buttons at the end, and the message of a failed check below it.
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+
+namespace qc {
+
+class TextField : public QWidget {
+    Q_OBJECT
+public:
+    // icon: a name of the embedded icon set shown at the start, or empty.
+    explicit TextField(const QString &label, const QString &icon = {}, QWidget *parent = nullptr);
+
+    QLineEdit *edit() const { return m_edit; }
+    QString text() const;
+    void setText(const QString &text);
+    QString label() const;
+
+    // Text typed left to right (user names, numbers, codes) inside the right-to-left window.
+    void setLeftToRight(bool ltr);
+    // Characters shown as dots.
+    void setHidden(bool hidden);
+    bool isTextHidden() const;
+
+    // The message under the field; empty hides it.
+    void setError(const QString &message);
+    QString error() const;
+
+    // An icon button at the end of the field.
+    QAction *addEndAction(const QString &icon, const QString &toolTip = {});
+    // Swaps the icon of an end action (an eye that opens and closes).
+    void setActionIcon(QAction *action, const QString &icon);
+
+Q_SIGNALS:
+    void returnPressed();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retint();
+    QLabel *m_label = nullptr;
+    QLineEdit *m_edit = nullptr;
+    QLabel *m_error = nullptr;
+    QString m_icon;
+    QAction *m_iconAction = nullptr;
+};
+
+} // namespace qc
