@@ -29,12 +29,6 @@ namespace qc {
 
 namespace {
 
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 QFrame *divider(QWidget *parent, bool vertical = false)
 {
     auto *line = new QFrame(parent);
@@ -167,8 +161,8 @@ void NavItem::paintEvent(QPaintEvent *)
     if (m_hover && !m_selected)
         p.fillPath(path, withAlpha(theme.text(), 0.05));
 
-    const QColor iconColor = mix(theme.icon(), theme.primary(), m_level);
-    const QColor textColor = mix(theme.text(), theme.primary(), m_level);
+    const QColor iconColor = mixColors(theme.icon(), theme.primary(), m_level);
+    const QColor textColor = mixColors(theme.text(), theme.primary(), m_level);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int iconSize = 22, pad = 14, gap = 12;
     const QRectF iconBox(rtl ? width() - pad - iconSize : pad, (height() - iconSize) / 2.0, iconSize, iconSize);

@@ -104,5 +104,7 @@ void setTextStyle(QWidget *widget, TextStyle style);
 
 // colour with the given opacity (0..1)
 QColor withAlpha(QColor color, qreal opacity);
+// The colour t of the way from a to b (for animated colour changes).
+QColor mixColors(const QColor &a, const QColor &b, qreal t);
 
 } // namespace qc

@@ -12,16 +12,6 @@
 
 namespace qc {
 
-namespace {
-
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
-} // namespace
-
 AppCard::AppCard(QWidget *child, int padding, QWidget *parent) : QWidget(parent), m_padding(padding)
 {
     setAttribute(Qt::WA_StyledBackground, false);
@@ -84,7 +74,7 @@ void AppCard::setColor(std::optional<QColor> color)
 {
     if (color == m_color)
         return;
-    const QColor oldFill = mix(m_fromFill, shownColor(), m_progress), oldBorder = mix(m_fromBorder, shownBorder(), m_progress);
+    const QColor oldFill = mixColors(m_fromFill, shownColor(), m_progress), oldBorder = mixColors(m_fromBorder, shownBorder(), m_progress);
     m_color = color;
     animateFrom(oldFill, oldBorder);
 }
@@ -93,7 +83,7 @@ void AppCard::setBorderColor(std::optional<QColor> color)
 {
     if (color == m_borderColor)
         return;
-    const QColor oldFill = mix(m_fromFill, shownColor(), m_progress), oldBorder = mix(m_fromBorder, shownBorder(), m_progress);
+    const QColor oldFill = mixColors(m_fromFill, shownColor(), m_progress), oldBorder = mixColors(m_fromBorder, shownBorder(), m_progress);
     m_borderColor = color;
     animateFrom(oldFill, oldBorder);
 }
@@ -105,8 +95,8 @@ void AppCard::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(box, 16, 16);
-    const QColor fill = m_progress < 1.0 ? mix(m_fromFill, shownColor(), m_progress) : shownColor();
-    const QColor border = m_progress < 1.0 ? mix(m_fromBorder, shownBorder(), m_progress) : shownBorder();
+    const QColor fill = m_progress < 1.0 ? mixColors(m_fromFill, shownColor(), m_progress) : shownColor();
+    const QColor border = m_progress < 1.0 ? mixColors(m_fromBorder, shownBorder(), m_progress) : shownBorder();
     p.fillPath(path, fill);
     if (m_onTap && (m_hover || m_pressed))
         p.fillPath(path, withAlpha(AppTheme::current().text(), m_pressed ? 0.08 : 0.04));
