@@ -54,19 +54,6 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
-QPushButton *iconButton(const QString &icon, const QColor &color, const QString &tip, QWidget *parent)
-{
-    auto *b = new QPushButton(parent);
-    b->setIcon(tintedIcon(icon, color));
-    b->setIconSize(QSize(20, 20));
-    b->setToolTip(tip);
-    b->setFlat(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setFixedSize(34, 34);
-    b->setProperty("variant", QStringLiteral("icon"));
-    return b;
-}
-
 QPushButton *textButton(const QString &text, const QString &icon, QWidget *parent)
 {
     auto *b = new QPushButton(tintedIcon(icon, colors::primary), text, parent);
@@ -716,25 +703,25 @@ EntryRow::EntryRow(EvaluatedPoint point, QString unit, bool wide, QWidget *paren
     first->addStretch(1);
     if (e.isRejected || !r.isClean()) {
         m_exclude = e.isRejected
-                        ? iconButton(QStringLiteral("restore"), colors::success, QStringLiteral("بازگرداندن به محاسبات"), this)
-                        : iconButton(QStringLiteral("block"), colors::blueGrey, QStringLiteral("خارج کردن از محاسبات"), this);
+                        ? flatIconButton(QStringLiteral("restore"), colors::success, QStringLiteral("بازگرداندن به محاسبات"), this, 34)
+                        : flatIconButton(QStringLiteral("block"), colors::blueGrey, QStringLiteral("خارج کردن از محاسبات"), this, 34);
         m_exclude->setObjectName(QStringLiteral("excludeButton"));
         connect(m_exclude, &QPushButton::clicked, this, &EntryRow::excludeClicked);
         first->addWidget(m_exclude);
     }
     if (!r.isClean()) {
         m_action = e.hasCorrectiveAction()
-                       ? iconButton(QStringLiteral("build_circle"), colors::success, QStringLiteral("ویرایش اقدام اصلاحی"), this)
-                       : iconButton(QStringLiteral("build"), colors::warning, QStringLiteral("ثبت اقدام اصلاحی"), this);
+                       ? flatIconButton(QStringLiteral("build_circle"), colors::success, QStringLiteral("ویرایش اقدام اصلاحی"), this, 34)
+                       : flatIconButton(QStringLiteral("build"), colors::warning, QStringLiteral("ثبت اقدام اصلاحی"), this, 34);
         m_action->setObjectName(QStringLiteral("actionButton"));
         connect(m_action, &QPushButton::clicked, this, &EntryRow::actionClicked);
         first->addWidget(m_action);
     }
-    m_edit = iconButton(QStringLiteral("edit"), AppTheme::current().muted(), QStringLiteral("ویرایش"), this);
+    m_edit = flatIconButton(QStringLiteral("edit"), AppTheme::current().muted(), QStringLiteral("ویرایش"), this, 34);
     m_edit->setObjectName(QStringLiteral("editButton"));
     connect(m_edit, &QPushButton::clicked, this, &EntryRow::editClicked);
     first->addWidget(m_edit);
-    m_delete = iconButton(QStringLiteral("delete"), colors::error, QStringLiteral("حذف"), this);
+    m_delete = flatIconButton(QStringLiteral("delete"), colors::error, QStringLiteral("حذف"), this, 34);
     m_delete->setObjectName(QStringLiteral("deleteButton"));
     connect(m_delete, &QPushButton::clicked, this, &EntryRow::deleteClicked);
     first->addWidget(m_delete);

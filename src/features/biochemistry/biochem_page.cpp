@@ -42,15 +42,8 @@ QLabel *styled(const QString &text, TextStyle style, QWidget *parent)
 QPushButton *iconButton(const QString &icon, const QColor &color, const QString &tip, const QString &name,
                         QWidget *parent)
 {
-    auto *b = new QPushButton(parent);
+    QPushButton *b = flatIconButton(icon, color, tip, parent);
     b->setObjectName(name);
-    b->setIcon(tintedIcon(icon, color));
-    b->setIconSize(QSize(20, 20));
-    b->setToolTip(tip);
-    b->setFlat(true);
-    b->setFixedSize(36, 36);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setProperty("variant", QStringLiteral("icon"));
     return b;
 }
 

@@ -253,16 +253,47 @@ QCoro::Task<> BiochemPageState::addLot()
 #endif
         if (!self || !newId || !material)
             co_return;
-        QCoro::Task<> select = selectMaterial(*material);
-        co_await std::move(select);
+        QCoro::Task<> again = reloadSelecting(*newId);
+        co_await std::move(again);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> BiochemPageState::reloadSelecting(qint64 lotId)
+{
+    if (!material)
+        co_return;
+    QPointer<BiochemPageState> self(this);
+    QCoro::Task<> select = selectMaterial(*material);
+    co_await std::move(select);
+    if (!self)
+        co_return;
+    if (auto found = findById(lots, lotId)) {
+        lot = found;
+        emit changed();
+    }
+    QCoro::Task<> st = loadStatus();
+    co_await std::move(st);
+}
+
+QCoro::Task<> BiochemPageState::confirmDelete(QString title, QString text, std::function<QCoro::Task<>()> remove,
+                                             std::function<void()> forget)
+{
+    QPointer<BiochemPageState> self(this);
+    try {
+        QCoro::Task<std::optional<bool>> ask = confirmDialog(view, title, text, QStringLiteral("حذف"), true);
+        const std::optional<bool> answer = co_await std::move(ask);
+        if (!self || answer != true)
+            co_return;
+        QCoro::Task<> write = remove();
+        co_await std::move(write);
         if (!self)
             co_return;
-        if (auto found = findById(lots, *newId)) {
-            lot = found;
-            emit changed();
-        }
-        QCoro::Task<> st = loadStatus();
-        co_await std::move(st);
+        forget();
+        if (!material)
+            co_return;
+        QCoro::Task<> select = selectMaterial(*material);
+        co_await std::move(select);
     } catch (...) {
     }
 }
@@ -318,18 +349,8 @@ QCoro::Task<> BiochemPageState::unarchiveLot()
         snack(QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» از آرشیو خارج شد — وضعیت: ") +
                   LotStatusX::label(now),
               QColor(0x22, 0xC5, 0x5E));
-        if (!material)
-            co_return;
-        QCoro::Task<> select = selectMaterial(*material);
-        co_await std::move(select);
-        if (!self)
-            co_return;
-        if (auto found = findById(lots, target.id)) {
-            lot = found;
-            emit changed();
-        }
-        QCoro::Task<> st = loadStatus();
-        co_await std::move(st);
+        QCoro::Task<> again = reloadSelecting(target.id);
+        co_await std::move(again);
     } catch (...) {
     }
 }
@@ -364,28 +385,13 @@ QCoro::Task<> BiochemPageState::deleteLot()
 {
     if (!material || !lot)
         co_return;
-    QPointer<BiochemPageState> self(this);
     const ControlLot target = *lot;
-    try {
-        QCoro::Task<std::optional<bool>> ask = confirmDialog(
-            view, QStringLiteral("حذف لات"),
-            QStringLiteral("لات «") + target.lotNumber +
-                QStringLiteral("» و همه\u200cی داده\u200cهای آن برای تمام تست\u200cها حذف شود؟ این عمل بازگشت\u200cناپذیر است."),
-            QStringLiteral("حذف"), true);
-        const std::optional<bool> answer = co_await std::move(ask);
-        if (!self || answer != true)
-            co_return;
-        QCoro::Task<> write = repo().deleteLot(target.id);
-        co_await std::move(write);
-        if (!self)
-            co_return;
-        lot.reset();
-        if (!material)
-            co_return;
-        QCoro::Task<> select = selectMaterial(*material);
-        co_await std::move(select);
-    } catch (...) {
-    }
+    QCoro::Task<> run = confirmDelete(
+        QStringLiteral("حذف لات"),
+        QStringLiteral("لات «") + target.lotNumber +
+            QStringLiteral("» و همه\u200cی داده\u200cهای آن برای تمام تست\u200cها حذف شود؟ این عمل بازگشت\u200cناپذیر است."),
+        [this, id = target.id] { return repo().deleteLot(id); }, [this] { lot.reset(); });
+    co_await std::move(run);
 }
 
 QCoro::Task<> BiochemPageState::addAnalyte()
@@ -430,27 +436,12 @@ QCoro::Task<> BiochemPageState::deleteAnalyte()
 {
     if (!material || !analyte)
         co_return;
-    QPointer<BiochemPageState> self(this);
     const Analyte target = *analyte;
-    try {
-        QCoro::Task<std::optional<bool>> ask =
-            confirmDialog(view, QStringLiteral("حذف تست"),
-                          QStringLiteral("تست «") + target.name + QStringLiteral("» و همه\u200cی داده\u200cهای آن حذف شود؟"),
-                          QStringLiteral("حذف"), true);
-        const std::optional<bool> answer = co_await std::move(ask);
-        if (!self || answer != true)
-            co_return;
-        QCoro::Task<> write = repo().deleteAnalyte(target.id);
-        co_await std::move(write);
-        if (!self)
-            co_return;
-        analyte.reset();
-        if (!material)
-            co_return;
-        QCoro::Task<> select = selectMaterial(*material);
-        co_await std::move(select);
-    } catch (...) {
-    }
+    QCoro::Task<> run = confirmDelete(
+        QStringLiteral("حذف تست"),
+        QStringLiteral("تست «") + target.name + QStringLiteral("» و همه\u200cی داده\u200cهای آن حذف شود؟"),
+        [this, id = target.id] { return repo().deleteAnalyte(id); }, [this] { analyte.reset(); });
+    co_await std::move(run);
 }
 
 QCoro::Task<> BiochemPageState::setFlag(QString key, bool on)

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <vector>
 #include <optional>
@@ -90,6 +91,11 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Reads the material again, then selects the lot with this id when it is listed.
+    QCoro::Task<> reloadSelecting(qint64 lotId);
+    // Asks, removes, forgets the selection and reads the material again.
+    QCoro::Task<> confirmDelete(QString title, QString text, std::function<QCoro::Task<>()> remove,
+                                std::function<void()> forget);
     void snack(const QString &text, std::optional<QColor> color = std::nullopt);
     std::optional<const AnalyteStatus *> statusOf(const Analyte &analyte) const;
     ControlsRepository *m_repo = nullptr;

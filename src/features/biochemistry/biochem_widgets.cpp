@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace qc {
 
@@ -31,6 +32,19 @@ QWidget *helpLine(const QString &icon, const QColor &color, const QString &text,
     setTextStyle(label, TextStyle::bodySmall);
     row->addWidget(label, 1);
     return line;
+}
+
+QPushButton *flatIconButton(const QString &icon, const QColor &color, const QString &tip, QWidget *parent, int size)
+{
+    auto *b = new QPushButton(parent);
+    b->setIcon(tintedIcon(icon, color));
+    b->setIconSize(QSize(20, 20));
+    b->setToolTip(tip);
+    b->setFlat(true);
+    b->setFixedSize(size, size);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setProperty("variant", QStringLiteral("icon"));
+    return b;
 }
 
 std::optional<User> signedInUser()

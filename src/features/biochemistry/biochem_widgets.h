@@ -11,6 +11,7 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace qc {
@@ -19,6 +20,9 @@ namespace qc {
 QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent);
 // One line of an icon in a colour followed by a small wrapping text.
 QWidget *helpLine(const QString &icon, const QColor &color, const QString &text, QWidget *parent);
+// A flat icon button with a tooltip (the row and chip actions).
+QPushButton *flatIconButton(const QString &icon, const QColor &color, const QString &tip, QWidget *parent,
+                            int size = 36);
 // The signed-in user of this run (none when nobody is signed in).
 std::optional<User> signedInUser();
 // Starts a task without waiting for it; a failure ends it quietly.

@@ -3,12 +3,12 @@
 #include "core/constants/westgard_rules.h"
 #include "features/biochemistry/biochem_widgets.h"
 #include "features/biochemistry/corrective_action_fields.h"
+#include "features/settings/dialog_wait.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/status_badge.h"
 
-#include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -181,10 +181,10 @@ QCoro::Task<std::optional<ViolationDecision>> ViolationConfirmDialog::ask(QWidge
                                                                           WestgardResult result)
 {
     QPointer<ViolationConfirmDialog> dialog = new ViolationConfirmDialog(value, std::move(unit), std::move(result), parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->open();
-    auto finished = qCoro(dialog.data(), &QDialog::finished);
-    co_await std::move(finished);
+    // openAndWait also returns when the dialog goes away with its parent, so the store that
+    // asked never hangs on a dialog that is gone.
+    QCoro::Task<int> wait = openAndWait(dialog);
+    co_await std::move(wait);
     if (!dialog)
         co_return std::nullopt;
     std::optional<ViolationDecision> answer = dialog->decision();
