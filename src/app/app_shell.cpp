@@ -399,7 +399,8 @@ AppShell::AppShell(QWidget *parent)
     titleRow->addWidget(m_menuButton);
     auto *product = new QLabel(QStringLiteral("Orvanta"), m_titleBar);
     setTextStyle(product, TextStyle::titleLarge);
-    titleRow->addWidget(product, 1);
+    titleRow->addWidget(product);
+    titleRow->addStretch(1);
     col->addWidget(m_titleBar);
 
     m_topBar = new TopBar(m_theme, content);

@@ -3,6 +3,8 @@
 #include "app/module_registry.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/section_header.h"
+#include "features/settings/settings_page.h"
+#include "features/settings/users_page.h"
 
 #include <QVBoxLayout>
 
@@ -37,8 +39,8 @@ QWidget *buildCapaPage() { return placeholderPage(QStringLiteral("capa")); }
 
 QWidget *buildReportsPage() { return placeholderPage(QStringLiteral("reports")); }
 
-QWidget *buildUsersPage() { return placeholderPage(QStringLiteral("users")); }
+QWidget *buildUsersPage() { return new UsersPage; }
 
-QWidget *buildSettingsPage() { return placeholderPage(QStringLiteral("settings")); }
+QWidget *buildSettingsPage() { return new SettingsPage; }
 
 } // namespace qc
