@@ -7,6 +7,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/biochemistry/analyte_dialog.h"
 #include "features/biochemistry/biochem_dialogs.h"
+#include "features/biochemistry/lot_dialog.h"
 #include "features/biochemistry/material_dialogs.h"
 #include "features/biochemistry/biochem_widgets.h"
 #include "features/auth/user.h"
