@@ -1,12 +1,9 @@
 // The new-lot dialog over a real database.
 
+#include "chart/dialog_fixture.h"
 #include "core/utils/clock.h"
 #include "core/widgets/date_picker_field.h"
 #include "features/biochemistry/lot_dialog.h"
-#include "features/controls/controls_repository.h"
-#include "features/settings/field_block.h"
-#include "support/run_sync.h"
-#include "support/temp_database.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
@@ -19,39 +16,19 @@
 namespace qc {
 namespace {
 
-using test::runSync;
-
-class LotDialogTest : public ::testing::Test {
+class LotDialogTest : public DialogFixture {
 protected:
     void SetUp() override
     {
-        screen.resize(800, 600);
-        screen.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
-        material.id = runSync(repo.createMaterial(QStringLiteral("Lipid"), QString(), QStringLiteral("Normal")));
+        DialogFixture::SetUp();
+        material.id = addMaterial(QStringLiteral("Lipid"), QStringLiteral("Normal"));
         material.name = QStringLiteral("Lipid");
     }
     void TearDown() override { clock::setNowForTesting(std::nullopt); }
 
-    LotDialog *dialog() { return screen.findChild<LotDialog *>(); }
-    sqlite::Rows lots()
-    {
-        return db.sync([](sqlite::Connection &c) { return c.query(QStringLiteral("SELECT * FROM control_lots ORDER BY id")); });
-    }
-    void exec(const QString &sql)
-    {
-        db.sync([sql](sqlite::Connection &c) { c.execBatch(sql); });
-    }
-    static bool waitIdle(LotDialog *d)
-    {
-        QPointer<LotDialog> guard(d);
-        return QTest::qWaitFor([&] { return !guard || !guard->saving(); }, 5000);
-    }
+    sqlite::Rows lots() { return rows(QStringLiteral("SELECT * FROM control_lots ORDER BY id")); }
 
-    test::TempDatabase db;
-    ControlsRepository repo{db.db()};
     ControlMaterial material;
-    QWidget screen;
 };
 
 TEST_F(LotDialogTest, CreatesABuildingLotStartingWhenTheDialogOpened)
@@ -59,7 +36,7 @@ TEST_F(LotDialogTest, CreatesABuildingLotStartingWhenTheDialogOpened)
     const qint64 opened = 1710900000000; // with its time of day
     clock::setNowForTesting(opened);
     QCoro::Task<std::optional<qint64>> shown = showLotDialog(&screen, repo, material);
-    LotDialog *d = dialog();
+    LotDialog *d = dialog<LotDialog>();
     ASSERT_TRUE(d);
     clock::setNowForTesting(opened + 60000); // typing takes a while
     d->lotNumber()->field()->setText(QStringLiteral("  L-123 "));
@@ -79,7 +56,7 @@ TEST_F(LotDialogTest, APickedDateAndASecondLotOfTheSameNumber)
 {
     runSync(repo.createLot(material.id, QStringLiteral("L-1"), 0));
     QCoro::Task<std::optional<qint64>> shown = showLotDialog(&screen, repo, material);
-    LotDialog *d = dialog();
+    LotDialog *d = dialog<LotDialog>();
     ASSERT_TRUE(d);
     // Picked in the date field's calendar: the day's local midnight.
     QDialog *picker = d->startDate()->openPicker();
@@ -100,7 +77,7 @@ TEST_F(LotDialogTest, APickedDateAndASecondLotOfTheSameNumber)
 TEST_F(LotDialogTest, BlankNumberIsRefusedAndCancelGivesNone)
 {
     QCoro::Task<std::optional<qint64>> shown = showLotDialog(&screen, repo, material);
-    LotDialog *d = dialog();
+    LotDialog *d = dialog<LotDialog>();
     ASSERT_TRUE(d);
     d->lotNumber()->field()->setText(QStringLiteral("   "));
     d->actionButton()->click();
@@ -117,7 +94,7 @@ TEST_F(LotDialogTest, DoublePressAndRetryAfterAFailureMakeOneLot)
     exec(QStringLiteral("CREATE TEMP TRIGGER refuse_lot BEFORE INSERT ON control_lots "
                         "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
     QCoro::Task<std::optional<qint64>> shown = showLotDialog(&screen, repo, material);
-    LotDialog *d = dialog();
+    LotDialog *d = dialog<LotDialog>();
     ASSERT_TRUE(d);
     d->lotNumber()->field()->setText(QStringLiteral("L-9"));
     d->actionButton()->click();
