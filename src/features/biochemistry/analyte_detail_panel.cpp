@@ -45,14 +45,6 @@ QLabel *textLabel(const QString &text, TextStyle style, QWidget *parent)
     return label;
 }
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setObjectName(QStringLiteral("divider"));
-    return line;
-}
 
 QPushButton *textButton(const QString &text, const QString &icon, QWidget *parent)
 {
@@ -230,7 +222,6 @@ void AnalyteDetail::setRecords(ControlLot lot, Analyte analyte)
     if (!unit.isEmpty())
         label += QStringLiteral(" (") + unit + QStringLiteral(")");
     m_valueLabel->setText(label);
-    m_value->setPlaceholderText(label);
 }
 
 // ---- entry card ----
@@ -495,7 +486,7 @@ QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
     const bool anyReject = std::any_of(qc.points.begin(), qc.points.end(),
                                        [](const EvaluatedPoint &p) { return p.result.verdict == QcVerdict::reject; });
     if (target) {
-        card->body()->addWidget(divider(card));
+        card->body()->addWidget(dividerLine(card));
         const QStringList suggestions = Westgard::suggestedActions(target->result.hits);
         m_panelSuggestions = int(suggestions.size());
         auto *head = new QHBoxLayout;
@@ -535,7 +526,7 @@ QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
         card->body()->addLayout(buttons);
         refreshActions();
     } else if (anyReject) {
-        card->body()->addWidget(divider(card));
+        card->body()->addWidget(dividerLine(card));
         auto *row = new QHBoxLayout;
         row->addWidget(iconLabel(QStringLiteral("check_circle"), colors::success, 20, card));
         auto *done = textLabel(QStringLiteral("برای همه\u200cی داده\u200cهای مردود اقدام اصلاحی ثبت شده است."),
@@ -768,12 +759,7 @@ void EntryRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor verdict = verdictColor(m_point.result.verdict);
     const QColor base = AppTheme::current().background();
-    QColor fill = base;
-    const QColor glow = withAlpha(verdict, 0.12);
-    // Blend the page background towards the verdict tint.
-    fill.setRedF(base.redF() + (glow.redF() * glow.alphaF() + base.redF() * (1 - glow.alphaF()) - base.redF()) * m_glow);
-    fill.setGreenF(base.greenF() + (glow.greenF() * glow.alphaF() + base.greenF() * (1 - glow.alphaF()) - base.greenF()) * m_glow);
-    fill.setBlueF(base.blueF() + (glow.blueF() * glow.alphaF() + base.blueF() * (1 - glow.alphaF()) - base.blueF()) * m_glow);
+    const QColor fill = mixColors(base, mixColors(base, verdict, 0.12), m_glow);
     QColor border = verdict;
     border.setAlphaF(m_glow);
     QPainterPath path;

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
+#include "core/widgets/date_picker_field.h"
 #include "core/widgets/icons.h"
 #include "features/biochemistry/corrective_action_fields.h"
 #include "features/biochemistry/result_entry.h"
@@ -144,11 +145,18 @@ QCoro::Task<std::optional<LotEdit>> editLotDialog(QWidget *parent, ControlLot lo
     number->field()->setText(lot.lotNumber);
     dialog->body()->addWidget(number);
 
-    auto *date = new FieldBlock(QStringLiteral("تاریخ شروع استفاده"), FieldBlock::Direction::leftToRight,
-                                FieldBlock::Echo::plain, dialog);
+    // A picked day replaces the shown date.
+    auto field = std::make_shared<QPointer<DatePickerField>>();
+    auto *date = new DatePickerField(
+        QStringLiteral("تاریخ شروع استفاده"), *edit->startDate,
+        [edit, field](qint64 ms) {
+            edit->startDate = ms;
+            if (*field)
+                (*field)->setValue(ms);
+        },
+        dialog);
+    *field = date;
     date->setObjectName(QStringLiteral("startDateField"));
-    date->field()->setText(JalaliUtils::formatDate(*edit->startDate));
-    date->field()->setReadOnly(true);
     dialog->body()->addWidget(date);
 
     auto *stateLabel = new QLabel(QStringLiteral("وضعیت"), dialog);

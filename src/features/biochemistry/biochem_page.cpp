@@ -91,12 +91,8 @@ BiochemPage::BiochemPage(QWidget *parent) : QWidget(parent)
     mcol->addWidget(m_materialsBody, 1);
     row->addWidget(m_materials);
 
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedWidth(1);
-    line->setObjectName(QStringLiteral("divider"));
-    m_divider = line;
+    m_divider = dividerLine(this, Qt::Vertical);
+    m_divider->setFixedWidth(1);
     row->addWidget(m_divider);
 
     // Detail column.

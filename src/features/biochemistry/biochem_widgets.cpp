@@ -5,6 +5,7 @@
 #include "core/widgets/icons.h"
 #include "features/auth/session_controller.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -26,7 +27,8 @@ QWidget *helpLine(const QString &icon, const QColor &color, const QString &text,
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(iconLabel(icon, color, 18, line), 0, Qt::AlignTop);
-    auto *label = new QLabel(text, line);
+    // A leading right-to-left mark keeps the line right to left when it begins with a rule code.
+    auto *label = new QLabel(QStringLiteral("\u200F") + text, line);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     setTextStyle(label, TextStyle::bodySmall);
@@ -43,8 +45,22 @@ QPushButton *flatIconButton(const QString &icon, const QColor &color, const QStr
     b->setFlat(true);
     b->setFixedSize(size, size);
     b->setCursor(Qt::PointingHandCursor);
-    b->setProperty("variant", QStringLiteral("icon"));
+    b->setProperty("variant", QStringLiteral("text"));
+    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; border-radius: %1px; }"
+                                    "QPushButton:hover { background: %2; }")
+                         .arg(size / 2)
+                         .arg(withAlpha(color, 0.12).name(QColor::HexArgb)));
     return b;
+}
+
+QFrame *dividerLine(QWidget *parent, Qt::Orientation orientation)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("divider"));
+    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().divider().name()));
+    return line;
 }
 
 std::optional<User> signedInUser()

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -23,6 +24,8 @@ QWidget *helpLine(const QString &icon, const QColor &color, const QString &text,
 // A flat icon button with a tooltip (the row and chip actions).
 QPushButton *flatIconButton(const QString &icon, const QColor &color, const QString &tip, QWidget *parent,
                             int size = 36);
+// A divider line in the theme's divider colour.
+QFrame *dividerLine(QWidget *parent, Qt::Orientation orientation = Qt::Horizontal);
 // The signed-in user of this run (none when nobody is signed in).
 std::optional<User> signedInUser();
 // Starts a task without waiting for it; a failure ends it quietly.

@@ -19,18 +19,6 @@
 
 namespace qc {
 
-namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
-
-} // namespace
-
 ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, WestgardResult result, QWidget *parent)
     : QDialog(parent), m_value(value), m_unit(std::move(unit))
 {
@@ -91,7 +79,7 @@ ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, Westg
                                 content));
     }
 
-    col->addWidget(divider(content));
+    col->addWidget(dividerLine(content));
     auto *question = new QLabel(QStringLiteral("آیا این نتیجه تأیید و در محاسبات ثبت شود؟"), content);
     QFont qf = question->font();
     qf.setWeight(QFont::DemiBold);
@@ -106,7 +94,7 @@ ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, Westg
                                            "هیچ محاسبه\u200cای شرکت نمی\u200cکند؛ ثبت اقدام اصلاحی برای آن الزامی است."),
                             content));
 
-    col->addWidget(divider(content));
+    col->addWidget(dividerLine(content));
     auto *heading = new QLabel(QStringLiteral("اقدام اصلاحی"), content);
     QFont hf = heading->font();
     hf.setWeight(QFont::Bold);
@@ -136,11 +124,11 @@ ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, Westg
     buttons->addStretch(1);
     m_cancel = new QPushButton(QStringLiteral("انصراف"), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setFlat(true);
+    m_cancel->setProperty("variant", QStringLiteral("text"));
     m_reject = new QPushButton(tintedIcon(QStringLiteral("block"), colors::error), QStringLiteral("عدم تأیید"), this);
     m_reject->setObjectName(QStringLiteral("rejectButton"));
-    m_reject->setStyleSheet(QStringLiteral("QPushButton { color: #EF4444; border: 1px solid #EF4444; border-radius: 12px; "
-                                           "padding: 8px 16px; background: transparent; }"));
+    m_reject->setProperty("variant", QStringLiteral("outlined"));
+    m_reject->setStyleSheet(QStringLiteral("QPushButton { color: #EF4444; border: 1px solid #EF4444; }"));
     m_confirm = new QPushButton(tintedIcon(QStringLiteral("check"), Qt::white), QStringLiteral("تأیید و ثبت"), this);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setDefault(true);
