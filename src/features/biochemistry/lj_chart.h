@@ -25,6 +25,9 @@ public:
     void setQc(AnalyteQc qc);
     const AnalyteQc &qc() const { return m_qc; }
 
+    // A point is flagged when its verdict is not accept: drawn amber or red, and tappable.
+    static bool isFlagged(const EvaluatedPoint &point) { return LjChartModel::isFlagged(point.result.verdict); }
+
     // Called with (a copy of) the point of a tapped flagged result.
     void setOnPointTap(std::function<void(const EvaluatedPoint &)> onPointTap);
 
