@@ -10,6 +10,7 @@
 #include "features/auth/user_repository.h"
 #include "support/ui_fixture.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,6 +95,26 @@ TEST_F(Root, RefusedSignInsShowTheirMessagesAndKeepTheTexts)
         return SnackBar::current(&app) && SnackBar::current(&app)->message() == SessionController::deactivatedText();
     }));
     EXPECT_NE(login(), nullptr);
+}
+
+TEST_F(Root, EyeShowsAndHidesThePasswordAndEnterMovesOn)
+{
+    LoginPage *page = login();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isPasswordHidden());
+    EXPECT_EQ(page->passwordField()->edit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(page->eyeAction()->property("iconName").toString(), QStringLiteral("visibility"));
+    page->eyeAction()->trigger();
+    EXPECT_EQ(page->passwordField()->edit()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(page->eyeAction()->property("iconName").toString(), QStringLiteral("visibility_off"));
+    page->eyeAction()->trigger();
+    EXPECT_TRUE(page->isPasswordHidden());
+
+    app.activateWindow();
+    page->userField()->edit()->setFocus();
+    QTest::keyClick(page->userField()->edit(), Qt::Key_Return);
+    EXPECT_EQ(app.focusWidget(), page->passwordField()->edit());
+    EXPECT_FALSE(session().busy()); // Enter in the user-name field does not sign in
 }
 
 TEST_F(Root, BusySignInShowsTheRingAndIgnoresASecondPress)

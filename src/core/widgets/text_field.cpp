@@ -43,8 +43,22 @@ QString TextField::label() const { return m_label->text(); }
 
 void TextField::setLeftToRight(bool ltr)
 {
+    const bool wasLtr = m_ltr;
+    m_ltr = ltr;
     m_edit->setLayoutDirection(ltr ? Qt::LeftToRight : Qt::RightToLeft);
     m_edit->setAlignment(ltr ? Qt::AlignLeft : Qt::AlignRight);
+    if (wasLtr == ltr)
+        return;
+    // Only the text turns: the icon stays at the start of the right-to-left form and the
+    // buttons at its end, so the edit's own leading and trailing sides swap.
+    const QList<QAction *> actions = m_edit->actions();
+    for (QAction *a : actions)
+        m_edit->removeAction(a);
+    if (m_iconAction)
+        m_edit->addAction(m_iconAction, ltr ? QLineEdit::TrailingPosition : QLineEdit::LeadingPosition);
+    for (QAction *a : actions)
+        if (a != m_iconAction)
+            m_edit->addAction(a, ltr ? QLineEdit::LeadingPosition : QLineEdit::TrailingPosition);
 }
 
 void TextField::setHidden(bool hidden) { m_edit->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal); }
@@ -63,7 +77,8 @@ QString TextField::error() const { return m_error->isVisible() || !m_error->isHi
 
 QAction *TextField::addEndAction(const QString &icon, const QString &toolTip)
 {
-    QAction *action = m_edit->addAction(tintedIcon(icon, AppTheme::current().muted()), QLineEdit::TrailingPosition);
+    QAction *action = m_edit->addAction(tintedIcon(icon, AppTheme::current().muted()),
+                                        m_ltr ? QLineEdit::LeadingPosition : QLineEdit::TrailingPosition);
     action->setToolTip(toolTip);
     action->setProperty("iconName", icon);
     return action;

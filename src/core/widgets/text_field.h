@@ -49,6 +49,7 @@ private:
     QLabel *m_error = nullptr;
     QString m_icon;
     QAction *m_iconAction = nullptr;
+    bool m_ltr = false;
 };
 
 } // namespace qc
