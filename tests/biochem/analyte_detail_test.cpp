@@ -316,3 +316,62 @@ TEST_F(PanelTest, AManualProfileEndsTheNoticeAndJudgesTheSeries)
     EXPECT_EQ(stored().front().verdict, QStringLiteral("reject"));
     EXPECT_EQ(openViolations(), 1);
 }
+
+TEST_F(PanelTest, EditAndDeleteAResultFromItsRow)
+{
+    f.manualProfile(lot, analyte);
+    runSync(f.repo.addEntry(lot.id, analyte.id, 100.0, false, "x"));
+    open();
+    auto edit = [&](const QString &text) {
+        panel->rows().front()->editButton()->click();
+        QDialog *dialog = openDialog(panel, "editValueDialog");
+        ASSERT_TRUE(dialog);
+        auto *field = dialog->findChild<QLineEdit *>();
+        EXPECT_EQ(field->text(), QStringLiteral("100.0"));
+        field->setText(text);
+        ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));
+        ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible() && !panel->state().loading; }));
+    };
+    edit("abc");
+    edit("NaN");
+    QTest::qWait(50);
+    EXPECT_EQ(stored().front().value, 100.0);
+    edit("107");
+    ASSERT_TRUE(waitUntil([&] { return stored().front().value == 107.0 && panel->state().qc->points.front().entry.value == 107.0; }));
+    EXPECT_EQ(stored().front().verdict, QStringLiteral("reject"));
+    EXPECT_EQ(stored().front().recordedBy, QStringLiteral("x"));
+
+    panel->rows().front()->deleteButton()->click();
+    QDialog *confirm = openDialog(panel, "confirmDialog");
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->findChild<QLabel *>("confirmText")->text(), QStringLiteral("داده\u200cی «107.0» حذف شود؟"));
+    ASSERT_TRUE(pressButton(confirm, QStringLiteral("حذف")));
+    ASSERT_TRUE(waitUntil([&] { return stored().empty() && panel->rows().isEmpty() && !panel->state().loading; }));
+    EXPECT_EQ(openViolations(), 0);
+}
+
+TEST_F(PanelTest, ThirtyRowsThenAllAndAJumpFromTheChartListsAndHighlights)
+{
+    f.manualProfile(lot, analyte);
+    for (int i = 0; i < 45; ++i)
+        runSync(f.repo.addEntry(lot.id, analyte.id, i == 0 ? 107.0 : 100.0, false, "x"));
+    open();
+    EXPECT_EQ(panel->rows().size(), 30);
+    auto *more = panel->findChild<QPushButton *>("showAllButton");
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->text(), QStringLiteral("نمایش همه\u200cی داده\u200cها (15 مورد دیگر)"));
+
+    // The oldest result (the 45th newest) is flagged; a tap on it in the chart lists and highlights it.
+    const EvaluatedPoint oldest = panel->state().qc->points.front();
+    ASSERT_EQ(oldest.result.verdict, QcVerdict::reject);
+    panel->state().jumpToEntry(oldest);
+    ASSERT_TRUE(waitUntil([&] { return panel->rows().size() == 45; }));
+    EXPECT_EQ(panel->state().highlightId, oldest.entry.id);
+    ASSERT_TRUE(panel->rowOf(oldest.entry.id));
+    EXPECT_TRUE(panel->rowOf(oldest.entry.id)->highlighted());
+    for (QPushButton *b : panel->findChildren<QPushButton *>("showAllButton"))
+        EXPECT_FALSE(b->isVisible());
+    // The highlight ends after 2.8 seconds.
+    EXPECT_TRUE(waitUntil([&] { return !panel->state().highlightId.has_value(); }, 4000));
+    EXPECT_FALSE(panel->rowOf(oldest.entry.id)->highlighted());
+}

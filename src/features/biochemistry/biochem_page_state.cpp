@@ -9,6 +9,9 @@
 #include "features/biochemistry/biochem_dialogs.h"
 #include "features/biochemistry/lot_dialog.h"
 #include "features/biochemistry/material_dialogs.h"
+#if __has_include("features/biochemistry/lot_dialog.h")
+#include "features/biochemistry/lot_dialog.h"
+#endif
 #include "features/biochemistry/biochem_widgets.h"
 #include "features/auth/user.h"
 
