@@ -7,20 +7,60 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace qc {
+
+namespace {
+constexpr qreal kRestSize = 14.0, kFloatSize = 12.5;
+constexpr int kFloatHeight = 20;
+} // namespace
+
+// The field's label: inside the field while it is empty and unfocused, above it otherwise.
+// Painted, so that its size can move between the two (style sheets fix a label's font).
+class FloatingLabel : public QWidget {
+public:
+    FloatingLabel(QString text, QWidget *parent) : QWidget(parent), m_text(std::move(text))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QString text() const { return m_text; }
+    void setState(qreal lift, QColor color)
+    {
+        m_lift = lift;
+        m_color = std::move(color);
+        update();
+    }
+    qreal fontSize() const { return kRestSize + (kFloatSize - kRestSize) * m_lift; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QFont f(AppTheme::fontFamily());
+        f.setPointSizeF(fontSize() * 0.75);
+        f.setWeight(m_lift > 0.5 ? QFont::Medium : QFont::Normal);
+        p.setFont(f);
+        p.setPen(m_color);
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute | Qt::TextSingleLine, m_text);
+    }
+
+private:
+    QString m_text;
+    qreal m_lift = 0.0;
+    QColor m_color;
+};
 
 TextField::TextField(const QString &label, const QString &icon, QWidget *parent) : QWidget(parent), m_icon(icon)
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    m_label = new QLabel(label, this);
-    m_label->setTextFormat(Qt::PlainText);
-    setTextStyle(m_label, TextStyle::labelMedium);
-    col->addWidget(m_label);
+    // Room above the field for the floated label.
+    col->addSpacing(kFloatHeight);
     m_edit = new QLineEdit(this);
     m_edit->setProperty("filled", true);
     m_edit->setAccessibleName(label);
@@ -34,7 +74,72 @@ TextField::TextField(const QString &label, const QString &icon, QWidget *parent)
     if (!icon.isEmpty())
         m_iconAction = m_edit->addAction(tintedIcon(icon, AppTheme::current().muted()), QLineEdit::LeadingPosition);
     connect(m_edit, &QLineEdit::returnPressed, this, &TextField::returnPressed);
-    m_label->setBuddy(m_edit);
+    m_label = new FloatingLabel(label, this);
+    m_lift = new QVariantAnimation(this);
+    m_lift->setDuration(150);
+    m_lift->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_lift, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_liftValue = v.toReal();
+        placeLabel();
+    });
+    connect(m_edit, &QLineEdit::textChanged, this, [this] { updateLabel(true); });
+    m_edit->installEventFilter(this);
+    updateLabel(false);
+}
+
+bool TextField::shouldFloat() const { return m_edit->hasFocus() || !m_edit->text().isEmpty(); }
+bool TextField::isLabelFloating() const { return shouldFloat(); }
+
+void TextField::updateLabel(bool animate)
+{
+    const qreal target = shouldFloat() ? 1.0 : 0.0;
+    m_lift->stop();
+    if (animate && isVisible() && target != m_liftValue) {
+        m_lift->setStartValue(m_liftValue);
+        m_lift->setEndValue(target);
+        m_lift->start();
+    } else {
+        m_liftValue = target;
+        placeLabel();
+    }
+}
+
+void TextField::placeLabel()
+{
+    if (!m_label)
+        return;
+    const AppTheme &theme = AppTheme::current();
+    const QRect box = m_edit->geometry();
+    // The start of the right-to-left form, past the icon when there is one.
+    const int restInset = 14 + (m_iconAction ? 26 : 0);
+    const int floatInset = 4;
+    const int inset = int(restInset + (floatInset - restInset) * m_liftValue);
+    const int restTop = box.top() + (box.height() - 24) / 2;
+    const int floatTop = box.top() - kFloatHeight;
+    const int top = int(restTop + (floatTop - restTop) * m_liftValue);
+    m_label->setGeometry(box.left() + 14, top, box.width() - 14 - inset, m_liftValue > 0.5 ? kFloatHeight : 24);
+    QColor color = theme.muted();
+    if (!m_error->isHidden())
+        color = theme.error();
+    else if (m_edit->hasFocus())
+        color = theme.primary();
+    m_label->setState(m_liftValue, color);
+    m_label->raise();
+}
+
+void TextField::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeLabel();
+}
+
+bool TextField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        updateLabel(true);
+    if (watched == m_edit && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeLabel();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString TextField::text() const { return m_edit->text(); }
@@ -71,6 +176,7 @@ void TextField::setError(const QString &message)
     m_edit->setProperty("invalid", !message.isEmpty());
     m_edit->style()->unpolish(m_edit);
     m_edit->style()->polish(m_edit);
+    placeLabel();
 }
 
 QString TextField::error() const { return m_error->isVisible() || !m_error->isHidden() ? m_error->text() : QString(); }
@@ -103,8 +209,10 @@ void TextField::retint()
 
 void TextField::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         retint();
+        placeLabel();
+    }
     QWidget::changeEvent(event);
 }
 

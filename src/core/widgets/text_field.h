@@ -1,5 +1,6 @@
-// A labelled text field of the theme: the label above a filled field with an optional icon at
-// the start and buttons at the end, and the message of a failed check below it.
+// A labelled text field of the theme: a filled field with an optional icon at the start and
+// buttons at the end, its label resting inside while empty and floating above it with content
+// or focus, and the message of a failed check below it.
 #pragma once
 
 #include <QWidget>
@@ -7,8 +8,11 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QVariantAnimation;
 
 namespace qc {
+
+class FloatingLabel;
 
 class TextField : public QWidget {
     Q_OBJECT
@@ -20,6 +24,7 @@ public:
     QString text() const;
     void setText(const QString &text);
     QString label() const;
+    bool isLabelFloating() const;
 
     // Text typed left to right (user names, numbers, codes) inside the right-to-left window.
     void setLeftToRight(bool ltr);
@@ -41,10 +46,17 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void retint();
-    QLabel *m_label = nullptr;
+    bool shouldFloat() const;
+    void updateLabel(bool animate);
+    void placeLabel();
+    FloatingLabel *m_label = nullptr;
+    QVariantAnimation *m_lift = nullptr;
+    qreal m_liftValue = 0.0;
     QLineEdit *m_edit = nullptr;
     QLabel *m_error = nullptr;
     QString m_icon;
