@@ -3,6 +3,7 @@
 #include "app/module_registry.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/section_header.h"
+#include "features/biochemistry/biochem_page.h"
 #include "features/settings/settings_page.h"
 #include "features/settings/users_page.h"
 
@@ -27,7 +28,7 @@ QWidget *placeholderPage(const QString &moduleId)
 // Each module's page (see module_pages.h for how to plug one in).
 QWidget *buildDashboardPage() { return placeholderPage(QStringLiteral("dashboard")); }
 
-QWidget *buildBiochemPage() { return placeholderPage(QStringLiteral("biochem")); }
+QWidget *buildBiochemPage() { return new BiochemPage; }
 
 QWidget *buildHematologyPage() { return placeholderPage(QStringLiteral("hematology")); }
 

@@ -3,6 +3,7 @@
 // lot and analyte. Side by side on wide windows; one after the other on compact ones.
 #pragma once
 
+#include "features/biochemistry/analyte_detail_panel.h"
 #include "features/biochemistry/biochem_page_state.h"
 
 #include <QPointer>
@@ -14,7 +15,6 @@ class QVBoxLayout;
 
 namespace qc {
 
-class AnalyteDetail;
 
 class BiochemPage : public QWidget {
     Q_OBJECT
