@@ -10,6 +10,7 @@
 #include "core/widgets/side_drawer.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_badge.h"
+#include "core/widgets/text_field.h"
 #include "support/ui_fixture.h"
 
 #include <QLabel>
@@ -185,4 +186,20 @@ TEST(SharedPieces, CardSectionHeaderEmptyStateAndDrawer)
     QTest::mouseClick(&drawer, Qt::LeftButton, {}, QPoint(20, 300));
     EXPECT_FALSE(drawer.isOpen());
     EXPECT_TRUE(test::waitUntil([&] { return drawer.isHidden(); }));
+}
+
+TEST(TextField, LabelFloatsWithContentOrFocusAndErrorsShowBelow)
+{
+    QWidget window;
+    auto *field = new TextField(QStringLiteral("نام کاربری"), QStringLiteral("person"), &window);
+    window.show();
+    EXPECT_FALSE(field->isLabelFloating());
+    field->setText(QStringLiteral("admin"));
+    EXPECT_TRUE(field->isLabelFloating());
+    field->setText(QString());
+    EXPECT_FALSE(field->isLabelFloating());
+    field->setError(QStringLiteral("الزامی"));
+    EXPECT_EQ(field->error(), QStringLiteral("الزامی"));
+    field->setError(QString());
+    EXPECT_TRUE(field->error().isEmpty());
 }
