@@ -1,3 +1,4 @@
+#include "app/app_shell.h"
 #include "core/database/schema.h"
 #include "core/utils/clock.h"
 #include "core/widgets/empty_state.h"
@@ -6,6 +7,7 @@
 #include "features/auth/session_controller.h"
 #include "features/auth/user_repository.h"
 #include "features/settings/field_block.h"
+#include "features/settings/settings_page.h"
 #include "features/settings/user_dialogs.h"
 #include "features/settings/users_page.h"
 #include "settings_fixture.h"
@@ -398,4 +400,30 @@ TEST_F(UsersPageTest, AFailureOtherThanADuplicateNameIsNotReportedAsOne)
     EXPECT_TRUE(snack(dialog)->contains(QStringLiteral("disk is full")));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->saving());
+}
+
+TEST_F(UsersPageTest, TheShellShowsThePagesInTheirModulesAndTheUsersModuleOnlyToAnAdministrator)
+{
+    signInAsAdmin();
+    {
+        AppShell shell;
+        shell.resize(1280, 820);
+        shell.show();
+        const auto &modules = shell.visibleModules();
+        ASSERT_EQ(modules.size(), 9u);
+        EXPECT_EQ(modules[7]->id(), QStringLiteral("users"));
+        shell.select(7);
+        EXPECT_NE(qobject_cast<UsersPage *>(shell.currentPage()), nullptr);
+        shell.select(8);
+        EXPECT_NE(qobject_cast<SettingsPage *>(shell.currentPage()), nullptr);
+    }
+    addAccount(QStringLiteral("op"), QStringLiteral("operator"));
+    session().logout();
+    signIn(QStringLiteral("op"), QStringLiteral("pass1"));
+    AppShell shell;
+    shell.resize(1280, 820);
+    shell.show();
+    for (const AppModule *m : shell.visibleModules())
+        EXPECT_NE(m->id(), QStringLiteral("users"));
+    EXPECT_EQ(shell.visibleModules().back()->id(), QStringLiteral("settings"));
 }

@@ -27,13 +27,6 @@ namespace qc {
 
 namespace {
 
-QColor mix(const QColor &a, const QColor &b, qreal t)
-{
-    auto lerp = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
-    return QColor(lerp(a.red(), b.red()), lerp(a.green(), b.green()), lerp(a.blue(), b.blue()),
-                  lerp(a.alpha(), b.alpha()));
-}
-
 QLabel *heading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -103,10 +96,10 @@ void ThemeOption::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(box, 14, 14);
     p.fillPath(path, withAlpha(colors::primary, 0.10 * t));
-    p.setPen(QPen(mix(theme.divider(), colors::primary, t), borderWidth));
+    p.setPen(QPen(mixColors(theme.divider(), colors::primary, t), borderWidth));
     p.drawPath(path);
 
-    const QColor ink = mix(theme.icon(), colors::primary, t);
+    const QColor ink = mixColors(theme.icon(), colors::primary, t);
     const QRectF iconBox(box.center().x() - 14, box.top() + 18, 28, 28);
     paintIcon(p, m_icon, ink, iconBox);
     QFont font = AppTheme::font(TextStyle::labelLarge);

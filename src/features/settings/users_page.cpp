@@ -1,6 +1,7 @@
 #include "features/settings/users_page.h"
 
 #include "app/app_registry.h"
+#include "app/app_shell.h"
 #include "core/database/sqlite.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_card.h"
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,21 +31,13 @@ namespace qc {
 
 namespace {
 
-// The first letter as the reader sees it (a letter of several code points stays whole).
-QString firstLetter(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QStringLiteral("؟");
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, t);
-    const qsizetype end = finder.toNextBoundary();
-    return end > 0 ? t.left(end) : t.left(1);
-}
-
 class Avatar : public QWidget {
 public:
-    Avatar(QString letter, QWidget *parent) : QWidget(parent), m_letter(std::move(letter))
+    // A name of nothing but blanks shows "؟".
+    Avatar(const QString &fullName, QWidget *parent) : QWidget(parent), m_letter(firstCharacter(fullName))
     {
+        if (m_letter.isEmpty())
+            m_letter = QStringLiteral("؟");
         setFixedSize(40, 40);
     }
 
@@ -226,7 +218,7 @@ QWidget *UsersPage::buildRow(const User &user, QWidget *parent)
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 10, 0, 10);
     h->setSpacing(12);
-    h->addWidget(new Avatar(firstLetter(user.fullName), row), 0, Qt::AlignVCenter);
+    h->addWidget(new Avatar(user.fullName, row), 0, Qt::AlignVCenter);
 
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
