@@ -162,6 +162,25 @@ TEST_F(Root, EverySignInStartsAFreshShellOnTheFirstModule)
     EXPECT_EQ(shell()->navList()->roleLabelWidget()->text(), QStringLiteral("اپراتور"));
 }
 
+TEST_F(Root, EveryModulePageBuildsAndALeftPageIsReleased)
+{
+    signIn(QStringLiteral("admin"), QStringLiteral("admin-test-pw"));
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < int(shell()->visibleModules().size()); ++i) {
+            QPointer<QWidget> before = shell()->currentPage();
+            shell()->select(i);
+            const AppModule *m = shell()->visibleModules()[size_t(i)];
+            ASSERT_NE(shell()->currentPage(), nullptr) << m->id().toStdString();
+            EXPECT_EQ(shell()->currentModuleId(), m->id());
+            EXPECT_EQ(shell()->topBar()->title(), m->title());
+            EXPECT_TRUE(shell()->navList()->items().at(i)->isSelected());
+            if (before && before != shell()->currentPage()) {
+                EXPECT_TRUE(waitUntil([&] { return before.isNull(); })) << m->id().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(Root, CompactLayoutUsesTheDrawerAndAChoiceClosesIt)
 {
     signIn(QStringLiteral("admin"), QStringLiteral("admin-test-pw"));
