@@ -187,8 +187,8 @@ TEST_F(UsersPageTest, DuplicateUserNameKeepsTheDialogOpenAndLetterCaseDiffers)
     QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
 
     std::optional<QColor> color = QColor(Qt::black);
-    ASSERT_TRUE(waitUntil([&] { return snack(dialog, &color).has_value(); }));
-    EXPECT_EQ(snack(dialog), UsersPage::duplicateText());
+    ASSERT_TRUE(waitUntil([&] { return snack(page.get(), &color).has_value(); }));
+    EXPECT_EQ(snack(page.get()), UsersPage::duplicateText());
     EXPECT_EQ(color, std::nullopt); // the default colour
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->saving());
@@ -378,7 +378,7 @@ TEST_F(UsersPageTest, AnAdministratorSigningOutWhileTheDialogIsOpenCannotStoreFr
     QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_EQ(countUsers(QStringLiteral("late")), 0);
-    EXPECT_EQ(snack(dialog), UsersPage::adminOnlyText());
+    EXPECT_EQ(snack(page.get()), UsersPage::adminOnlyText());
 }
 
 TEST_F(UsersPageTest, AFailureOtherThanADuplicateNameIsNotReportedAsOne)
@@ -395,9 +395,9 @@ TEST_F(UsersPageTest, AFailureOtherThanADuplicateNameIsNotReportedAsOne)
     dialog->username()->field()->setText(QStringLiteral("fresh"));
     dialog->password()->field()->setText(QStringLiteral("xxxx"));
     QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return snack(dialog).has_value(); }));
-    EXPECT_NE(snack(dialog), UsersPage::duplicateText());
-    EXPECT_TRUE(snack(dialog)->contains(QStringLiteral("disk is full")));
+    ASSERT_TRUE(waitUntil([&] { return snack(page.get()).has_value(); }));
+    EXPECT_NE(snack(page.get()), UsersPage::duplicateText());
+    EXPECT_TRUE(snack(page.get())->contains(QStringLiteral("disk is full")));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->saving());
 }

@@ -303,7 +303,7 @@ QCoro::Task<> UsersPage::create(NewUserDialog *dialogPtr)
     // Checked again here, where the account is made, not only by hiding the page.
     if (!session().isAdmin()) {
         dialog->setSaving(false);
-        SnackBar::show(dialog, adminOnlyText(), colors::warning);
+        SnackBar::show(this, adminOnlyText(), colors::warning);
         co_return;
     }
     const NewUserInput in = dialog->input();
@@ -319,11 +319,12 @@ QCoro::Task<> UsersPage::create(NewUserDialog *dialogPtr)
         failure = QStringLiteral("کاربر ایجاد نشد: ") + describe(e);
     }
     if (failure) {
-        // The dialog stays open with what was typed.
-        if (dialog) {
+        // The dialog stays open with what was typed; the message floats at the foot of the
+        // window behind it, where it hides none of the dialog's buttons.
+        if (dialog)
             dialog->setSaving(false);
-            SnackBar::show(dialog, *failure);
-        }
+        if (self)
+            SnackBar::show(self, *failure);
         co_return;
     }
     if (dialog)
