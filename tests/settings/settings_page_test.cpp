@@ -1,3 +1,5 @@
+#include "core/utils/url_opener.h"
+#include "core/widgets/credit_footer.h"
 #include "core/widgets/snack_bar.h"
 #include "features/settings/lab_name.h"
 #include "features/settings/lab_name_dialog.h"
@@ -168,4 +170,35 @@ TEST(SettingsPage, ThemeTilesShowAndSetTheModeAndTheSameTileStoresNothing)
         EXPECT_EQ(runSync(f.db().getSetting(QStringLiteral("theme_mode"))), QStringLiteral("system"));
     }
     AppRegistry::setCurrent(&f.registry);
+}
+
+namespace {
+struct CountingOpener : UrlOpener {
+    int opened = 0;
+    bool openUrl(const QUrl &) override
+    {
+        ++opened;
+        return true;
+    }
+    bool startProgram(const QString &, const QStringList &) override { return false; }
+};
+} // namespace
+
+TEST(SettingsPage, TheCreditCardOpensTheDesignerSiteOncePerTap)
+{
+    UiFixture f;
+    CountingOpener opener;
+    UrlOpener::setForTesting(&opener);
+    {
+        auto page = openPage();
+        AppCard *card = page->creditCard();
+        ASSERT_TRUE(card->isTappable());
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 6));
+        EXPECT_EQ(opener.opened, 1);
+        auto *footer = card->findChild<CreditFooter *>();
+        ASSERT_NE(footer, nullptr);
+        QTest::mouseClick(footer->nameLabel(), Qt::LeftButton);
+        EXPECT_EQ(opener.opened, 2);
+    }
+    UrlOpener::setForTesting(nullptr);
 }
