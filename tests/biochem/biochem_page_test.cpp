@@ -227,3 +227,39 @@ TEST_F(PageTest, MessagesInPlaceOfThePanel)
     choose(lotOnly);
     EXPECT_TRUE(waitUntil([&] { return message() == QStringLiteral("ابتدا حداقل یک تست تعریف کنید."); }));
 }
+
+TEST_F(PageTest, EditAnAnalyteAndDeleteTheOnlyLot)
+{
+    f.signInAdmin();
+    const qint64 m = f.makeMaterial();
+    const ControlLot lot = f.makeLot(m);
+    const Analyte alt = f.makeAnalyte(m, "ALT", 4.0);
+    const Analyte glu = f.makeAnalyte(m, "Glu", 2.5);
+    open();
+    choose(m);
+    page->state().selectAnalyte(glu);
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QPushButton *>("editAnalyteButton") != nullptr; }));
+    page->findChild<QPushButton *>("editAnalyteButton")->click();
+    QDialog *dialog = openDialog(page.get(), "editAnalyteDialog");
+    ASSERT_TRUE(dialog);
+    auto *cv = dialog->findChild<FieldBlock *>("cvField")->field();
+    EXPECT_EQ(cv->text(), QStringLiteral("2.5"));
+    cv->setText("abc");
+    ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Analyte &a : runSync(f.repo.analytes(m)))
+            if (a.id == glu.id)
+                return !a.acceptableCv.has_value();
+        return false;
+    }));
+    // The selection returns to the first analyte by name.
+    ASSERT_TRUE(waitUntil([&] { return page->state().analyte && page->state().analyte->id == alt.id; }));
+
+    page->findChild<QPushButton *>("deleteLotButton")->click();
+    QDialog *confirm = openDialog(page.get(), "confirmDialog");
+    ASSERT_TRUE(confirm);
+    ASSERT_TRUE(pressButton(confirm, QStringLiteral("حذف")));
+    ASSERT_TRUE(waitUntil([&] { return page->state().lots.empty() && !page->state().lot; }));
+    EXPECT_FALSE(runSync(f.repo.lotById(lot.id)));
+    EXPECT_TRUE(waitUntil([&] { return page->findChild<AppCard *>("detailMessage") != nullptr; }));
+}
