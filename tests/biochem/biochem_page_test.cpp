@@ -263,3 +263,27 @@ TEST_F(PageTest, EditAnAnalyteAndDeleteTheOnlyLot)
     EXPECT_FALSE(runSync(f.repo.lotById(lot.id)));
     EXPECT_TRUE(waitUntil([&] { return page->findChild<AppCard *>("detailMessage") != nullptr; }));
 }
+
+TEST_F(PageTest, ANewLotIsSelectedAndItsPanelShown)
+{
+    f.signInAdmin();
+    const qint64 m = f.makeMaterial();
+    const ControlLot old = f.makeLot(m, "OLD-1");
+    f.makeAnalyte(m);
+    open();
+    choose(m);
+    page->findChild<Chip *>("newLotChip")->click();
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QDialog *d : page->findChildren<QDialog *>())
+            if (d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    dialog->findChild<FieldBlock *>()->field()->setText("NEW-2");
+    ASSERT_TRUE(pressButton(dialog, QStringLiteral("ساخت لات")));
+    ASSERT_TRUE(waitUntil([&] { return page->state().lot && page->state().lot->lotNumber == QStringLiteral("NEW-2"); }));
+    EXPECT_NE(page->state().lot->id, old.id);
+    EXPECT_EQ(page->state().lot->status, LotStatus::building);
+    ASSERT_TRUE(waitUntil([&] { return page->detail() && page->detail()->state().lot().lotNumber == QStringLiteral("NEW-2"); }));
+}

@@ -9,9 +9,7 @@
 #include "features/biochemistry/biochem_dialogs.h"
 #include "features/biochemistry/lot_dialog.h"
 #include "features/biochemistry/material_dialogs.h"
-#if __has_include("features/biochemistry/lot_dialog.h")
 #include "features/biochemistry/lot_dialog.h"
-#endif
 #include "features/biochemistry/biochem_widgets.h"
 #include "features/auth/user.h"
 
@@ -249,12 +247,8 @@ QCoro::Task<> BiochemPageState::addLot()
         co_return;
     QPointer<BiochemPageState> self(this);
     try {
-#if __has_include("features/biochemistry/lot_dialog.h")
         QCoro::Task<std::optional<qint64>> ask = showLotDialog(view, repo(), *material);
         const std::optional<qint64> newId = co_await std::move(ask);
-#else
-        const std::optional<qint64> newId;
-#endif
         if (!self || !newId || !material)
             co_return;
         QCoro::Task<> again = reloadSelecting(*newId);
