@@ -55,8 +55,10 @@ NewUserDialog::NewUserDialog(QWidget *parent)
     body()->addLayout(roleBox);
 
     connect(actionButton(), &QPushButton::clicked, this, &NewUserDialog::submit);
-    for (FieldBlock *b : {m_fullName, m_username, m_password})
-        connect(b->field(), &QLineEdit::returnPressed, this, &NewUserDialog::submit);
+    // Enter moves on to the next field; in the last one it saves.
+    connect(m_fullName->field(), &QLineEdit::returnPressed, this, [this] { m_username->field()->setFocus(); });
+    connect(m_username->field(), &QLineEdit::returnPressed, this, [this] { m_password->field()->setFocus(); });
+    connect(m_password->field(), &QLineEdit::returnPressed, this, &NewUserDialog::submit);
     m_fullName->field()->setFocus(Qt::OtherFocusReason);
 }
 
