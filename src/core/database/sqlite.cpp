@@ -151,8 +151,13 @@ Row Statement::row() const
 {
     Row row;
     const int n = sqlite3_column_count(m_stmt);
+    if (m_names.size() != n) {
+        m_names.clear();
+        for (int i = 0; i < n; ++i)
+            m_names.append(QString::fromUtf8(sqlite3_column_name(m_stmt, i)));
+    }
     for (int i = 0; i < n; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+        const QString &name = m_names.at(i);
         switch (sqlite3_column_type(m_stmt, i)) {
         case SQLITE_INTEGER:
             row.insert(name, QVariant::fromValue<qint64>(sqlite3_column_int64(m_stmt, i)));

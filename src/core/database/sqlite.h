@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -54,6 +55,8 @@ private:
     void bind(int index, const QVariant &value);
     Connection &m_conn;
     sqlite3_stmt *m_stmt = nullptr;
+    // Column names, made once per statement: every row shares them.
+    mutable QStringList m_names;
 };
 
 class Connection {
