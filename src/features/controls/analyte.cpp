@@ -8,13 +8,13 @@ Analyte Analyte::fromMap(const QVariantMap &row)
 {
     const RowReader r(row, "analytes");
     Analyte a;
-    a.id = r.requiredInt("id");
-    a.name = r.requiredText("name");
-    a.unit = r.optionalText("unit");
-    a.tea = r.optionalNumber("tea");
-    a.acceptableCv = r.optionalNumber("acceptable_cv");
-    r.requiredInt("material_id");
-    r.optionalInt("decimals");
+    a.id = r.requiredInt(QStringLiteral("id"));
+    a.name = r.requiredText(QStringLiteral("name"));
+    a.unit = r.optionalText(QStringLiteral("unit"));
+    a.tea = r.optionalNumber(QStringLiteral("tea"));
+    a.acceptableCv = r.optionalNumber(QStringLiteral("acceptable_cv"));
+    r.requiredInt(QStringLiteral("material_id"));
+    r.optionalInt(QStringLiteral("decimals"));
     return a;
 }
 

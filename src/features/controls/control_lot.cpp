@@ -8,15 +8,15 @@ ControlLot ControlLot::fromMap(const QVariantMap &row)
 {
     const RowReader r(row, "control_lots");
     ControlLot lot;
-    lot.id = r.requiredInt("id");
-    lot.lotNumber = r.requiredText("lot_number");
-    lot.startDate = r.optionalInt("start_date");
-    lot.expireDate = r.optionalInt("expire_date");
-    lot.status = LotStatusX::fromDb(r.optionalText("status").value_or(QStringLiteral("building")));
-    lot.createdAt = r.optionalInt("created_at");
-    r.requiredInt("material_id");
-    r.optionalInt("end_date");
-    r.optionalInt("use_reference");
+    lot.id = r.requiredInt(QStringLiteral("id"));
+    lot.lotNumber = r.requiredText(QStringLiteral("lot_number"));
+    lot.startDate = r.optionalInt(QStringLiteral("start_date"));
+    lot.expireDate = r.optionalInt(QStringLiteral("expire_date"));
+    lot.status = LotStatusX::fromDb(r.optionalText(QStringLiteral("status")).value_or(QStringLiteral("building")));
+    lot.createdAt = r.optionalInt(QStringLiteral("created_at"));
+    r.requiredInt(QStringLiteral("material_id"));
+    r.optionalInt(QStringLiteral("end_date"));
+    r.optionalInt(QStringLiteral("use_reference"));
     return lot;
 }
 

@@ -8,13 +8,13 @@ ControlMaterial ControlMaterial::fromMap(const QVariantMap &row)
 {
     const RowReader r(row, "control_materials");
     ControlMaterial m;
-    m.id = r.requiredInt("id");
-    m.name = r.requiredText("name");
-    m.company = r.optionalText("company");
-    m.level = r.optionalText("level");
-    m.isPinned = r.flag("is_pinned");
-    r.optionalText("section");
-    r.optionalText("description");
+    m.id = r.requiredInt(QStringLiteral("id"));
+    m.name = r.requiredText(QStringLiteral("name"));
+    m.company = r.optionalText(QStringLiteral("company"));
+    m.level = r.optionalText(QStringLiteral("level"));
+    m.isPinned = r.flag(QStringLiteral("is_pinned"));
+    r.optionalText(QStringLiteral("section"));
+    r.optionalText(QStringLiteral("description"));
     return m;
 }
 

@@ -16,20 +16,20 @@ RecordTypeError::RecordTypeError(const QString &table, const QString &column, co
 {
 }
 
-QVariant RowReader::value(const char *column) const
+QVariant RowReader::value(const QString &column) const
 {
-    const auto it = m_row.constFind(QLatin1String(column));
+    const auto it = m_row.constFind(column);
     if (it == m_row.constEnd() || !it->isValid() || it->isNull())
         return {};
     return *it;
 }
 
-void RowReader::fail(const char *column, const QString &problem) const
+void RowReader::fail(const QString &column, const QString &problem) const
 {
-    throw RecordTypeError(QLatin1String(m_table), QLatin1String(column), problem);
+    throw RecordTypeError(QLatin1String(m_table), column, problem);
 }
 
-qint64 RowReader::requiredInt(const char *column) const
+qint64 RowReader::requiredInt(const QString &column) const
 {
     const std::optional<qint64> v = optionalInt(column);
     if (!v)
@@ -37,7 +37,7 @@ qint64 RowReader::requiredInt(const char *column) const
     return *v;
 }
 
-std::optional<qint64> RowReader::optionalInt(const char *column) const
+std::optional<qint64> RowReader::optionalInt(const QString &column) const
 {
     const QVariant v = value(column);
     if (!v.isValid())
@@ -47,7 +47,7 @@ std::optional<qint64> RowReader::optionalInt(const char *column) const
     return v.toLongLong();
 }
 
-QString RowReader::requiredText(const char *column) const
+QString RowReader::requiredText(const QString &column) const
 {
     std::optional<QString> v = optionalText(column);
     if (!v)
@@ -55,7 +55,7 @@ QString RowReader::requiredText(const char *column) const
     return std::move(*v);
 }
 
-std::optional<QString> RowReader::optionalText(const char *column) const
+std::optional<QString> RowReader::optionalText(const QString &column) const
 {
     const QVariant v = value(column);
     if (!v.isValid())
@@ -65,7 +65,7 @@ std::optional<QString> RowReader::optionalText(const char *column) const
     return v.toString();
 }
 
-double RowReader::requiredNumber(const char *column) const
+double RowReader::requiredNumber(const QString &column) const
 {
     const std::optional<double> v = optionalNumber(column);
     if (!v)
@@ -73,7 +73,7 @@ double RowReader::requiredNumber(const char *column) const
     return *v;
 }
 
-std::optional<double> RowReader::optionalNumber(const char *column) const
+std::optional<double> RowReader::optionalNumber(const QString &column) const
 {
     const QVariant v = value(column);
     if (!v.isValid())
@@ -85,7 +85,7 @@ std::optional<double> RowReader::optionalNumber(const char *column) const
     return v.toDouble();
 }
 
-bool RowReader::flag(const char *column) const
+bool RowReader::flag(const QString &column) const
 {
     const QVariant v = value(column);
     if (isInteger(v))

@@ -25,22 +25,23 @@ private:
 // Reads the columns of one row of one table; every failure names the table and column.
 class RowReader {
 public:
+    // Column names are passed as QStringLiteral: a lookup then allocates nothing.
     RowReader(const QVariantMap &row, const char *table) : m_row(row), m_table(table) {}
 
-    qint64 requiredInt(const char *column) const;
-    std::optional<qint64> optionalInt(const char *column) const;
-    QString requiredText(const char *column) const;
-    std::optional<QString> optionalText(const char *column) const;
+    qint64 requiredInt(const QString &column) const;
+    std::optional<qint64> optionalInt(const QString &column) const;
+    QString requiredText(const QString &column) const;
+    std::optional<QString> optionalText(const QString &column) const;
     // INTEGER and REAL are both numbers; an integer is converted to double.
-    double requiredNumber(const char *column) const;
-    std::optional<double> optionalNumber(const char *column) const;
+    double requiredNumber(const QString &column) const;
+    std::optional<double> optionalNumber(const QString &column) const;
     // True exactly when the value (0 when missing or NULL) equals 1. Never fails.
-    bool flag(const char *column) const;
+    bool flag(const QString &column) const;
 
 private:
     // The value, or an invalid QVariant when the column is missing or NULL.
-    QVariant value(const char *column) const;
-    [[noreturn]] void fail(const char *column, const QString &problem) const;
+    QVariant value(const QString &column) const;
+    [[noreturn]] void fail(const QString &column, const QString &problem) const;
 
     const QVariantMap &m_row;
     const char *m_table;
