@@ -115,7 +115,7 @@ sqlite::Connection &AppDatabase::db() const
     return *m_conn;
 }
 
-QCoro::Task<std::optional<QString>> AppDatabase::getSetting(const QString &key) const
+QCoro::Task<std::optional<QString>> AppDatabase::getSetting(QString key) const
 {
     QFuture<std::optional<QString>> job = run([key](sqlite::Connection &c) -> std::optional<QString> {
         const sqlite::Rows rows =
@@ -130,7 +130,7 @@ QCoro::Task<std::optional<QString>> AppDatabase::getSetting(const QString &key) 
     co_return co_await job;
 }
 
-QCoro::Task<> AppDatabase::setSetting(const QString &key, const QString &value) const
+QCoro::Task<> AppDatabase::setSetting(QString key, QString value) const
 {
     QFuture<void> job = run([key, value](sqlite::Connection &c) {
         c.execute(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)"), {key, value});

@@ -59,8 +59,8 @@ public:
         return worker().submit([conn = m_conn, job = std::forward<F>(job)]() mutable { return job(*conn); });
     }
 
-    QCoro::Task<std::optional<QString>> getSetting(const QString &key) const;
-    QCoro::Task<> setSetting(const QString &key, const QString &value) const;
+    QCoro::Task<std::optional<QString>> getSetting(QString key) const;
+    QCoro::Task<> setSetting(QString key, QString value) const;
 
     // <parent of appSupportDir>/qc/Vestrabel
     static QString dataDirFor(const QString &appSupportDir);
