@@ -1,6 +1,7 @@
 #include "features/biochemistry/analyte_detail_state.h"
 
 #include "app/app_registry.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
 #include "core/utils/stats.h"
@@ -329,7 +330,7 @@ QCoro::Task<> AnalyteDetailState::saveCorrectiveAction(EvaluatedPoint target)
         QCoro::Task<> again = reloadHeld(true);
         co_await std::move(again);
         if (self)
-            snack(QStringLiteral("اقدام اصلاحی ثبت شد"), QColor(0x22, 0xC5, 0x5E));
+            snack(QStringLiteral("اقدام اصلاحی ثبت شد"), colors::success);
     } catch (...) {
         // Ends without a message; the ticks and the text stay for another try.
     }
@@ -524,8 +525,8 @@ QList<WestgardHit> AnalyteDetailState::distinctHits(const QList<WestgardHit> &hi
 
 QList<StatTile> AnalyteDetailState::statTiles(const AnalyteQc &qc, const Analyte &analyte)
 {
-    const QColor primary(0x25, 0x63, 0xEB), green(0x22, 0xC5, 0x5E), red(0xEF, 0x44, 0x44),
-        amber(0xF5, 0x9E, 0x0B), blueGrey(0x60, 0x7D, 0x8B);
+    const QColor primary = colors::primary, green = colors::success, red = colors::error, amber = colors::warning,
+                 blueGrey = colors::blueGrey;
     const StatResult &s = qc.stats;
     const std::optional<LotProfile> &p = qc.profile;
     const int excluded = qc.excludedCount();

@@ -1,6 +1,7 @@
 #include "features/biochemistry/biochem_page_state.h"
 
 #include "app/app_registry.h"
+#include "core/theme/app_theme.h"
 #include "core/constants/lot_status.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
@@ -195,7 +196,7 @@ QCoro::Task<> BiochemPageState::togglePin(ControlMaterial m)
         const std::optional<qint64> analyteId = analyte ? std::optional<qint64>(analyte->id) : std::nullopt;
         snack(m.isPinned ? QStringLiteral("سنجاق «") + m.name + QStringLiteral("» برداشته شد")
                          : QStringLiteral("«") + m.name + QStringLiteral("» بالای فهرست سنجاق شد"),
-              QColor(0x3B, 0x82, 0xF6));
+              colors::info);
         QCoro::Task<> reload = loadMaterials();
         co_await std::move(reload);
         if (!self)
@@ -236,7 +237,7 @@ QCoro::Task<> BiochemPageState::editMaterial()
         if (!self)
             co_return;
         restoreSelection(lotId, analyteId);
-        snack(QStringLiteral("مشخصات سرم کنترل ذخیره شد"), QColor(0x22, 0xC5, 0x5E));
+        snack(QStringLiteral("مشخصات سرم کنترل ذخیره شد"), colors::success);
     } catch (...) {
     }
 }
@@ -307,7 +308,7 @@ QCoro::Task<> BiochemPageState::archiveLot()
         co_await std::move(write);
         if (!self)
             co_return;
-        snack(QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» آرشیو شد"), QColor(0x3B, 0x82, 0xF6));
+        snack(QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» آرشیو شد"), colors::info);
         if (!material)
             co_return;
         QCoro::Task<> select = selectMaterial(*material);
@@ -346,7 +347,7 @@ QCoro::Task<> BiochemPageState::unarchiveLot()
             co_return;
         snack(QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» از آرشیو خارج شد — وضعیت: ") +
                   LotStatusX::label(now),
-              QColor(0x22, 0xC5, 0x5E));
+              colors::success);
         QCoro::Task<> again = reloadSelecting(target.id);
         co_await std::move(again);
     } catch (...) {

@@ -99,7 +99,6 @@ private:
     void snack(const QString &text, std::optional<QColor> color = std::nullopt);
     std::optional<const AnalyteStatus *> statusOf(const Analyte &analyte) const;
     ControlsRepository *m_repo = nullptr;
-    bool m_busyPin = false;
 };
 
 } // namespace qc

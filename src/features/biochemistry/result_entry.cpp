@@ -1,5 +1,7 @@
 #include "features/biochemistry/result_entry.h"
 
+#include "core/theme/app_theme.h"
+
 namespace qc {
 
 QString composeAction(const QStringList &tickedSuggestions, const QString &freeText)
@@ -49,14 +51,14 @@ std::optional<OutcomeMessage> outcomeMessage(const std::optional<ViolationDecisi
     if (decision->rejected)
         return OutcomeMessage{QStringLiteral("نتیجه ثبت شد ولی تأیید نشد: فقط در نمودار نمایش داده می\u200cشود و در "
                                              "محاسبات شرکت نمی\u200cکند. اقدام اصلاحی ثبت شد."),
-                              QColor(0x60, 0x7D, 0x8B)};
+                              colors::blueGrey};
     if (!stored)
         return std::nullopt;
     const bool reject = stored->verdict == QcVerdict::reject;
     QString text = QStringLiteral("نتیجه با تأیید شما ثبت شد: ") + stored->label();
     if (reject && decision->action.trimmed().isEmpty())
         text += QStringLiteral(" — اقدام اصلاحی را در پنل «قوانین نقض\u200cشده» ثبت کنید.");
-    return OutcomeMessage{text, reject ? QColor(0xEF, 0x44, 0x44) : QColor(0xF5, 0x9E, 0x0B)};
+    return OutcomeMessage{text, reject ? colors::error : colors::warning};
 }
 
 } // namespace qc
