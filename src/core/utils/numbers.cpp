@@ -121,8 +121,10 @@ QString shortest(double value, bool wholeWithPoint)
     std::string out = negative ? "-" : "";
     if (exponent >= 21 || exponent < -6) {
         out += digits.substr(0, 1);
-        if (digits.size() > 1)
-            out += "." + digits.substr(1);
+        if (digits.size() > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
         out += exponent > 0 ? "e+" : "e-";
         out += std::to_string(std::abs(exponent));
     } else if (exponent >= 0) {
@@ -132,10 +134,14 @@ QString shortest(double value, bool wholeWithPoint)
             if (wholeWithPoint)
                 out += ".0";
         } else {
-            out += digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+            out.append(digits, 0, intDigits);
+            out += '.';
+            out.append(digits, intDigits);
         }
     } else {
-        out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += digits;
     }
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
