@@ -28,9 +28,9 @@ public:
         ASSERT_TRUE(runSync(registry.get<SessionController>().login(username, "pw-12345")));
     }
 
-    qint64 makeMaterial(const QString &name = "Lyphochek")
+    qint64 makeMaterial(const QString &name = "Control N")
     {
-        return runSync(repo.createMaterial(name, QString("Bio-Rad"), QString("Normal")));
+        return runSync(repo.createMaterial(name, QString("Maker A"), QString("Normal")));
     }
     ControlLot makeLot(qint64 materialId, const QString &number = "L-100")
     {
