@@ -27,7 +27,8 @@ EmptyState::EmptyState(QString icon, const QString &message, QAbstractButton *ac
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     setTextStyle(m_message, TextStyle::titleMedium);
-    outer->addWidget(m_message, 0, Qt::AlignHCenter);
+    // Full width: a word-wrapped label sized by its own hint clips once the title font is applied.
+    outer->addWidget(m_message);
 
     if (action) {
         outer->addSpacing(16);
