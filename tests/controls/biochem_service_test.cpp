@@ -2,6 +2,9 @@
 
 #include "features/biochemistry/biochem_service.h"
 
+#include <QRandomGenerator>
+#include <QSet>
+
 #include <cmath>
 
 using namespace qc;
@@ -293,14 +296,17 @@ TEST_F(BiochemServiceTest, ExclusionMovesTheBaseOnlyBeforeTheProfileIsUsable)
 TEST_F(BiochemServiceTest, PreviewOfTheTwentiethJudgesAgainstTheProfileItCompletes)
 {
     storeAlternating(19);
-    const double value = 101.0;
+    // Beyond 3 SD of the twenty it completes (mean 100.175, SD 1.426): judged against that profile.
+    const double value = 104.5;
     const WestgardResult previewed = preview(value);
+    EXPECT_EQ(rules(previewed), QStringList{"1_3s"});
     EXPECT_FALSE(runSync(repo.profile(lotId, analyteId)).has_value());
     EXPECT_EQ(lot().status, LotStatus::building);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM entries")), 19);
 
     const AnalyteQc stored = add(value);
     EXPECT_EQ(stored.points.last().result.verdict, previewed.verdict);
+    EXPECT_EQ(rules(stored.points.last().result), rules(previewed));
     const StatResult twenty = Stats::compute(BiochemService::includedValues(runSync(repo.entries(lotId, analyteId))));
     EXPECT_DOUBLE_EQ(*stored.profile->mean, twenty.mean);
     EXPECT_DOUBLE_EQ(*stored.profile->sd, twenty.sd);
@@ -354,4 +360,51 @@ TEST(BiochemServicePure, NeedsAutoProfile)
     };
     for (const Case &c : cases)
         EXPECT_EQ(BiochemService::needsAutoProfile(c.p), c.expected) << c.what;
+}
+
+// A long typed series with results marked not confirmed, taken back, and corrected: every
+// value is stored with the judgement its preview promised, and the stored violations stay
+// one per result and rule, each at its result's time, never one that was resolved before.
+TEST_F(BiochemServiceTest, TypedSeriesKeepsPreviewAndStoredViolationsInStep)
+{
+    QRandomGenerator rng(20261215);
+    std::vector<qint64> ids;
+    QSet<QString> resolved;
+    for (int step = 0; step < 60; ++step) {
+        const int op = int(rng.bounded(10));
+        if (op < 7 || ids.size() < 3) {
+            // Mostly near 100 (SD about 2), now and then 3 to 5 SD off.
+            double value = 100.0 + (rng.generateDouble() + rng.generateDouble() + rng.generateDouble() - 1.5) * 4.0;
+            if (rng.bounded(5) == 0)
+                value += (rng.bounded(2) == 0 ? -1.0 : 1.0) * (6.0 + 4.0 * rng.generateDouble());
+            const WestgardResult previewed = preview(value);
+            const AnalyteQc qc = add(value);
+            ids.push_back(qc.points.last().entry.id);
+            ASSERT_EQ(qc.points.last().result.verdict, previewed.verdict) << "step " << step;
+            ASSERT_EQ(rules(qc.points.last().result), rules(previewed)) << "step " << step;
+        } else if (op < 9) {
+            const qint64 id = ids[rng.bounded(quint32(ids.size()))];
+            const bool rejected = count(QStringLiteral("SELECT is_rejected FROM entries WHERE id = ?"), {id}) == 1;
+            runSync(svc.setExcluded(lot(), analyte(), id, !rejected));
+        } else {
+            // Correct a result with open violations when there is one.
+            const sqlite::Rows open = rows(QStringLiteral("SELECT entry_id FROM westgard_violations WHERE resolved = 0"));
+            const qint64 id = open.empty() ? ids[rng.bounded(quint32(ids.size()))]
+                                           : open[rng.bounded(quint32(open.size()))].value("entry_id").toLongLong();
+            for (const sqlite::Row &r : rows(QStringLiteral("SELECT rule FROM westgard_violations "
+                                                            "WHERE entry_id = ? AND resolved = 0"), {id}))
+                resolved.insert(QString::number(id) + QLatin1Char('|') + r.value("rule").toString());
+            runSync(repo.recordCorrectiveAction(QStringLiteral("recalibrated"), id, QStringLiteral("Sara")));
+            evaluate();
+        }
+
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations v JOIN entries e ON e.id = v.entry_id "
+                                       "WHERE v.created_at <> e.entered_at")), 0) << "step " << step;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (SELECT entry_id, rule FROM westgard_violations "
+                                       "GROUP BY entry_id, rule HAVING COUNT(*) > 1)")), 0) << "step " << step;
+        for (const sqlite::Row &r : rows(QStringLiteral("SELECT entry_id, rule FROM westgard_violations WHERE resolved = 0")))
+            EXPECT_FALSE(resolved.contains(r.value("entry_id").toString() + QLatin1Char('|') + r.value("rule").toString()))
+                << "step " << step;
+    }
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations")), 0);
 }
