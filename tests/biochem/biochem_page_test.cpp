@@ -171,9 +171,11 @@ TEST_F(PageTest, TheFlagsAreStoredAndSurviveARestart)
     page->findChild<QCheckBox *>("flag-biochem_flag_cv")->click();
     ASSERT_TRUE(waitUntil([&] { return runSync(f.db().getSetting("biochem_flag_cv")) == QStringLiteral("1"); }));
     ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("cv-dot-") + QString::number(a.id)) != nullptr; }));
-    auto *chip = page->findChild<AnalyteChip *>(QStringLiteral("analyte-") + QString::number(a.id));
-    ASSERT_TRUE(chip);
-    EXPECT_TRUE(chip->chip()->toolTip().startsWith(QStringLiteral("CV=9.87٪ بیش از حد مجاز (5.0٪)")));
+    // The chips are rebuilt after the flag is stored: wait for the rebuilt one.
+    EXPECT_TRUE(waitUntil([&] {
+        auto *chip = page->findChild<AnalyteChip *>(QStringLiteral("analyte-") + QString::number(a.id));
+        return chip && chip->chip()->toolTip().startsWith(QStringLiteral("CV=9.87٪ بیش از حد مجاز (5.0٪)"));
+    }));
 
     // The label toggles as well; switching off stores "0".
     page->findChild<QPushButton *>("flagLabel-biochem_flag_westgard")->click();

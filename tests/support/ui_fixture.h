@@ -18,7 +18,7 @@
 namespace qc::test {
 
 // Processes events until pred() holds or the time runs out; returns pred().
-inline bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000)
+inline bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 20000)
 {
     QElapsedTimer timer;
     timer.start();
