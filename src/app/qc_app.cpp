@@ -21,7 +21,11 @@
 #include <QTranslator>
 
 // The embedded fonts and icons live in a static library: their registration must be referenced.
-static void initAssets() { Q_INIT_RESOURCE(assets); }
+static void initAssets()
+{
+    Q_INIT_RESOURCE(assets);
+    Q_INIT_RESOURCE(theme);
+}
 
 namespace qc {
 

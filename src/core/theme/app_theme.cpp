@@ -164,9 +164,12 @@ QString AppTheme::styleSheet() const
              "QLineEdit[invalid=\"true\"] { border: 1px solid %5; }\n"
              "QLineEdit:read-only { color: %3; }\n"
              "QLineEdit:disabled, QComboBox:disabled { color: %6; }\n"
+             "QComboBox::drop-down { border: none; width: 32px; }\n"
+             "QComboBox::down-arrow { image: url(%9); width: 18px; height: 18px; }\n"
              "QComboBox QAbstractItemView { background: %7; border: 1px solid %2; selection-background-color: %8;"
              " selection-color: %3; }\n")
-             .arg(field, divider, text, primary, css(colors::error), muted, surface, primarySoft);
+             .arg(field, divider, text, primary, css(colors::error), muted, surface, primarySoft,
+                 isDark() ? QStringLiteral(":/theme/arrow-down-dark.svg") : QStringLiteral(":/theme/arrow-down-light.svg"));
 
     // Buttons: filled (default), outlined, text; icon buttons are QToolButtons.
     s += QStringLiteral(
