@@ -120,6 +120,20 @@ TEST_F(BiochemServiceTest, TwentiethCountedResultBuildsTheProfileAndActivatesThe
     EXPECT_TRUE(qc.points.at(11).result.isClean());
 }
 
+TEST_F(BiochemServiceTest, AFailedActivationStoresNoProfileSoTheNextEvaluationDoesBoth)
+{
+    storeAlternating(20);
+    exec(QStringLiteral("CREATE TRIGGER refuse_lot_update BEFORE UPDATE ON control_lots "
+                        "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
+    EXPECT_THROW(evaluate(), sqlite::SqliteError);
+    EXPECT_FALSE(runSync(repo.profile(lotId, analyteId)).has_value());
+    EXPECT_EQ(lot().status, LotStatus::building);
+
+    exec(QStringLiteral("DROP TRIGGER refuse_lot_update"));
+    EXPECT_TRUE(evaluate().hasProfile);
+    EXPECT_EQ(lot().status, LotStatus::active);
+}
+
 TEST_F(BiochemServiceTest, ProfileComesFromTheFirstTwentyOnly)
 {
     storeAlternating(20);

@@ -96,15 +96,13 @@ QCoro::Task<AnalyteQc> BiochemService::evaluate(ControlLot lot, Analyte analyte,
     const QList<double> included = includedValues(entries);
     if (needsAutoProfile(profile) && included.size() >= profileSize) {
         const StatResult stats = autoProfileStats(included);
-        QCoro::Task<> store = m_repo.upsertProfile(lot.id, analyte.id, stats.mean, stats.sd, stats.cv,
-                                                   autoProfileTarget(profile, stats), false, profileSize);
+        // The profile and the activation of a building lot are one write: a failure between them
+        // would leave a usable profile and a lot that never turns active.
+        QCoro::Task<> store = m_repo.storeAutomaticProfile(lot.id, analyte.id, stats.mean, stats.sd, stats.cv,
+                                                           autoProfileTarget(profile, stats), profileSize);
         co_await std::move(store);
         QCoro::Task<std::optional<LotProfile>> reread = m_repo.profile(lot.id, analyte.id);
         profile = co_await std::move(reread);
-        // Only a lot whose stored state is still building: an archived or expired lot never
-        // comes back into service by itself, whatever state the caller's copy shows.
-        QCoro::Task<bool> activate = m_repo.activateLotIfBuilding(lot.id);
-        co_await std::move(activate);
     }
 
     AnalyteQc qc = buildQc(analyte, profile, entries);

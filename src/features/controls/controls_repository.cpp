@@ -216,6 +216,24 @@ QCoro::Task<bool> ControlsRepository::activateLotIfBuilding(qint64 lotId) const
     co_return co_await job;
 }
 
+QCoro::Task<> ControlsRepository::storeAutomaticProfile(qint64 lotId, qint64 analyteId, double mean, double sd,
+                                                        double cv, std::optional<double> target, qint64 n) const
+{
+    QFuture<void> job = m_db.run([=](Connection &c) {
+        sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
+        c.execute(QStringLiteral("INSERT OR REPLACE INTO lot_profiles(lot_id, analyte_id, mean, sd, cv, target, n, "
+                                 "is_manual, updated_at)\n"
+                                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {lotId, analyteId, mean, sd, cv, param(target), n, flagParam(false), clock::nowMs()});
+        // Only a lot whose stored state is still building: an archived or expired lot never
+        // comes back into service by itself.
+        c.execute(QStringLiteral("UPDATE control_lots\n   SET status = ?\n WHERE id = ? AND status = ?"),
+                  {LotStatusX::name(LotStatus::active), lotId, LotStatusX::name(LotStatus::building)});
+        tx.commit();
+    });
+    co_await job;
+}
+
 // ---- analytes --------------------------------------------------------------------
 
 QCoro::Task<std::vector<Analyte>> ControlsRepository::analytes(qint64 materialId) const

@@ -72,6 +72,10 @@ public:
     // Turns the lot active only while its stored state is still building (an archived or
     // expired lot keeps its state); true when it changed.
     QCoro::Task<bool> activateLotIfBuilding(qint64 lotId) const;
+    // Stores an automatic profile and turns its lot active when it is still building, in one
+    // transaction: a failure leaves neither, so the next evaluation tries both again.
+    QCoro::Task<> storeAutomaticProfile(qint64 lotId, qint64 analyteId, double mean, double sd, double cv,
+                                        std::optional<double> target, qint64 n) const;
 
     // ---- analytes (by name)
     QCoro::Task<std::vector<Analyte>> analytes(qint64 materialId) const;
