@@ -207,12 +207,19 @@ QCoro::Task<LotStatus> ControlsRepository::unarchiveLot(qint64 lotId) const
     co_return co_await job;
 }
 
+namespace {
+// Only a lot whose stored state is still building: an archived or expired lot never comes
+// back into service by itself, whatever state a caller's copy shows.
+bool activateIfBuilding(Connection &c, qint64 lotId)
+{
+    return c.execute(QStringLiteral("UPDATE control_lots\n   SET status = ?\n WHERE id = ? AND status = ?"),
+                     {LotStatusX::name(LotStatus::active), lotId, LotStatusX::name(LotStatus::building)}) > 0;
+}
+} // namespace
+
 QCoro::Task<bool> ControlsRepository::activateLotIfBuilding(qint64 lotId) const
 {
-    QFuture<bool> job = m_db.run([lotId](Connection &c) {
-        return c.execute(QStringLiteral("UPDATE control_lots\n   SET status = ?\n WHERE id = ? AND status = ?"),
-                         {LotStatusX::name(LotStatus::active), lotId, LotStatusX::name(LotStatus::building)}) > 0;
-    });
+    QFuture<bool> job = m_db.run([lotId](Connection &c) { return activateIfBuilding(c, lotId); });
     co_return co_await job;
 }
 
@@ -225,10 +232,7 @@ QCoro::Task<> ControlsRepository::storeAutomaticProfile(qint64 lotId, qint64 ana
                                  "is_manual, updated_at)\n"
                                  "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {lotId, analyteId, mean, sd, cv, param(target), n, flagParam(false), clock::nowMs()});
-        // Only a lot whose stored state is still building: an archived or expired lot never
-        // comes back into service by itself.
-        c.execute(QStringLiteral("UPDATE control_lots\n   SET status = ?\n WHERE id = ? AND status = ?"),
-                  {LotStatusX::name(LotStatus::active), lotId, LotStatusX::name(LotStatus::building)});
+        activateIfBuilding(c, lotId);
         tx.commit();
     });
     co_await job;
