@@ -75,10 +75,8 @@ QCoro::Task<> BiochemPageState::loadMaterials()
     if (material)
         material = findById(materials, material->id);
     emit changed();
-    if (material) {
-        QCoro::Task<> select = selectMaterial(*material);
-        co_await std::move(select);
-    }
+    QCoro::Task<> select = reselectMaterial();
+    co_await std::move(select);
 }
 
 QCoro::Task<> BiochemPageState::selectMaterial(ControlMaterial chosen)
@@ -100,6 +98,14 @@ QCoro::Task<> BiochemPageState::selectMaterial(ControlMaterial chosen)
     emit changed();
     QCoro::Task<> st = loadStatus();
     co_await std::move(st);
+}
+
+QCoro::Task<> BiochemPageState::reselectMaterial()
+{
+    if (!material)
+        co_return;
+    QCoro::Task<> select = selectMaterial(*material);
+    co_await std::move(select);
 }
 
 QCoro::Task<> BiochemPageState::loadStatus()
@@ -289,9 +295,7 @@ QCoro::Task<> BiochemPageState::confirmDelete(QString title, QString text, std::
         if (!self)
             co_return;
         forget();
-        if (!material)
-            co_return;
-        QCoro::Task<> select = selectMaterial(*material);
+        QCoro::Task<> select = reselectMaterial();
         co_await std::move(select);
     } catch (...) {
     }
@@ -309,9 +313,7 @@ QCoro::Task<> BiochemPageState::archiveLot()
         if (!self)
             co_return;
         snack(QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» آرشیو شد"), colors::info);
-        if (!material)
-            co_return;
-        QCoro::Task<> select = selectMaterial(*material);
+        QCoro::Task<> select = reselectMaterial();
         co_await std::move(select);
     } catch (...) {
     }
@@ -372,9 +374,9 @@ QCoro::Task<> BiochemPageState::editLot()
         QCoro::Task<> write =
             repo().updateLot(target.id, edit->lotNumber.trimmed(), edit->startDate, target.expireDate, chosen);
         co_await std::move(write);
-        if (!self || !material)
+        if (!self)
             co_return;
-        QCoro::Task<> select = selectMaterial(*material);
+        QCoro::Task<> select = reselectMaterial();
         co_await std::move(select);
     } catch (...) {
     }
@@ -401,9 +403,9 @@ QCoro::Task<> BiochemPageState::addAnalyte()
     try {
         QCoro::Task<std::optional<bool>> ask = showAnalyteDialog(view, repo(), material->id);
         const std::optional<bool> saved = co_await std::move(ask);
-        if (!self || saved != true || !material)
+        if (!self || saved != true)
             co_return;
-        QCoro::Task<> select = selectMaterial(*material);
+        QCoro::Task<> select = reselectMaterial();
         co_await std::move(select);
     } catch (...) {
     }
@@ -423,9 +425,9 @@ QCoro::Task<> BiochemPageState::editAnalyte()
         QCoro::Task<> write = repo().updateAnalyte(target.id, edit->name.trimmed(), target.unit, target.tea,
                                                    Numbers::parse(edit->acceptableCv.trimmed()));
         co_await std::move(write);
-        if (!self || !material)
+        if (!self)
             co_return;
-        QCoro::Task<> select = selectMaterial(*material);
+        QCoro::Task<> select = reselectMaterial();
         co_await std::move(select);
     } catch (...) {
     }

@@ -91,6 +91,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Reads the selected material again; nothing when none is selected.
+    QCoro::Task<> reselectMaterial();
     // Reads the material again, then selects the lot with this id when it is listed.
     QCoro::Task<> reloadSelecting(qint64 lotId);
     // Asks, removes, forgets the selection and reads the material again.
