@@ -12,6 +12,7 @@
 #include "features/biochemistry/biochem_widgets.h"
 #include "features/biochemistry/corrective_action_fields.h"
 #include "features/biochemistry/lj_chart.h"
+#include "features/biochemistry/lj_chart_model.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -54,17 +55,10 @@ QPushButton *textButton(const QString &text, const QString &icon, QWidget *paren
     return b;
 }
 
+// As on the chart, but an accepted result keeps the primary colour here.
 QColor verdictColor(QcVerdict v)
 {
-    switch (v) {
-    case QcVerdict::reject:
-        return colors::error;
-    case QcVerdict::warning:
-        return colors::warning;
-    case QcVerdict::accept:
-        break;
-    }
-    return colors::primary;
+    return v == QcVerdict::accept ? colors::primary : ljVerdictColor(v);
 }
 
 // A grid of tiles 2.4 times as wide as high: 4 columns above 900 pixels, 3 above 600, else 2.
