@@ -33,6 +33,15 @@ std::vector<Record> readAll(const Rows &rows)
     return out;
 }
 
+// The first row as a record, or none when there is no row.
+template <typename Record>
+std::optional<Record> readFirst(const Rows &rows)
+{
+    if (rows.empty())
+        return std::nullopt;
+    return Record::fromMap(rows.front());
+}
+
 // " AND <column> >= ?" / " AND <column> <= ?" for the bounds that are given, in that order.
 void appendBounds(QString &sql, QVariantList &params, const QString &column, std::optional<qint64> fromMs,
                   std::optional<qint64> toMs)
@@ -139,11 +148,9 @@ QCoro::Task<std::vector<ControlLot>> ControlsRepository::lots(qint64 materialId)
 
 QCoro::Task<std::optional<ControlLot>> ControlsRepository::lotById(qint64 lotId) const
 {
-    QFuture<std::optional<ControlLot>> job = m_db.run([lotId](Connection &c) -> std::optional<ControlLot> {
-        const Rows rows = c.query(QStringLiteral("SELECT * FROM control_lots\n WHERE id = ?\n LIMIT 1"), {lotId});
-        if (rows.empty())
-            return std::nullopt;
-        return ControlLot::fromMap(rows.front());
+    QFuture<std::optional<ControlLot>> job = m_db.run([lotId](Connection &c) {
+        return readFirst<ControlLot>(
+            c.query(QStringLiteral("SELECT * FROM control_lots\n WHERE id = ?\n LIMIT 1"), {lotId}));
     });
     co_return co_await job;
 }
@@ -358,13 +365,10 @@ QCoro::Task<> ControlsRepository::updateEntryVerdict(qint64 entryId, QString ver
 
 QCoro::Task<std::optional<LotProfile>> ControlsRepository::profile(qint64 lotId, qint64 analyteId) const
 {
-    QFuture<std::optional<LotProfile>> job = m_db.run([lotId, analyteId](Connection &c) -> std::optional<LotProfile> {
-        const Rows rows = c.query(
+    QFuture<std::optional<LotProfile>> job = m_db.run([lotId, analyteId](Connection &c) {
+        return readFirst<LotProfile>(c.query(
             QStringLiteral("SELECT * FROM lot_profiles\n WHERE lot_id = ? AND analyte_id = ?\n LIMIT 1"),
-            {lotId, analyteId});
-        if (rows.empty())
-            return std::nullopt;
-        return LotProfile::fromMap(rows.front());
+            {lotId, analyteId}));
     });
     co_return co_await job;
 }
