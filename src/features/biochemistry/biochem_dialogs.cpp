@@ -42,6 +42,30 @@ std::optional<bool> answerOf(int code)
     return std::nullopt;
 }
 
+// Cancel answers false and the action button accepts; resumes with the code the form closed with.
+QCoro::Task<int> openForm(FormDialog *dialog)
+{
+    cancelAnswersFalse(dialog);
+    QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
+    return openAndWait(dialog);
+}
+
+// Opens the form; once it closes, collect() reads its fields before the form goes. The values count
+// only when the form was accepted.
+template <typename T, typename Collect>
+QCoro::Task<std::optional<T>> askForm(QPointer<FormDialog> dialog, Collect collect)
+{
+    QCoro::Task<int> wait = openForm(dialog);
+    const int code = co_await std::move(wait);
+    if (!dialog)
+        co_return std::nullopt;
+    T value = collect();
+    dialog->deleteLater();
+    if (code != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return value;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<bool>> confirmDialog(QWidget *parent, QString title, QString text, QString actionText,
@@ -60,9 +84,7 @@ QCoro::Task<std::optional<bool>> confirmDialog(QWidget *parent, QString title, Q
     dialog->body()->addWidget(label);
     if (!actionIcon.isEmpty())
         dialog->actionButton()->setIcon(tintedIcon(actionIcon, Qt::white));
-    cancelAnswersFalse(dialog);
-    QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
-    QCoro::Task<int> wait = openAndWait(dialog);
+    QCoro::Task<int> wait = openForm(dialog);
     const int code = co_await std::move(wait);
     if (dialog)
         dialog->deleteLater();
@@ -77,19 +99,9 @@ QCoro::Task<std::optional<QString>> editValueDialog(QWidget *parent, QString val
     field->field()->setText(value);
     field->field()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     dialog->body()->addWidget(field);
-    cancelAnswersFalse(dialog);
-    QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(field->field(), &QLineEdit::returnPressed, dialog, &QDialog::accept);
     field->field()->setFocus();
-    QCoro::Task<int> wait = openAndWait(dialog);
-    const int code = co_await std::move(wait);
-    if (!dialog)
-        co_return std::nullopt;
-    const QString text = field->field()->text();
-    dialog->deleteLater();
-    if (code != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return text;
+    return askForm<QString>(dialog, [field] { return field->field()->text(); });
 }
 
 QCoro::Task<std::optional<QString>> correctiveActionDialog(QWidget *parent, EvaluatedPoint point,
@@ -119,9 +131,7 @@ QCoro::Task<std::optional<QString>> correctiveActionDialog(QWidget *parent, Eval
     scroll->setWidget(content);
     scroll->setMinimumHeight(std::min(420, content->sizeHint().height() + 8));
     dialog->body()->addWidget(scroll);
-    cancelAnswersFalse(dialog);
-    QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
-    QCoro::Task<int> wait = openAndWait(dialog);
+    QCoro::Task<int> wait = openForm(dialog);
     const int code = co_await std::move(wait);
     if (dialog)
         dialog->deleteLater();
@@ -177,17 +187,10 @@ QCoro::Task<std::optional<LotEdit>> editLotDialog(QWidget *parent, ControlLot lo
         setTextStyle(note, TextStyle::bodySmall);
         dialog->body()->addWidget(note);
     }
-    cancelAnswersFalse(dialog);
-    QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
-    QCoro::Task<int> wait = openAndWait(dialog);
-    const int code = co_await std::move(wait);
-    if (!dialog)
-        co_return std::nullopt;
-    edit->lotNumber = number->field()->text();
-    dialog->deleteLater();
-    if (code != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return *edit;
+    return askForm<LotEdit>(dialog, [edit, number] {
+        edit->lotNumber = number->field()->text();
+        return *edit;
+    });
 }
 
 QCoro::Task<std::optional<AnalyteEdit>> editAnalyteDialog(QWidget *parent, Analyte analyte)
@@ -205,17 +208,7 @@ QCoro::Task<std::optional<AnalyteEdit>> editAnalyteDialog(QWidget *parent, Analy
     if (analyte.acceptableCv)
         cv->field()->setText(Numbers::format(*analyte.acceptableCv));
     dialog->body()->addWidget(cv);
-    cancelAnswersFalse(dialog);
-    QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
-    QCoro::Task<int> wait = openAndWait(dialog);
-    const int code = co_await std::move(wait);
-    if (!dialog)
-        co_return std::nullopt;
-    AnalyteEdit edit{name->field()->text(), cv->field()->text()};
-    dialog->deleteLater();
-    if (code != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return edit;
+    return askForm<AnalyteEdit>(dialog, [name, cv] { return AnalyteEdit{name->field()->text(), cv->field()->text()}; });
 }
 
 } // namespace qc
