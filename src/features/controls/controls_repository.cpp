@@ -84,6 +84,12 @@ QString violationKey(qint64 entryId, const QString &rule)
 
 ControlsRepository::ControlsRepository(AppDatabase &db) : m_db(db) {}
 
+QCoro::Task<> ControlsRepository::execute(QString sql, QVariantList params) const
+{
+    QFuture<void> job = m_db.run([sql, params](Connection &c) { c.execute(sql, params); });
+    co_await job;
+}
+
 QString ControlsRepository::causeText(const QString &rule, const std::optional<QString> &probableError,
                                       const std::optional<QString> &description)
 {
@@ -118,20 +124,14 @@ QCoro::Task<qint64> ControlsRepository::createMaterial(QString name, std::option
 QCoro::Task<> ControlsRepository::updateMaterial(qint64 materialId, QString name, std::optional<QString> company,
                                                  std::optional<QString> level) const
 {
-    QFuture<void> job = m_db.run([materialId, name, company, level](Connection &c) {
-        c.execute(QStringLiteral("UPDATE control_materials\n   SET name = ?, company = ?, level = ?\n WHERE id = ?"),
-                  {name, param(company), param(level), materialId});
-    });
-    co_await job;
+    return execute(QStringLiteral("UPDATE control_materials\n   SET name = ?, company = ?, level = ?\n WHERE id = ?"),
+                   {name, param(company), param(level), materialId});
 }
 
 QCoro::Task<> ControlsRepository::setMaterialPinned(qint64 materialId, bool pinned) const
 {
-    QFuture<void> job = m_db.run([materialId, pinned](Connection &c) {
-        c.execute(QStringLiteral("UPDATE control_materials\n   SET is_pinned = ?\n WHERE id = ?"),
-                  {flagParam(pinned), materialId});
-    });
-    co_await job;
+    return execute(QStringLiteral("UPDATE control_materials\n   SET is_pinned = ?\n WHERE id = ?"),
+                   {flagParam(pinned), materialId});
 }
 
 // ---- lots ----------------------------------------------------------------------
@@ -172,20 +172,14 @@ QCoro::Task<qint64> ControlsRepository::createLot(qint64 materialId, QString lot
 QCoro::Task<> ControlsRepository::updateLot(qint64 lotId, QString lotNumber, std::optional<qint64> startDate,
                                             std::optional<qint64> expireDate, LotStatus status) const
 {
-    QFuture<void> job = m_db.run([lotId, lotNumber, startDate, expireDate, status](Connection &c) {
-        c.execute(QStringLiteral("UPDATE control_lots\n   SET lot_number = ?, expire_date = ?, start_date = ?, status = ?\n"
-                                 " WHERE id = ?"),
-                  {lotNumber, param(expireDate), param(startDate), LotStatusX::name(status), lotId});
-    });
-    co_await job;
+    return execute(QStringLiteral("UPDATE control_lots\n   SET lot_number = ?, expire_date = ?, start_date = ?, status = ?\n"
+                                  " WHERE id = ?"),
+                   {lotNumber, param(expireDate), param(startDate), LotStatusX::name(status), lotId});
 }
 
 QCoro::Task<> ControlsRepository::deleteLot(qint64 lotId) const
 {
-    QFuture<void> job = m_db.run([lotId](Connection &c) {
-        c.execute(QStringLiteral("DELETE FROM control_lots WHERE id = ?"), {lotId});
-    });
-    co_await job;
+    return execute(QStringLiteral("DELETE FROM control_lots WHERE id = ?"), {lotId});
 }
 
 QCoro::Task<> ControlsRepository::updateLotStatus(qint64 lotId, LotStatus status) const
@@ -271,19 +265,13 @@ QCoro::Task<qint64> ControlsRepository::createAnalyte(qint64 materialId, QString
 QCoro::Task<> ControlsRepository::updateAnalyte(qint64 analyteId, QString name, std::optional<QString> unit,
                                                 std::optional<double> tea, std::optional<double> acceptableCv) const
 {
-    QFuture<void> job = m_db.run([analyteId, name, unit, tea, acceptableCv](Connection &c) {
-        c.execute(QStringLiteral("UPDATE analytes\n   SET name = ?, unit = ?, tea = ?, acceptable_cv = ?\n WHERE id = ?"),
-                  {name, param(unit), param(tea), param(acceptableCv), analyteId});
-    });
-    co_await job;
+    return execute(QStringLiteral("UPDATE analytes\n   SET name = ?, unit = ?, tea = ?, acceptable_cv = ?\n WHERE id = ?"),
+                   {name, param(unit), param(tea), param(acceptableCv), analyteId});
 }
 
 QCoro::Task<> ControlsRepository::deleteAnalyte(qint64 analyteId) const
 {
-    QFuture<void> job = m_db.run([analyteId](Connection &c) {
-        c.execute(QStringLiteral("DELETE FROM analytes WHERE id = ?"), {analyteId});
-    });
-    co_await job;
+    return execute(QStringLiteral("DELETE FROM analytes WHERE id = ?"), {analyteId});
 }
 
 // ---- control results ---------------------------------------------------------------
@@ -330,35 +318,23 @@ QCoro::Task<qint64> ControlsRepository::addEntry(qint64 lotId, qint64 analyteId,
 
 QCoro::Task<> ControlsRepository::updateEntry(qint64 entryId, double value) const
 {
-    QFuture<void> job = m_db.run([entryId, value](Connection &c) {
-        c.execute(QStringLiteral("UPDATE entries\n   SET value = ?\n WHERE id = ?"), {value, entryId});
-    });
-    co_await job;
+    return execute(QStringLiteral("UPDATE entries\n   SET value = ?\n WHERE id = ?"), {value, entryId});
 }
 
 QCoro::Task<> ControlsRepository::deleteEntry(qint64 entryId) const
 {
-    QFuture<void> job = m_db.run([entryId](Connection &c) {
-        c.execute(QStringLiteral("DELETE FROM entries WHERE id = ?"), {entryId});
-    });
-    co_await job;
+    return execute(QStringLiteral("DELETE FROM entries WHERE id = ?"), {entryId});
 }
 
 QCoro::Task<> ControlsRepository::setEntryRejected(qint64 entryId, bool notConfirmed) const
 {
-    QFuture<void> job = m_db.run([entryId, notConfirmed](Connection &c) {
-        c.execute(QStringLiteral("UPDATE entries\n   SET is_rejected = ?\n WHERE id = ?"),
-                  {flagParam(notConfirmed), entryId});
-    });
-    co_await job;
+    return execute(QStringLiteral("UPDATE entries\n   SET is_rejected = ?\n WHERE id = ?"),
+                   {flagParam(notConfirmed), entryId});
 }
 
 QCoro::Task<> ControlsRepository::updateEntryVerdict(qint64 entryId, QString verdict) const
 {
-    QFuture<void> job = m_db.run([entryId, verdict](Connection &c) {
-        c.execute(QStringLiteral("UPDATE entries\n   SET verdict = ?\n WHERE id = ?"), {verdict, entryId});
-    });
-    co_await job;
+    return execute(QStringLiteral("UPDATE entries\n   SET verdict = ?\n WHERE id = ?"), {verdict, entryId});
 }
 
 // ---- lot profiles ---------------------------------------------------------------------
@@ -435,8 +411,7 @@ QCoro::Task<QSet<QString>> ControlsRepository::resolvedViolationKeys(qint64 lotI
 
 QCoro::Task<> ControlsRepository::deleteUnresolvedViolationsForAnalyte(qint64 lotId, qint64 analyteId) const
 {
-    QFuture<void> job = m_db.run([lotId, analyteId](Connection &c) { c.execute(kDeleteUnresolvedSql, {lotId, analyteId}); });
-    co_await job;
+    return execute(kDeleteUnresolvedSql, {lotId, analyteId});
 }
 
 QCoro::Task<sqlite::Rows> ControlsRepository::violationsFor(qint64 lotId, qint64 analyteId,

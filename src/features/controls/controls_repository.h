@@ -137,6 +137,9 @@ public:
                              const std::optional<QString> &description);
 
 private:
+    // One statement in one job of the database thread.
+    QCoro::Task<> execute(QString sql, QVariantList params) const;
+
     AppDatabase &m_db;
 };
 
