@@ -1,8 +1,8 @@
 // Orvanta: internal quality control of a medical laboratory.
 
-#include "app/app_registry.h"
 #include "app/qc_app.h"
 #include "core/database/app_database.h"
+#include "core/registry/app_registry.h"
 #include "core/theme/theme_controller.h"
 
 #include <QApplication>

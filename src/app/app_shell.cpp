@@ -1,10 +1,11 @@
 #include "app/app_shell.h"
 
-#include "app/app_registry.h"
 #include "app/module_registry.h"
+#include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_controller.h"
 #include "core/utils/responsive.h"
+#include "core/utils/text.h"
 #include "core/widgets/credit_footer.h"
 #include "core/widgets/cross_fade.h"
 #include "core/widgets/icons.h"
@@ -20,7 +21,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -178,16 +178,6 @@ void NavItem::paintEvent(QPaintEvent *)
 }
 
 // ---- NavList ------------------------------------------------------------------------------
-
-QString firstCharacter(const QString &text)
-{
-    const QString s = text.trimmed();
-    if (s.isEmpty())
-        return QString();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
-    const qsizetype end = finder.toNextBoundary();
-    return s.left(end > 0 ? end : 1);
-}
 
 NavList::NavList(QWidget *parent) : QWidget(parent)
 {

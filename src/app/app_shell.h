@@ -47,9 +47,6 @@ private:
     QVariantAnimation *m_anim = nullptr;
 };
 
-// The first character of a name as the user sees it (several code points may make one).
-QString firstCharacter(const QString &text);
-
 // The navigation column: header, the module list, the signed-in user, the credit line.
 class NavList : public QWidget {
     Q_OBJECT

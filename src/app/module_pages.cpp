@@ -4,9 +4,8 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/section_header.h"
 #include "features/biochemistry/biochem_page.h"
-#include "features/biochemistry/biochem_page.h"
 #include "features/settings/settings_page.h"
-#include "features/settings/users_page.h"
+#include "features/users/users_page.h"
 
 #include <QVBoxLayout>
 

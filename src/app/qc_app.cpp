@@ -1,7 +1,7 @@
 #include "app/qc_app.h"
 
-#include "app/app_registry.h"
 #include "app/app_shell.h"
+#include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/system_color_scheme.h"
 #include "core/theme/theme_controller.h"

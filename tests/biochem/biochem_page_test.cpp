@@ -1,10 +1,10 @@
 #include "core/widgets/chip.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/field_block.h"
 #include "core/widgets/snack_bar.h"
 #include "features/biochemistry/analyte_chip.h"
 #include "features/biochemistry/analyte_detail_panel.h"
 #include "features/biochemistry/biochem_page.h"
-#include "features/settings/field_block.h"
-#include "core/widgets/app_card.h"
 #include "support/biochem_fixture.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // A shown screen over a real database, for the tests of the master-data dialogs.
 #pragma once
 
+#include "core/widgets/field_block.h"
 #include "features/biochemistry/master_data_dialog.h"
 #include "features/controls/controls_repository.h"
-#include "features/settings/field_block.h"
 #include "support/run_sync.h"
 #include "support/temp_database.h"
 

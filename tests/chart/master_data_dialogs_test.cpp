@@ -1,13 +1,13 @@
 // The material, analyte and profile dialogs over a real database: what they store, the
 // messages under their fields, cancelling, double presses and trying again after a failure.
 
+#include "chart/dialog_fixture.h"
 #include "core/utils/numbers.h"
+#include "core/widgets/field_block.h"
 #include "features/biochemistry/analyte_dialog.h"
 #include "features/biochemistry/material_dialogs.h"
 #include "features/biochemistry/profile_dialog.h"
 #include "features/controls/controls_repository.h"
-#include "features/settings/field_block.h"
-#include "chart/dialog_fixture.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "features/settings/field_block.h"
+#include "core/widgets/field_block.h"
 #include "features/settings/lab_name.h"
 #include "features/settings/lab_name_dialog.h"
-#include "settings_fixture.h"
+#include "support/form_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

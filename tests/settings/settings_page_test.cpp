@@ -5,7 +5,7 @@
 #include "features/settings/lab_name_dialog.h"
 #include "features/settings/lab_name_row.h"
 #include "features/settings/settings_page.h"
-#include "settings_fixture.h"
+#include "support/form_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // with a theme controller that stores its mode like the program does.
 #pragma once
 
-#include "app/app_registry.h"
+#include "core/registry/app_registry.h"
 #include "core/theme/system_color_scheme.h"
 #include "core/theme/theme_controller.h"
 #include "support/run_sync.h"

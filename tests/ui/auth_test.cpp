@@ -1,4 +1,4 @@
-#include "app/app_registry.h"
+#include "core/registry/app_registry.h"
 #include "core/database/sqlite.h"
 #include "features/auth/session_controller.h"
 #include "features/auth/user_repository.h"

@@ -2,6 +2,7 @@
 #include "app/module_registry.h"
 #include "app/qc_app.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/side_drawer.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/text_field.h"

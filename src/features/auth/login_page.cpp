@@ -1,6 +1,6 @@
 #include "features/auth/login_page.h"
 
-#include "app/app_registry.h"
+#include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_controller.h"
 #include "core/utils/responsive.h"

@@ -1,6 +1,6 @@
 #include "features/auth/session_controller.h"
 
-#include "app/app_registry.h"
+#include "core/registry/app_registry.h"
 #include "features/auth/user_repository.h"
 
 #include <QPointer>

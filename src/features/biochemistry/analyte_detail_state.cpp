@@ -1,16 +1,17 @@
 #include "features/biochemistry/analyte_detail_state.h"
 
-#include "app/app_registry.h"
+#include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
 #include "core/utils/stats.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/snack_bar.h"
+#include "features/auth/user_repository.h"
 #include "features/biochemistry/biochem_dialogs.h"
+#include "features/biochemistry/biochem_widgets.h"
 #include "features/biochemistry/profile_dialog.h"
 #include "features/biochemistry/violation_dialog.h"
-#include "features/auth/user_repository.h"
-#include "features/biochemistry/biochem_widgets.h"
-#include "core/widgets/snack_bar.h"
 #include "features/controls/controls_repository.h"
 
 #include <QLineEdit>

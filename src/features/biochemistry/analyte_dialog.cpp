@@ -1,9 +1,9 @@
 #include "features/biochemistry/analyte_dialog.h"
 
 #include "core/utils/numbers.h"
+#include "core/widgets/field_block.h"
 #include "features/biochemistry/material_dialogs.h"
 #include "features/controls/controls_repository.h"
-#include "features/settings/field_block.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

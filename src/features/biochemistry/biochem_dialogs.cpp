@@ -4,13 +4,14 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/date_picker_field.h"
+#include "core/widgets/dialog_wait.h"
+#include "core/widgets/field_block.h"
+#include "core/widgets/form_dialog.h"
 #include "core/widgets/icons.h"
 #include "features/biochemistry/corrective_action_fields.h"
 #include "features/biochemistry/result_entry.h"
-#include "features/settings/dialog_wait.h"
-#include "features/settings/field_block.h"
-#include "features/settings/form_dialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -23,32 +24,6 @@
 namespace qc {
 
 namespace {
-
-constexpr int kCancelled = 2;
-
-// Cancel answers false; Escape and the close button answer nothing.
-void cancelAnswersFalse(FormDialog *dialog)
-{
-    QObject::disconnect(dialog->cancelButton(), nullptr, dialog, nullptr);
-    QObject::connect(dialog->cancelButton(), &QPushButton::clicked, dialog, [dialog] { dialog->done(kCancelled); });
-}
-
-std::optional<bool> answerOf(int code)
-{
-    if (code == QDialog::Accepted)
-        return true;
-    if (code == kCancelled)
-        return false;
-    return std::nullopt;
-}
-
-// Cancel answers false and the action button accepts; resumes with the code the form closed with.
-QCoro::Task<int> openForm(FormDialog *dialog)
-{
-    cancelAnswersFalse(dialog);
-    QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
-    return openAndWait(dialog);
-}
 
 // Opens the form; once it closes, collect() reads its fields before the form goes. The values count
 // only when the form was accepted.
@@ -67,29 +42,6 @@ QCoro::Task<std::optional<T>> askForm(QPointer<FormDialog> dialog, Collect colle
 }
 
 } // namespace
-
-QCoro::Task<std::optional<bool>> confirmDialog(QWidget *parent, QString title, QString text, QString actionText,
-                                               bool danger, int textWidth, QString actionIcon)
-{
-    QPointer<FormDialog> dialog =
-        new FormDialog(title, textWidth > 0 ? textWidth + 48 : 420, actionText, parent,
-                       danger ? FormDialog::Action::danger : FormDialog::Action::filled);
-    dialog->setObjectName(QStringLiteral("confirmDialog"));
-    auto *label = new QLabel(text, dialog);
-    label->setObjectName(QStringLiteral("confirmText"));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (textWidth > 0)
-        label->setFixedWidth(textWidth);
-    dialog->body()->addWidget(label);
-    if (!actionIcon.isEmpty())
-        dialog->actionButton()->setIcon(tintedIcon(actionIcon, Qt::white));
-    QCoro::Task<int> wait = openForm(dialog);
-    const int code = co_await std::move(wait);
-    if (dialog)
-        dialog->deleteLater();
-    co_return answerOf(code);
-}
 
 QCoro::Task<std::optional<QString>> editValueDialog(QWidget *parent, QString value)
 {

@@ -1,4 +1,4 @@
-// The biochemistry screens' own dialogs: yes/no confirmations, the edit of a result's value,
+// The biochemistry screens' own dialogs: the edit of a result's value,
 // the corrective action of a result, and the edit of a lot and of an analyte.
 #pragma once
 
@@ -15,11 +15,6 @@
 class QWidget;
 
 namespace qc {
-
-// True from the action button, false from "انصراف", none when dismissed (Escape, closed).
-// textWidth 0 lets the text wrap to the dialog's width.
-QCoro::Task<std::optional<bool>> confirmDialog(QWidget *parent, QString title, QString text, QString actionText,
-                                               bool danger, int textWidth = 0, QString actionIcon = {});
 
 // "ویرایش داده": the text of the value field when saved.
 QCoro::Task<std::optional<QString>> editValueDialog(QWidget *parent, QString value);

@@ -1,6 +1,6 @@
 #include "features/biochemistry/biochem_page.h"
 
-#include "app/app_registry.h"
+#include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/responsive.h"
@@ -8,6 +8,7 @@
 #include "core/widgets/chip.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/fade_slide_in.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/section_header.h"
@@ -15,7 +16,6 @@
 #include "features/biochemistry/analyte_chip.h"
 #include "features/biochemistry/analyte_detail_panel.h"
 #include "features/biochemistry/biochem_widgets.h"
-#include "features/biochemistry/flow_layout.h"
 
 #include <QCheckBox>
 #include <QFrame>

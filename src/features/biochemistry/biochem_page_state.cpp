@@ -1,18 +1,18 @@
 #include "features/biochemistry/biochem_page_state.h"
 
-#include "app/app_registry.h"
-#include "core/theme/app_theme.h"
 #include "core/constants/lot_status.h"
+#include "core/registry/app_registry.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/snack_bar.h"
+#include "features/auth/user.h"
 #include "features/biochemistry/analyte_dialog.h"
 #include "features/biochemistry/biochem_dialogs.h"
+#include "features/biochemistry/biochem_widgets.h"
 #include "features/biochemistry/lot_dialog.h"
 #include "features/biochemistry/material_dialogs.h"
-#include "features/biochemistry/lot_dialog.h"
-#include "features/biochemistry/biochem_widgets.h"
-#include "features/auth/user.h"
 
 namespace qc {
 

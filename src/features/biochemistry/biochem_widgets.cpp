@@ -1,6 +1,6 @@
 #include "features/biochemistry/biochem_widgets.h"
 
-#include "app/app_registry.h"
+#include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
 #include "features/auth/session_controller.h"

@@ -3,8 +3,8 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/widgets/date_picker_field.h"
+#include "core/widgets/field_block.h"
 #include "features/controls/controls_repository.h"
-#include "features/settings/field_block.h"
 
 #include <QLabel>
 #include <QLineEdit>

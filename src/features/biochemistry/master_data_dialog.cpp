@@ -1,6 +1,6 @@
 #include "features/biochemistry/master_data_dialog.h"
 
-#include "features/settings/dialog_wait.h"
+#include "core/widgets/dialog_wait.h"
 
 #include <QLineEdit>
 #include <QPointer>

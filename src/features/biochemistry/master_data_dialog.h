@@ -5,7 +5,7 @@
 // again.
 #pragma once
 
-#include "features/settings/form_dialog.h"
+#include "core/widgets/form_dialog.h"
 
 #include <QCoroTask>
 

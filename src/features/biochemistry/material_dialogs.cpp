@@ -2,8 +2,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
+#include "core/widgets/field_block.h"
 #include "features/controls/controls_repository.h"
-#include "features/settings/field_block.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

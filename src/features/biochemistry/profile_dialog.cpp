@@ -1,8 +1,8 @@
 #include "features/biochemistry/profile_dialog.h"
 
 #include "core/utils/numbers.h"
+#include "core/widgets/field_block.h"
 #include "features/controls/controls_repository.h"
-#include "features/settings/field_block.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

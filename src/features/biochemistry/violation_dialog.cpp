@@ -1,13 +1,13 @@
 #include "features/biochemistry/violation_dialog.h"
 
 #include "core/constants/westgard_rules.h"
-#include "features/biochemistry/biochem_widgets.h"
-#include "features/biochemistry/corrective_action_fields.h"
-#include "features/settings/dialog_wait.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
+#include "core/widgets/dialog_wait.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/status_badge.h"
+#include "features/biochemistry/biochem_widgets.h"
+#include "features/biochemistry/corrective_action_fields.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "features/settings/lab_name_dialog.h"
 
-#include "app/app_registry.h"
-#include "features/settings/dialog_wait.h"
-#include "features/settings/field_block.h"
+#include "core/registry/app_registry.h"
+#include "core/widgets/dialog_wait.h"
+#include "core/widgets/field_block.h"
 #include "features/settings/lab_name.h"
 
 #include <QLineEdit>

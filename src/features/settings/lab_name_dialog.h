@@ -2,7 +2,7 @@
 // current name, asks for a new one and stores it.
 #pragma once
 
-#include "features/settings/form_dialog.h"
+#include "core/widgets/form_dialog.h"
 
 #include <QCoroTask>
 

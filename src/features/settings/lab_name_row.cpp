@@ -1,6 +1,6 @@
 #include "features/settings/lab_name_row.h"
 
-#include "app/app_registry.h"
+#include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
 #include "features/settings/lab_name.h"

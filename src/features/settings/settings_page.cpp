@@ -1,6 +1,6 @@
 #include "features/settings/settings_page.h"
 
-#include "app/app_registry.h"
+#include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/credit_footer.h"
 #include "core/widgets/icons.h"

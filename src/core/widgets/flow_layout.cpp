@@ -1,4 +1,4 @@
-#include "features/biochemistry/flow_layout.h"
+#include "core/widgets/flow_layout.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "features/settings/dialog_wait.h"
+#include "core/widgets/dialog_wait.h"
 
 #include <QCoroFuture>
 #include <QDialog>

@@ -1,4 +1,4 @@
-// The frame of this area's dialogs: a title, a column of content, and a row of buttons at
+// The frame of every form dialog of the program: a title, a column of content, and a row of buttons at
 // the end ("انصراف" and one action button). Window-modal, right to left.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Helpers of the settings and users screen tests, over the shared widget-test fixture: tasks
+// Helpers of the form and page tests, over the shared widget-test fixture: tasks
 // started in the background and the dialogs they open.
 #pragma once
 

@@ -2,7 +2,7 @@
 // account is deactivated or reactivated.
 #pragma once
 
-#include "features/settings/form_dialog.h"
+#include "core/widgets/form_dialog.h"
 
 class QComboBox;
 class QLabel;

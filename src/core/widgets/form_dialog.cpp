@@ -1,4 +1,4 @@
-#include "features/settings/form_dialog.h"
+#include "core/widgets/form_dialog.h"
 
 #include "core/theme/app_theme.h"
 

@@ -1,5 +1,5 @@
-#include "features/settings/field_block.h"
-#include "features/settings/user_dialogs.h"
+#include "core/widgets/field_block.h"
+#include "features/users/user_dialogs.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,10 +1,11 @@
-#include "features/settings/users_page.h"
+#include "features/users/users_page.h"
 
-#include "app/app_registry.h"
-#include "app/app_shell.h"
 #include "core/database/sqlite.h"
+#include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/dialog_wait.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/progress_ring.h"
@@ -13,8 +14,7 @@
 #include "core/widgets/status_badge.h"
 #include "features/auth/session_controller.h"
 #include "features/auth/user_repository.h"
-#include "features/settings/dialog_wait.h"
-#include "features/settings/user_dialogs.h"
+#include "features/users/user_dialogs.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

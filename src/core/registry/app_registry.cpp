@@ -1,4 +1,4 @@
-#include "app/app_registry.h"
+#include "core/registry/app_registry.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "features/settings/field_block.h"
+#include "core/widgets/field_block.h"
 
 #include "core/theme/app_theme.h"
 

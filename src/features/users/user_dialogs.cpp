@@ -1,8 +1,8 @@
-#include "features/settings/user_dialogs.h"
+#include "features/users/user_dialogs.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/field_block.h"
 #include "core/widgets/icons.h"
-#include "features/settings/field_block.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,15 +2,15 @@
 #include "core/database/schema.h"
 #include "core/utils/clock.h"
 #include "core/widgets/empty_state.h"
+#include "core/widgets/field_block.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_badge.h"
 #include "features/auth/session_controller.h"
 #include "features/auth/user_repository.h"
-#include "features/settings/field_block.h"
 #include "features/settings/settings_page.h"
-#include "features/settings/user_dialogs.h"
-#include "features/settings/users_page.h"
-#include "settings_fixture.h"
+#include "features/users/user_dialogs.h"
+#include "features/users/users_page.h"
+#include "support/form_fixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

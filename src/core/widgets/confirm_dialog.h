@@ -1,0 +1,28 @@
+// The yes/no question every screen asks before an action, and the way a form dialog answers:
+// its action button accepts, "انصراف" answers no, Escape and the close button answer nothing.
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace qc {
+
+class FormDialog;
+
+// Opens the form window-modally (its cancel button closes it with formCancelledCode(), the action
+// button accepts) and resumes with the code it closed with.
+QCoro::Task<int> openForm(FormDialog *dialog);
+int formCancelledCode();
+// True for an accepted form, false for a cancelled one, none when it was dismissed.
+std::optional<bool> formAnswer(int code);
+
+// True from the action button, false from "انصراف", none when dismissed (Escape, closed).
+// textWidth 0 lets the text wrap to the dialog's width.
+QCoro::Task<std::optional<bool>> confirmDialog(QWidget *parent, QString title, QString text, QString actionText,
+                                               bool danger, int textWidth = 0, QString actionIcon = {});
+
+} // namespace qc
