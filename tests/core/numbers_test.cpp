@@ -1,5 +1,7 @@
 #include "core/utils/numbers.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -113,6 +115,44 @@ TEST(Numbers, FormatShortestRoundTrip)
         EXPECT_EQ(Numbers::format(c.value), QString::fromLatin1(c.whole)) << c.whole;
         EXPECT_EQ(Numbers::formatTrimmed(c.value), QString::fromLatin1(c.trimmed)) << c.trimmed;
     }
+}
+
+TEST(Numbers, FixedDecimals)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char *text;
+    };
+    const Case cases[] = {
+        {2.25, 1, "2.3"},     // an exact tie rounds away from zero, not to even
+        {0.125, 2, "0.13"},
+        {-2.25, 1, "-2.3"},
+        {1.005, 2, "1.00"},   // 1.005 is stored a little below the tie
+        {3.0, 0, "3"},
+        {2.5, 0, "3"},
+        {12.0, 2, "12.00"},
+        {-0.0004, 3, "0.000"},  // no minus sign on a text of zeros
+        {-0.0, 2, "0.00"},
+        {-0.4, 0, "0"},
+        {-0.0006, 3, "-0.001"},
+        {1234567.891, 2, "1234567.89"},  // never digit grouping or a locale's digits
+        {5.0, -1, "5"},
+        {std::nan(""), 2, "NaN"},
+        {std::numeric_limits<double>::infinity(), 2, "Infinity"},
+        {-std::numeric_limits<double>::infinity(), 0, "-Infinity"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Numbers::fixed(c.value, c.decimals), QString::fromLatin1(c.text)) << c.text;
+}
+
+TEST(Numbers, FixedIgnoresTheDefaultLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    const QString text = Numbers::fixed(1234.5, 2);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(text, QStringLiteral("1234.50"));
 }
 
 TEST(Numbers, FormatReadsBackAsTheSameNumber)

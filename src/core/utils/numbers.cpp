@@ -1,5 +1,6 @@
 #include "core/utils/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -197,6 +198,21 @@ QString Numbers::format(double value)
 QString Numbers::formatTrimmed(double value)
 {
     return shortest(value, false);
+}
+
+QString Numbers::fixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return shortest(value, false);
+    QString text = QString::number(value, 'f', std::max(decimals, 0));
+    if (text.startsWith(QLatin1Char('-'))) {
+        const bool allZeros = std::all_of(text.cbegin() + 1, text.cend(), [](QChar c) {
+            return c == QLatin1Char('0') || c == QLatin1Char('.');
+        });
+        if (allZeros)
+            text.remove(0, 1);
+    }
+    return text;
 }
 
 } // namespace qc

@@ -25,6 +25,11 @@ public:
 
     // As format, but a whole number has no fraction (5.0 -> "5", 2.5 -> "2.5").
     static QString formatTrimmed(double value);
+
+    // A fixed number of decimals (a negative count counts as 0), rounding an exact tie away from
+    // zero (2.25 -> "2.3"). A text that is all zeros has no minus sign ("-0.0004" -> "0.000");
+    // values that are not finite are written as format writes them.
+    static QString fixed(double value, int decimals);
 };
 
 } // namespace qc
