@@ -9,7 +9,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/status_badge.h"
-#include "features/biochemistry/biochem_widgets.h"
+#include "core/widgets/widget_pieces.h"
 #include "features/biochemistry/corrective_action_fields.h"
 #include "features/biochemistry/lj_chart.h"
 #include "features/biochemistry/lj_chart_model.h"

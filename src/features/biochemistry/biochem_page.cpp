@@ -12,10 +12,10 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/section_header.h"
+#include "core/widgets/widget_pieces.h"
 #include "features/auth/session_controller.h"
 #include "features/biochemistry/analyte_chip.h"
 #include "features/biochemistry/analyte_detail_panel.h"
-#include "features/biochemistry/biochem_widgets.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -7,6 +7,7 @@
 #include "core/utils/numbers.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/widget_pieces.h"
 #include "features/auth/user.h"
 #include "features/biochemistry/analyte_dialog.h"
 #include "features/biochemistry/biochem_dialogs.h"

@@ -1,85 +1,15 @@
 #include "features/biochemistry/biochem_widgets.h"
 
 #include "core/registry/app_registry.h"
-#include "core/theme/app_theme.h"
-#include "core/widgets/icons.h"
 #include "features/auth/session_controller.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-
 namespace qc {
-
-QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(iconPixmap(icon, color, size, parent ? parent->devicePixelRatioF() : 1.0));
-    label->setFixedSize(size, size);
-    return label;
-}
-
-QWidget *helpLine(const QString &icon, const QColor &color, const QString &text, QWidget *parent)
-{
-    auto *line = new QWidget(parent);
-    auto *row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addWidget(iconLabel(icon, color, 18, line), 0, Qt::AlignTop);
-    // A leading right-to-left mark keeps the line right to left when it begins with a rule code.
-    auto *label = new QLabel(QStringLiteral("\u200F") + text, line);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextStyle(label, TextStyle::bodySmall);
-    row->addWidget(label, 1);
-    return line;
-}
-
-QPushButton *flatIconButton(const QString &icon, const QColor &color, const QString &tip, QWidget *parent, int size)
-{
-    auto *b = new QPushButton(parent);
-    b->setIcon(tintedIcon(icon, color));
-    b->setIconSize(QSize(20, 20));
-    b->setToolTip(tip);
-    b->setFlat(true);
-    b->setFixedSize(size, size);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setProperty("variant", QStringLiteral("text"));
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; border-radius: %1px; }"
-                                    "QPushButton:hover { background: %2; }")
-                         .arg(size / 2)
-                         .arg(withAlpha(color, 0.12).name(QColor::HexArgb)));
-    return b;
-}
-
-QFrame *dividerLine(QWidget *parent, Qt::Orientation orientation)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("divider"));
-    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().divider().name()));
-    return line;
-}
 
 std::optional<User> signedInUser()
 {
     if (!AppRegistry::hasCurrent())
         return std::nullopt;
     return AppRegistry::current().get<SessionController>().user();
-}
-
-void startDetached(QCoro::Task<> task)
-{
-    auto guard = [](QCoro::Task<> t) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-        }
-    };
-    QCoro::Task<> running = guard(std::move(task));
-    Q_UNUSED(running);
 }
 
 } // namespace qc

@@ -1,34 +1,13 @@
-// Small pieces that the biochemistry screens share: an icon as a label, an icon line with a
-// small text, a task started without waiting, and the signed-in user.
+// The signed-in user, as the biochemistry screens read it.
 #pragma once
 
 #include "features/auth/user.h"
 
-#include <QCoroTask>
-#include <QColor>
-#include <QString>
-
 #include <optional>
-
-class QFrame;
-class QLabel;
-class QPushButton;
-class QWidget;
 
 namespace qc {
 
-// The embedded icon in a colour, as a fixed-size label.
-QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent);
-// One line of an icon in a colour followed by a small wrapping text.
-QWidget *helpLine(const QString &icon, const QColor &color, const QString &text, QWidget *parent);
-// A flat icon button with a tooltip (the row and chip actions).
-QPushButton *flatIconButton(const QString &icon, const QColor &color, const QString &tip, QWidget *parent,
-                            int size = 36);
-// A divider line in the theme's divider colour.
-QFrame *dividerLine(QWidget *parent, Qt::Orientation orientation = Qt::Horizontal);
 // The signed-in user of this run (none when nobody is signed in).
 std::optional<User> signedInUser();
-// Starts a task without waiting for it; a failure ends it quietly.
-void startDetached(QCoro::Task<> task);
 
 } // namespace qc

@@ -6,7 +6,7 @@
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/status_badge.h"
-#include "features/biochemistry/biochem_widgets.h"
+#include "core/widgets/widget_pieces.h"
 #include "features/biochemistry/corrective_action_fields.h"
 
 #include <QFrame>
