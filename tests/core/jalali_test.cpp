@@ -1,11 +1,11 @@
 #include "core/utils/clock.h"
 #include "core/utils/jalali_calendar.h"
 #include "core/utils/jalali_utils.h"
+#include "support/time_zone.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
 
-#include <ctime>
 
 namespace qc {
 namespace {
@@ -99,31 +99,9 @@ TEST(JalaliCalendar, EveryDayFrom2015Through2100)
     EXPECT_EQ(years, 86);
 }
 
-// Sets the process time zone for one test and puts the old one back.
-class TimeZoneScope {
-public:
-    explicit TimeZoneScope(const char *tz)
-        : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~TimeZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
-
-constexpr const char *kTehran = "<+0330>-3:30";  // UTC+3:30 all year
-constexpr const char *kUtc = "UTC0";
+using test::kTehran;
+using test::kUtc;
+using test::TimeZoneScope;
 
 qint64 localMs(QDate date, QTime time)
 {
@@ -224,6 +202,12 @@ TEST_F(JalaliUtilsTest, MonthStarts)
         EXPECT_EQ(JalaliUtils::startOfCurrentJalaliMonth(), c.currentStart.startOfDay().toMSecsSinceEpoch());
         EXPECT_EQ(JalaliUtils::startOfPreviousJalaliMonth(), c.previousStart.startOfDay().toMSecsSinceEpoch());
         EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(JalaliUtils::startOfCurrentJalaliMonth()).time(), QTime(0, 0));
+        // The forms taking the moment agree, whatever the clock says.
+        clock::setNowForTesting(0);
+        EXPECT_EQ(JalaliUtils::startOfCurrentJalaliMonth(c.now.toMSecsSinceEpoch()),
+                  c.currentStart.startOfDay().toMSecsSinceEpoch());
+        EXPECT_EQ(JalaliUtils::startOfPreviousJalaliMonth(c.now.toMSecsSinceEpoch()),
+                  c.previousStart.startOfDay().toMSecsSinceEpoch());
     }
 }
 

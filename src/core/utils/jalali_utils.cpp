@@ -13,15 +13,9 @@ QDateTime localTime(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms);
 }
 
-// Local midnight starting day 1 of a Jalali month.
-qint64 monthStartMs(int year, int month)
+JalaliDate dayOf(qint64 ms)
 {
-    return JalaliCalendar::toGregorian(year, month, 1).startOfDay().toMSecsSinceEpoch();
-}
-
-JalaliDate today()
-{
-    return JalaliCalendar::fromGregorian(localTime(JalaliUtils::nowMs()).date());
+    return JalaliCalendar::fromGregorian(localTime(ms).date());
 }
 
 } // namespace
@@ -80,18 +74,34 @@ QString JalaliUtils::weekDay(qint64 ms)
     return weekDayNames().at(static_cast<qsizetype>(index));
 }
 
+qint64 JalaliUtils::startOfJalaliMonth(int year, int month)
+{
+    const QDate date = JalaliCalendar::toGregorian(year, month, 1);
+    return date.isValid() ? date.startOfDay().toMSecsSinceEpoch() : 0;
+}
+
 qint64 JalaliUtils::startOfCurrentJalaliMonth()
 {
-    const JalaliDate j = today();
-    return monthStartMs(j.year, j.month);
+    return startOfCurrentJalaliMonth(nowMs());
 }
 
 qint64 JalaliUtils::startOfPreviousJalaliMonth()
 {
-    const JalaliDate j = today();
+    return startOfPreviousJalaliMonth(nowMs());
+}
+
+qint64 JalaliUtils::startOfCurrentJalaliMonth(qint64 now)
+{
+    const JalaliDate j = dayOf(now);
+    return startOfJalaliMonth(j.year, j.month);
+}
+
+qint64 JalaliUtils::startOfPreviousJalaliMonth(qint64 now)
+{
+    const JalaliDate j = dayOf(now);
     if (j.month == 1)
-        return monthStartMs(j.year - 1, 12);
-    return monthStartMs(j.year, j.month - 1);
+        return startOfJalaliMonth(j.year - 1, 12);
+    return startOfJalaliMonth(j.year, j.month - 1);
 }
 
 qint64 JalaliUtils::nowMs()

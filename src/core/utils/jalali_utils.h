@@ -18,6 +18,12 @@ public:
     // Local midnight at the start of day 1 of the current / previous Jalali month.
     static qint64 startOfCurrentJalaliMonth();
     static qint64 startOfPreviousJalaliMonth();
+    // The same for the local date of the moment nowMs, so that several bounds of one reading
+    // come from one look at the clock.
+    static qint64 startOfCurrentJalaliMonth(qint64 nowMs);
+    static qint64 startOfPreviousJalaliMonth(qint64 nowMs);
+    // Local midnight starting day 1 of a Jalali month; 0 when the calendar does not cover it.
+    static qint64 startOfJalaliMonth(int year, int month);
     // The present moment; forwards to the program's one clock, which tests may fix.
     static qint64 nowMs();
 

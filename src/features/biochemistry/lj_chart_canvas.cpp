@@ -1,5 +1,6 @@
 #include "features/biochemistry/lj_chart_canvas.h"
 
+#include "core/charts/chart_paint.h"
 #include "core/theme/app_theme.h"
 
 #include <QFontMetricsF>
@@ -25,18 +26,7 @@ constexpr double kCrossStroke = 2.4;
 constexpr double kTooltipMaxWidth = 120.0;
 constexpr int kAnimationMs = 150;
 
-// Dark slate on a light card, a lighter slate on a dark one, always under white text.
-const QColor kTooltipOnLight(0x1E, 0x29, 0x3B, 235);
-const QColor kTooltipOnDark(0x47, 0x55, 0x69, 240);
-
-// Sizes in logical pixels, as the theme's text styles (96 dpi: 0.75 point a pixel).
-QFont chartFont(double pixelSize, bool bold)
-{
-    QFont font(QStringLiteral("Vazirmatn"));
-    font.setPointSizeF(pixelSize * 0.75);
-    font.setBold(bold);
-    return font;
-}
+using charts::chartFont;
 
 } // namespace
 
@@ -176,26 +166,7 @@ void LjChartCanvas::paintTooltip(QPainter &p, const LjChartModel &shown)
         blocks << m_model.tooltipText(i);
     const QString text = blocks.join(QLatin1Char('\n'));
 
-    const QFont font = chartFont(11, false);
-    p.setFont(font);
-    const QFontMetricsF fm(font);
-    const QRectF measured = fm.boundingRect(QRectF(0, 0, kTooltipMaxWidth, 10000),
-                                            Qt::AlignHCenter | Qt::TextWordWrap, text);
-    const double pad = 8;
-    const QSizeF size(std::min(measured.width(), kTooltipMaxWidth) + 2 * pad, measured.height() + 2 * pad);
-    const QPointF anchor = shown.pointPosition(m_hovered.front(), plot);
-    double left = anchor.x() - size.width() / 2;
-    left = std::clamp(left, 0.0, std::max(0.0, width() - size.width()));
-    double top = anchor.y() - 10 - size.height();
-    if (top < 0)
-        top = anchor.y() + 10;
-    const QRectF box(QPointF(left, top), size);
-
-    p.setPen(Qt::NoPen);
-    p.setBrush(AppTheme::current().isDark() ? kTooltipOnDark : kTooltipOnLight);
-    p.drawRoundedRect(box, 6, 6);
-    p.setPen(Qt::white);
-    p.drawText(box.adjusted(pad, pad, -pad, -pad), Qt::AlignHCenter | Qt::TextWordWrap, text);
+    charts::paintTooltip(p, shown.pointPosition(m_hovered.front(), plot), text, rect(), 11, kTooltipMaxWidth);
 }
 
 void LjChartCanvas::updateHover(QPointF pos)

@@ -1,0 +1,106 @@
+#include "core/charts/chart_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qc::charts {
+
+double niceStep(double span, int parts)
+{
+    if (!(span > 0) || !std::isfinite(span) || parts < 1)
+        return 1.0;
+    const double raw = span / parts;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double residual = raw / magnitude;
+    const double factor = residual < 1.5 ? 1.0 : residual < 3.0 ? 2.0 : residual < 7.0 ? 5.0 : 10.0;
+    return factor * magnitude;
+}
+
+std::vector<double> ticks(double lo, double hi, double step)
+{
+    std::vector<double> out;
+    if (!(step > 0) || !std::isfinite(lo) || !std::isfinite(hi) || hi < lo)
+        return out;
+    const double slack = step * 1e-9;
+    for (double k = std::ceil((lo - slack) / step); k * step <= hi + slack && out.size() < 200; k += 1.0)
+        out.push_back(k * step);
+    return out;
+}
+
+PlotMapping::PlotMapping(double xMin, double xMax, double yMin, double yMax, QRectF plot)
+    : m_xMin(xMin), m_xMax(xMax), m_yMin(yMin), m_yMax(yMax), m_plot(plot)
+{
+}
+
+QPointF PlotMapping::toPixel(QPointF v) const
+{
+    const double xs = m_xMax - m_xMin;
+    const double ys = m_yMax - m_yMin;
+    const double px = xs > 0 ? m_plot.left() + (v.x() - m_xMin) / xs * m_plot.width() : m_plot.center().x();
+    const double py = ys > 0 ? m_plot.bottom() - (v.y() - m_yMin) / ys * m_plot.height() : m_plot.center().y();
+    return {px, py};
+}
+
+std::optional<int> nearestPoint(const std::vector<QPointF> &points, QPointF pos, double radius)
+{
+    std::optional<int> best;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < int(points.size()); ++i) {
+        const QPointF d = points[size_t(i)] - pos;
+        const double distance = std::hypot(d.x(), d.y());
+        if (distance <= radius && distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+std::vector<CubicSegment> monotoneCurve(const std::vector<QPointF> &p)
+{
+    std::vector<CubicSegment> out;
+    const size_t n = p.size();
+    if (n < 2)
+        return out;
+    // Fritsch-Carlson: secant slopes, then tangents limited so that no piece overshoots.
+    std::vector<double> secant(n - 1), tangent(n);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const double dx = p[i + 1].x() - p[i].x();
+        secant[i] = dx != 0 ? (p[i + 1].y() - p[i].y()) / dx : 0.0;
+    }
+    tangent[0] = secant[0];
+    tangent[n - 1] = secant[n - 2];
+    for (size_t i = 1; i + 1 < n; ++i)
+        tangent[i] = secant[i - 1] * secant[i] <= 0 ? 0.0 : (secant[i - 1] + secant[i]) / 2.0;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (secant[i] == 0) {
+            tangent[i] = 0;
+            tangent[i + 1] = 0;
+            continue;
+        }
+        const double a = tangent[i] / secant[i];
+        const double b = tangent[i + 1] / secant[i];
+        const double h = a * a + b * b;
+        if (h > 9.0) {
+            const double t = 3.0 / std::sqrt(h);
+            tangent[i] = t * a * secant[i];
+            tangent[i + 1] = t * b * secant[i];
+        }
+    }
+    out.reserve(n - 1);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const double third = (p[i + 1].x() - p[i].x()) / 3.0;
+        out.push_back({p[i], p[i] + QPointF(third, tangent[i] * third), p[i + 1] - QPointF(third, tangent[i + 1] * third),
+                       p[i + 1]});
+    }
+    return out;
+}
+
+QPointF pointOn(const CubicSegment &s, double t)
+{
+    const double u = 1.0 - t;
+    return u * u * u * s.start + 3 * u * u * t * s.control1 + 3 * u * t * t * s.control2 + t * t * t * s.end;
+}
+
+} // namespace qc::charts

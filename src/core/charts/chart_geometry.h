@@ -1,0 +1,53 @@
+// Geometry that painted charts share: round axis steps, the mapping of chart values to the
+// pixels of a plot rectangle, the nearest point under a pointer and a smooth curve through
+// points that never overshoots them. Pure: tests check it without painting.
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+
+#include <optional>
+#include <vector>
+
+namespace qc::charts {
+
+// A step of 1, 2 or 5 times a power of ten that cuts span into about `parts` pieces; 1 when
+// span is not a positive finite number.
+double niceStep(double span, int parts);
+
+// The multiples of step from lo to hi (both inclusive, with a little slack for rounding), at
+// most 200 of them; empty when step is not positive.
+std::vector<double> ticks(double lo, double hi, double step);
+
+// Chart values (x to the right, y upwards) onto the pixels of a plot rectangle.
+class PlotMapping {
+public:
+    PlotMapping() = default;
+    PlotMapping(double xMin, double xMax, double yMin, double yMax, QRectF plot);
+
+    QPointF toPixel(QPointF value) const;
+    QPointF toPixel(double x, double y) const { return toPixel(QPointF(x, y)); }
+    QRectF plot() const { return m_plot; }
+
+private:
+    double m_xMin = 0, m_xMax = 1, m_yMin = 0, m_yMax = 1;
+    QRectF m_plot{0, 0, 1, 1};
+};
+
+// The index of the point nearest to pos by straight-line distance, when it lies within radius.
+std::optional<int> nearestPoint(const std::vector<QPointF> &points, QPointF pos, double radius);
+
+// One cubic Bezier piece of a curve: from start through two control points to end.
+struct CubicSegment {
+    QPointF start, control1, control2, end;
+};
+
+// A monotone cubic curve through the points (x rising): between two neighbours it rises or
+// falls with them and never passes above the higher or below the lower one, so a curve
+// through values >= 0 stays >= 0. Works in any linear space (chart values or pixels).
+std::vector<CubicSegment> monotoneCurve(const std::vector<QPointF> &points);
+
+// The point at t (0..1) along one segment.
+QPointF pointOn(const CubicSegment &segment, double t);
+
+} // namespace qc::charts

@@ -1,0 +1,58 @@
+#include "core/charts/chart_paint.h"
+
+#include "core/theme/app_theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextOption>
+
+#include <algorithm>
+
+namespace qc::charts {
+
+namespace {
+
+// Dark slate on a light card, a lighter slate on a dark one, always under white text.
+const QColor kTooltipOnLight(0x1E, 0x29, 0x3B, 235);
+const QColor kTooltipOnDark(0x47, 0x55, 0x69, 240);
+
+} // namespace
+
+QFont chartFont(double pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("Vazirmatn"));
+    font.setPointSizeF(pixelSize * 0.75); // 96 dpi: 0.75 point a pixel
+    font.setBold(bold);
+    return font;
+}
+
+QRectF paintTooltip(QPainter &p, QPointF anchor, const QString &text, const QRectF &bounds, double pixelSize,
+                    double maxWidth)
+{
+    const QFont font = chartFont(pixelSize);
+    p.save();
+    p.setFont(font);
+    const QFontMetricsF fm(font);
+    const QRectF measured =
+        fm.boundingRect(QRectF(0, 0, maxWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap, text);
+    const double pad = 8;
+    const QSizeF size(std::min(measured.width(), maxWidth) + 2 * pad, measured.height() + 2 * pad);
+    const double left =
+        std::clamp(anchor.x() - size.width() / 2, bounds.left(), std::max(bounds.left(), bounds.right() - size.width()));
+    double top = anchor.y() - 10 - size.height();
+    if (top < bounds.top())
+        top = anchor.y() + 10;
+    const QRectF box(QPointF(left, top), size);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::current().isDark() ? kTooltipOnDark : kTooltipOnLight);
+    p.drawRoundedRect(box, 6, 6);
+    p.setPen(Qt::white);
+    QTextOption option(Qt::AlignHCenter);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::WordWrap);
+    p.drawText(box.adjusted(pad, pad, -pad, -pad), text, option);
+    p.restore();
+    return box;
+}
+
+} // namespace qc::charts
