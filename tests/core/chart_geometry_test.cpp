@@ -33,6 +33,31 @@ TEST(ChartGeometry, TicksAreTheMultiplesInsideTheRangeBothEndsIncluded)
     EXPECT_TRUE(ticks(1, 0, 1).empty());
 }
 
+TEST(ChartGeometry, TickLabelsTakeTheDecimalsTheStepNeeds)
+{
+    struct Case {
+        double lo, hi;
+        std::vector<QString> labels;
+    };
+    const Case cases[] = {
+        // A 0.5 step written without decimals would read 4, 5, 5, 6, 6.
+        {3.84, 6.16, {"4.0", "4.5", "5.0", "5.5", "6.0"}},
+        {-0.8, 10.8, {"0", "2", "4", "6", "8", "10"}},
+        {0, 0.3, {"0.00", "0.05", "0.10", "0.15", "0.20", "0.25", "0.30"}},
+        {-0.25, 0.25, {"-0.2", "-0.1", "0.0", "0.1", "0.2"}},  // no "-0.0"
+        {60, 170, {"60", "80", "100", "120", "140", "160"}},
+        {1e6, 1.5e6, {"1000000", "1100000", "1200000", "1300000", "1400000", "1500000"}},
+    };
+    for (const Case &c : cases) {
+        const double step = niceStep(c.hi - c.lo, 5);
+        EXPECT_EQ(tickLabels(ticks(c.lo, c.hi, step), step), c.labels) << c.lo << ".." << c.hi;
+    }
+    EXPECT_EQ(stepDecimals(0.1), 1);
+    EXPECT_EQ(stepDecimals(0.3 - 0.2), 1);  // a tenth a little below 0.1
+    EXPECT_EQ(stepDecimals(20), 0);
+    EXPECT_EQ(stepDecimals(0), 0);
+}
+
 TEST(ChartGeometry, MappingPutsTheRangeOntoThePlotWithYUpwards)
 {
     const PlotMapping m(0, 5, 0, 10, QRectF(40, 10, 500, 200));

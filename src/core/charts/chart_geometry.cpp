@@ -1,5 +1,7 @@
 #include "core/charts/chart_geometry.h"
 
+#include "core/utils/numbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -25,6 +27,26 @@ std::vector<double> ticks(double lo, double hi, double step)
     const double slack = step * 1e-9;
     for (double k = std::ceil((lo - slack) / step); k * step <= hi + slack && out.size() < 200; k += 1.0)
         out.push_back(k * step);
+    return out;
+}
+
+int stepDecimals(double step)
+{
+    step = std::abs(step);
+    if (!(step > 0) || !std::isfinite(step))
+        return 0;
+    // The slack keeps 0.1 (a little above or below a tenth) at one decimal.
+    const int decimals = -int(std::floor(std::log10(step) + 1e-9));
+    return std::clamp(decimals, 0, 12);
+}
+
+std::vector<QString> tickLabels(const std::vector<double> &ticks, double step)
+{
+    const int decimals = stepDecimals(step);
+    std::vector<QString> out;
+    out.reserve(ticks.size());
+    for (double t : ticks)
+        out.push_back(Numbers::fixed(t, decimals));
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 #include <optional>
 #include <vector>
@@ -18,6 +19,14 @@ double niceStep(double span, int parts);
 // The multiples of step from lo to hi (both inclusive, with a little slack for rounding), at
 // most 200 of them; empty when step is not positive.
 std::vector<double> ticks(double lo, double hi, double step);
+
+// The number of decimals that tells the multiples of step apart: 0 for a whole step, 1 for
+// 0.5 or 0.2, 2 for 0.05, and so on (at most 12).
+int stepDecimals(double step);
+
+// The labels of ticks made with step: each value with the decimals the step needs, so that no
+// two labels are the same ("4.0", "4.5", "5.0"; "20", "40").
+std::vector<QString> tickLabels(const std::vector<double> &ticks, double step);
 
 // Chart values (x to the right, y upwards) onto the pixels of a plot rectangle.
 class PlotMapping {

@@ -1,5 +1,7 @@
 #include "core/charts/chart_paint.h"
 
+#include "core/charts/chart_geometry.h"
+
 #include "core/theme/app_theme.h"
 
 #include <QFontMetricsF>
@@ -24,6 +26,34 @@ QFont chartFont(double pixelSize, bool bold)
     font.setPointSizeF(pixelSize * 0.75); // 96 dpi: 0.75 point a pixel
     font.setBold(bold);
     return font;
+}
+
+void paintGrid(QPainter &p, const PlotMapping &mapping, const std::vector<double> &xs, const std::vector<double> &ys)
+{
+    const QRectF plot = mapping.plot();
+    const double slack = 0.5;
+    p.save();
+    p.setPen(QPen(withAlpha(AppTheme::current().divider(), 0.4), 0.5));
+    for (double x : xs) {
+        const double px = mapping.toPixel(x, 0).x();
+        if (px >= plot.left() - slack && px <= plot.right() + slack)
+            p.drawLine(QPointF(px, plot.top()), QPointF(px, plot.bottom()));
+    }
+    for (double y : ys) {
+        const double py = mapping.toPixel(0, y).y();
+        if (py >= plot.top() - slack && py <= plot.bottom() + slack)
+            p.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
+    }
+    p.restore();
+}
+
+void paintBorder(QPainter &p, const QRectF &plot)
+{
+    p.save();
+    p.setPen(QPen(AppTheme::current().divider(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(plot);
+    p.restore();
 }
 
 QRectF paintTooltip(QPainter &p, QPointF anchor, const QString &text, const QRectF &bounds, double pixelSize,
