@@ -1,0 +1,143 @@
+#include "features/hematology/hema_forms.h"
+
+#include "core/utils/numbers.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace qc {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+std::string key(const CbcParam &p)
+{
+    return std::string(p.name.data(), static_cast<std::size_t>(p.name.size()));
+}
+
+ordered_json textsObject(const CbcTexts &texts)
+{
+    ordered_json o = ordered_json::object();
+    for (std::size_t i = 0; i < cbcParams.size(); ++i)
+        o[key(cbcParams[i])] = texts[i].toStdString();
+    return o;
+}
+
+QString twoObjects(ordered_json head, const char *firstKey, const CbcTexts &first, const char *secondKey,
+                   const CbcTexts &second)
+{
+    head[firstKey] = textsObject(first);
+    head[secondKey] = textsObject(second);
+    return HemaForms::write(head);
+}
+
+// One summary entry per parameter, made by entry(i).
+template <typename Entry>
+ordered_json perParameter(Entry entry)
+{
+    ordered_json o = ordered_json::object();
+    for (std::size_t i = 0; i < cbcParams.size(); ++i)
+        o[key(cbcParams[i])] = entry(i);
+    return o;
+}
+
+void requireFinite(const ordered_json &value)
+{
+    if (value.is_number_float()) {
+        if (!std::isfinite(value.get<double>()))
+            throw JsonEncodeError();
+    } else if (value.is_structured()) {
+        for (const ordered_json &item : value)
+            requireFinite(item);
+    }
+}
+
+} // namespace
+
+JsonEncodeError::JsonEncodeError() : std::runtime_error("a number that JSON cannot hold (NaN or infinity)") {}
+
+QString HemaForms::tBrittinPayload(const TBrittinConfig &config, const CbcTexts &day1, const CbcTexts &day2)
+{
+    ordered_json head = ordered_json::object();
+    head["samples"] = config.samples;
+    head["criticalT"] = config.criticalT;
+    return twoObjects(std::move(head), "day1", day1, "day2", day2);
+}
+
+QString HemaForms::replicatePayload(const CbcTexts &values, const CbcTexts &acceptableCv)
+{
+    return twoObjects(ordered_json::object(), "values", values, "acceptableCv", acceptableCv);
+}
+
+QString HemaForms::duplicatePayload(const CbcTexts &run1, const CbcTexts &run2)
+{
+    return twoObjects(ordered_json::object(), "run1", run1, "run2", run2);
+}
+
+ordered_json HemaForms::tBrittinSummary(const TBrittinConfig &config, const CbcTexts &day1, const CbcTexts &day2)
+{
+    return perParameter([&](std::size_t i) {
+        const TBrittinParamResult r =
+            HemaCalc::tBrittinParam(Numbers::parseList(day1[i]), Numbers::parseList(day2[i]), config.criticalT);
+        ordered_json e = ordered_json::object();
+        e["meanD"] = r.meanD;
+        e["sd"] = r.sd;
+        e["tn"] = r.tn;
+        e["pass"] = r.pass;
+        return e;
+    });
+}
+
+ordered_json HemaForms::replicateSummary(const CbcTexts &values, const CbcReals &limits)
+{
+    return perParameter([&](std::size_t i) {
+        const ReplicateParamResult r = HemaCalc::replicateParam(Numbers::parseList(values[i]), limits[i]);
+        ordered_json e = ordered_json::object();
+        e["n"] = r.n;
+        e["mean"] = r.mean;
+        e["sd"] = r.sd;
+        e["cv"] = r.cv;
+        e["pass"] = r.pass;
+        return e;
+    });
+}
+
+ordered_json HemaForms::duplicateSummary(const CbcTexts &run1, const CbcTexts &run2)
+{
+    return perParameter([&](std::size_t i) {
+        const DuplicateParamResult r =
+            HemaCalc::duplicateParam(Numbers::parseList(run1[i]), Numbers::parseList(run2[i]));
+        ordered_json e = ordered_json::object();
+        e["sd"] = r.sd;
+        e["twoSd"] = r.twoSd;
+        e["pass"] = r.pass;
+        return e;
+    });
+}
+
+QString HemaForms::write(const ordered_json &value)
+{
+    requireFinite(value);
+    return QString::fromStdString(value.dump());
+}
+
+CbcTexts HemaForms::fieldTexts(const ordered_json &payload, const char *objectKey)
+{
+    CbcTexts texts;
+    if (!payload.is_object())
+        return texts;
+    const auto object = payload.find(objectKey);
+    if (object == payload.end() || !object->is_object())
+        return texts;
+    for (std::size_t i = 0; i < cbcParams.size(); ++i) {
+        const auto value = object->find(key(cbcParams[i]));
+        if (value == object->end() || value->is_null())
+            continue;
+        texts[i] = QString::fromStdString(value->is_string() ? value->get<std::string>() : value->dump());
+    }
+    return texts;
+}
+
+} // namespace qc
