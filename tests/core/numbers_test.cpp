@@ -65,21 +65,27 @@ TEST(Numbers, ParseList)
     struct Case {
         QString text;
         QList<double> expected;
+        QStringList dropped;
     };
     const Case cases[] = {
-        {"", {}},
-        {"1 2  3", {1, 2, 3}},
-        {"1,2,,3", {1, 2, 3}},
-        {QStringLiteral("4،5 ، 6"), {4, 5, 6}},
-        {"7\n8\r\n\t9", {7, 8, 9}},
-        {"12,5", {12, 5}},  // a decimal comma splits the number
-        {"1 abc 2 NaN 3 Infinity", {1, 2, 3}},
-        {QStringLiteral("۱ 2 ٣"), {2}},  // Persian digits are not converted here
-        {"-1.5e1 +2 .5", {-15, 2, 0.5}},
-        {QStringLiteral("3\u00A04\u20035"), {3, 4, 5}},  // Unicode spaces separate too
+        {"", {}, {}},
+        {"1 2  3", {1, 2, 3}, {}},
+        {"1,2,,3", {1, 2, 3}, {}},
+        {QStringLiteral("4،5 ، 6"), {4, 5, 6}, {}},
+        {"7\n8\r\n\t9", {7, 8, 9}, {}},
+        {"12,5", {12, 5}, {}},  // a decimal comma splits the number
+        {"1 abc 2 NaN 3 Infinity", {1, 2, 3}, {"abc", "NaN", "Infinity"}},
+        {QStringLiteral("۱ 2 ٣"), {2}, {QStringLiteral("۱"), QStringLiteral("٣")}},  // Persian digits are not converted here
+        {QStringLiteral("7٫5 0x1F"), {}, {QStringLiteral("7٫5"), "0x1F"}},
+        {"-1.5e1 +2 .5", {-15, 2, 0.5}, {}},
+        {QStringLiteral("3\u00A04\u20035"), {3, 4, 5}, {}},  // Unicode spaces separate too
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(Numbers::parseList(c.text), c.expected) << c.text.toStdString();
+        QStringList dropped;
+        EXPECT_EQ(Numbers::parseList(c.text, &dropped), c.expected) << c.text.toStdString();
+        EXPECT_EQ(dropped, c.dropped) << c.text.toStdString();
+    }
 }
 
 TEST(Numbers, FormatShortestRoundTrip)

@@ -169,6 +169,11 @@ std::optional<double> Numbers::parse(const QString &text)
 
 QList<double> Numbers::parseList(const QString &text)
 {
+    return parseList(text, nullptr);
+}
+
+QList<double> Numbers::parseList(const QString &text, QStringList *dropped)
+{
     QList<double> values;
     const auto isSeparator = [](QChar c) {
         return c.isSpace() || c == QLatin1Char(',') || c == QChar(0x060C);
@@ -182,8 +187,11 @@ QList<double> Numbers::parseList(const QString &text)
         while (end < n && !isSeparator(text[end]))
             ++end;
         if (end > start) {
-            if (const std::optional<double> v = parse(text.mid(start, end - start)))
+            const QString piece = text.mid(start, end - start);
+            if (const std::optional<double> v = parse(piece))
                 values.append(*v);
+            else if (dropped)
+                dropped->append(piece);
         }
         start = end;
     }

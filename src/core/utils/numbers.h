@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -18,6 +19,9 @@ public:
     // A number list: split at runs of white space, commas and Arabic commas; pieces that are not
     // numbers (by parse) are dropped; the numbers keep their order.
     static QList<double> parseList(const QString &text);
+    // As parseList, and appends each dropped piece (never an empty one) to dropped, in order, so
+    // that a screen can say which part of the text was not read.
+    static QList<double> parseList(const QString &text, QStringList *dropped);
 
     // Shortest decimal text that reads back as the same double; a whole number ends in ".0"
     // (12 -> "12.0", 4.25 -> "4.25"). Very large or small magnitudes use an exponent ("1e+21", "1e-7").
