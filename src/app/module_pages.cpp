@@ -4,6 +4,7 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/section_header.h"
 #include "features/biochemistry/biochem_page.h"
+#include "features/dashboard/dashboard_page.h"
 #include "features/settings/settings_page.h"
 #include "features/users/users_page.h"
 
@@ -26,7 +27,7 @@ QWidget *placeholderPage(const QString &moduleId)
 }
 
 // Each module's page (see module_pages.h for how to plug one in).
-QWidget *buildDashboardPage() { return placeholderPage(QStringLiteral("dashboard")); }
+QWidget *buildDashboardPage() { return new DashboardPage; }
 
 QWidget *buildBiochemPage() { return new BiochemPage; }
 

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QString>
 
+#include "core/theme/app_theme.h"
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -13,6 +15,8 @@ class QWidget;
 
 namespace qc {
 
+// A plain-text label (user text never renders as markup) in one of the theme's text styles.
+QLabel *styledLabel(const QString &text, TextStyle style, QWidget *parent);
 // The embedded icon in a colour, as a fixed-size label.
 QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent);
 // One line of an icon in a colour followed by a small wrapping text.

@@ -1,5 +1,6 @@
 #include "features/biochemistry/lj_chart_canvas.h"
 
+#include "core/charts/chart_animation.h"
 #include "core/charts/chart_paint.h"
 #include "core/theme/app_theme.h"
 
@@ -9,7 +10,6 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QTextOption>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,6 @@ constexpr double kDotRim = 1.5;
 constexpr double kCrossSize = 11.0;
 constexpr double kCrossStroke = 2.4;
 constexpr double kTooltipMaxWidth = 120.0;
-constexpr int kAnimationMs = 150;
 
 using charts::chartFont;
 
@@ -36,29 +35,17 @@ LjChartCanvas::LjChartCanvas(QWidget *parent) : QWidget(parent)
     setMouseTracking(true);
     setFixedHeight(LjChartModel::kChartHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_animation = new QVariantAnimation(this);
-    m_animation->setDuration(kAnimationMs);
-    m_animation->setEasingCurve(QEasingCurve::Linear);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_progress = v.toDouble();
-        update();
-    });
+    m_animation = new charts::ChartAnimation(this);
 }
 
 void LjChartCanvas::setModel(LjChartModel model)
 {
     const bool animate = !m_model.isEmpty() && !model.isEmpty() && isVisible();
-    m_animation->stop();
-    m_previous = animate ? LjChartModel::interpolate(m_previous, m_model, m_progress) : LjChartModel();
+    m_previous = animate ? LjChartModel::interpolate(m_previous, m_model, m_animation->progress()) : LjChartModel();
     m_model = std::move(model);
     m_hovered.clear();
-    m_progress = animate ? 0.0 : 1.0;
-    if (animate)
-        m_animation->start();
     unsetCursor();
-    update();
+    m_animation->restart(animate);
 }
 
 QRectF LjChartCanvas::plotRect() const
@@ -73,8 +60,8 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
 {
     if (m_model.isEmpty())
         return;
-    const LjChartModel shown = m_progress < 1.0 ? LjChartModel::interpolate(m_previous, m_model, m_progress)
-                                                : m_model;
+    const LjChartModel shown =
+        m_animation->isRunning() ? LjChartModel::interpolate(m_previous, m_model, m_animation->progress()) : m_model;
     const QRectF plot = plotRect();
     const AppTheme &theme = AppTheme::current();
     QPainter p(this);

@@ -10,9 +10,11 @@
 #include <functional>
 #include <vector>
 
-class QVariantAnimation;
-
 namespace qc {
+
+namespace charts {
+class ChartAnimation;
+}
 
 class LjChartCanvas : public QWidget {
     Q_OBJECT
@@ -44,8 +46,7 @@ private:
 
     LjChartModel m_model;    // the chart as it is now (hit tests and tooltips use it)
     LjChartModel m_previous; // where the animation started
-    double m_progress = 1.0;
-    QVariantAnimation *m_animation = nullptr;
+    charts::ChartAnimation *m_animation = nullptr;
     std::vector<int> m_hovered;
     std::function<void(int)> m_onTap;
 };

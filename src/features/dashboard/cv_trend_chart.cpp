@@ -1,0 +1,132 @@
+#include "features/dashboard/cv_trend_chart.h"
+
+#include "core/charts/chart_animation.h"
+#include "core/charts/chart_paint.h"
+#include "core/theme/app_theme.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextOption>
+
+namespace qc {
+
+namespace {
+
+constexpr double kLineWidth = 3.0;
+constexpr double kDotRadius = 4.5;
+
+QPainterPath curvePath(const CvTrendModel &model, const charts::PlotMapping &map)
+{
+    QPainterPath path;
+    const std::vector<charts::CubicSegment> curve = model.curve();
+    if (curve.empty())
+        return path;
+    path.moveTo(map.toPixel(curve.front().start));
+    for (const charts::CubicSegment &s : curve)
+        path.cubicTo(map.toPixel(s.control1), map.toPixel(s.control2), map.toPixel(s.end));
+    return path;
+}
+
+} // namespace
+
+CvTrendChart::CvTrendChart(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("cvTrendChart"));
+    setLayoutDirection(Qt::LeftToRight);
+    setMouseTracking(true);
+    setFixedHeight(CvTrendModel::kChartHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_animation = new charts::ChartAnimation(this);
+}
+
+void CvTrendChart::setModel(CvTrendModel model)
+{
+    const bool animate = !m_model.isEmpty() && !model.isEmpty() && isVisible();
+    m_previous = animate ? CvTrendModel::interpolate(m_previous, m_model, m_animation->progress()) : CvTrendModel();
+    m_model = std::move(model);
+    m_hovered.reset();
+    m_animation->restart(animate);
+}
+
+void CvTrendChart::paintEvent(QPaintEvent *)
+{
+    if (m_model.isEmpty())
+        return;
+    const CvTrendModel shown =
+        m_animation->isRunning() ? CvTrendModel::interpolate(m_previous, m_model, m_animation->progress()) : m_model;
+    const QRectF plot = plotRect();
+    const charts::PlotMapping map = shown.mapping(plot);
+    const AppTheme &theme = AppTheme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    // Horizontal grid with the percent labels at the left.
+    p.setFont(charts::chartFont(10));
+    const QFontMetricsF fm(p.font());
+    QTextOption right(Qt::AlignRight | Qt::AlignVCenter);
+    right.setTextDirection(Qt::LeftToRight);
+    for (double y : shown.yTicks()) {
+        const double py = map.toPixel(0, y).y();
+        p.setPen(QPen(withAlpha(theme.divider(), 0.4), 0.5));
+        p.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
+        p.setPen(theme.muted());
+        p.drawText(QRectF(0, py - fm.height() / 2, CvTrendModel::kLeftRoom - 6, fm.height()),
+                   CvTrendModel::yLabel(y), right);
+    }
+    p.setPen(QPen(theme.divider(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(plot);
+
+    // Month names under x = 0 .. 5.
+    QTextOption centre(Qt::AlignHCenter | Qt::AlignTop);
+    for (size_t i = 0; i < shown.items().size(); ++i) {
+        const double cx = map.toPixel(double(i), 0).x();
+        const double w = fm.horizontalAdvance(shown.items()[i].label) + 8;
+        p.setPen(theme.muted());
+        p.drawText(QRectF(cx - w / 2, plot.bottom() + 6, w, fm.height()), shown.items()[i].label, centre);
+    }
+
+    // The area below the curve, then the curve and its dots.
+    const QPainterPath line = curvePath(shown, map);
+    QPainterPath area = line;
+    area.lineTo(map.toPixel(shown.xMax(), 0));
+    area.lineTo(map.toPixel(0, 0));
+    area.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(colors::primary, 0.12));
+    p.drawPath(area);
+    p.setPen(QPen(colors::primary, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(line);
+    p.setPen(QPen(theme.surface(), 1.5));
+    p.setBrush(colors::primary);
+    for (const QPointF &pt : shown.pixelPoints(plot))
+        p.drawEllipse(pt, kDotRadius, kDotRadius);
+
+    if (m_hovered)
+        charts::paintTooltip(p, shown.pixelPoints(plot).at(size_t(*m_hovered)), m_model.tooltipText(*m_hovered), rect());
+}
+
+void CvTrendChart::mouseMoveEvent(QMouseEvent *event)
+{
+    const std::optional<int> now = m_model.hovered(event->position(), plotRect());
+    if (now != m_hovered) {
+        m_hovered = now;
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void CvTrendChart::leaveEvent(QEvent *event)
+{
+    if (m_hovered) {
+        m_hovered.reset();
+        update();
+    }
+    QWidget::leaveEvent(event);
+}
+
+} // namespace qc

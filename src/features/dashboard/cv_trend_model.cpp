@@ -1,0 +1,94 @@
+#include "features/dashboard/cv_trend_model.h"
+
+#include "core/utils/numbers.h"
+
+#include <algorithm>
+
+namespace qc {
+
+CvTrendModel::CvTrendModel(std::vector<TrendItem> items) : m_items(std::move(items))
+{
+    double top = 0;
+    for (const TrendItem &i : m_items)
+        if (i.cv > top)
+            top = i.cv;
+    m_yMax = std::max(1.0, 1.3 * top);
+}
+
+bool CvTrendModel::isEmpty() const
+{
+    return std::none_of(m_items.begin(), m_items.end(), [](const TrendItem &i) { return i.cv > 0; });
+}
+
+std::vector<double> CvTrendModel::yTicks() const
+{
+    // Labels carry no decimals, so the step is never below 1: no two labels read the same.
+    const double step = std::max(1.0, charts::niceStep(m_yMax, 5));
+    return charts::ticks(0, m_yMax, step);
+}
+
+QString CvTrendModel::yLabel(double value)
+{
+    return Numbers::fixed(value, 0) + QStringLiteral("٪");
+}
+
+QRectF CvTrendModel::plotRect(QSizeF size)
+{
+    const double top = 12, right = 24;
+    return QRectF(kLeftRoom, top, std::max(1.0, size.width() - kLeftRoom - right),
+                  std::max(1.0, size.height() - top - kBottomRoom));
+}
+
+charts::PlotMapping CvTrendModel::mapping(const QRectF &plot) const
+{
+    return charts::PlotMapping(0, xMax(), 0, m_yMax, plot);
+}
+
+std::vector<QPointF> CvTrendModel::points() const
+{
+    std::vector<QPointF> out;
+    for (size_t i = 0; i < m_items.size(); ++i)
+        out.emplace_back(double(i), std::max(0.0, m_items[i].cv));
+    return out;
+}
+
+std::vector<QPointF> CvTrendModel::pixelPoints(const QRectF &plot) const
+{
+    const charts::PlotMapping map = mapping(plot);
+    std::vector<QPointF> out;
+    for (const QPointF &p : points())
+        out.push_back(map.toPixel(p));
+    return out;
+}
+
+std::vector<charts::CubicSegment> CvTrendModel::curve() const
+{
+    return charts::monotoneCurve(points());
+}
+
+std::optional<int> CvTrendModel::hovered(QPointF pos, const QRectF &plot) const
+{
+    if (isEmpty())
+        return std::nullopt;
+    return charts::nearestPoint(pixelPoints(plot), pos, kTouchRadius);
+}
+
+QString CvTrendModel::tooltipText(int index) const
+{
+    const TrendItem &item = m_items.at(size_t(index));
+    return item.label + QStringLiteral("\nCV=") + Numbers::fixed(item.cv, 2) + QStringLiteral("٪");
+}
+
+CvTrendModel CvTrendModel::interpolate(const CvTrendModel &from, const CvTrendModel &to, double t)
+{
+    if (t >= 1.0 || from.m_items.size() != to.m_items.size() || from.isEmpty() || to.isEmpty())
+        return to;
+    t = std::max(t, 0.0);
+    CvTrendModel out = to;
+    for (size_t i = 0; i < out.m_items.size(); ++i)
+        out.m_items[i].cv = from.m_items[i].cv + (to.m_items[i].cv - from.m_items[i].cv) * t;
+    out.m_yMax = from.m_yMax + (to.m_yMax - from.m_yMax) * t;
+    return out;
+}
+
+} // namespace qc

@@ -1,0 +1,133 @@
+#include "core/widgets/empty_state.h"
+#include "features/auth/session_controller.h"
+#include "features/dashboard/cv_trend_chart.h"
+#include "features/dashboard/dashboard_page.h"
+#include "review/review_fixture.h"
+#include "support/ui_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace qc::test {
+namespace {
+
+class DashboardPageTest : public ::testing::Test {
+protected:
+    FixedTime time;
+    UiFixture ui;
+    Seed seed{ui.database};
+
+    QStringList values(DashboardPage &page)
+    {
+        QStringList out;
+        for (QWidget *cell : page.grid()->cells())
+            out << cell->findChild<QLabel *>(QStringLiteral("statValue"))->text();
+        return out;
+    }
+    QStringList violationLines(DashboardPage &page)
+    {
+        QStringList out;
+        for (QLabel *l : page.findChildren<QLabel *>(QStringLiteral("violationText")))
+            if (!l->isHidden())
+                out << l->text().remove(QChar(0x200F));
+        return out;
+    }
+};
+
+TEST(DashboardGrid, ColumnsByTheWidthWithExclusiveBounds)
+{
+    struct Case {
+        int width, columns;
+    };
+    for (const Case c : {Case{1400, 4}, {1101, 4}, {1100, 3}, {721, 3}, {720, 2}, {461, 2}, {460, 1}, {200, 1}})
+        EXPECT_EQ(DashboardPageState::columnsFor(c.width), c.columns) << c.width;
+}
+
+TEST_F(DashboardPageTest, ShowsTheCountsTheTrendAndTheNewestViolations)
+{
+    const qint64 m = seed.material("Control N"), l = seed.lot(m, "L1", "active", kNow + kDay), a = seed.analyte(m, "Glu");
+    seed.entry(l, a, 100, kTodayStart + kHour);
+    seed.entry(l, a, 110, kTodayStart + 2 * kHour, QStringLiteral("reject"));
+    const qint64 e = seed.entry(l, a, 120, kTodayStart + 3 * kHour, QStringLiteral("reject"));
+    seed.violation(e, "1_3s", "reject", kTodayStart + 3 * kHour);
+
+    DashboardPage page;
+    page.resize(1280, 820);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return !page.state().loading; }));
+    EXPECT_EQ(values(page), (QStringList{"3", "1", "0", "1", "1", "1", "1", "1"}));
+    EXPECT_EQ(page.grid()->cells().at(0)->findChild<QLabel *>(QStringLiteral("statTitle"))->text(),
+              QStringLiteral("تست\u200cهای امروز"));
+    EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("loadingRing"))->isHidden());
+    EXPECT_FALSE(page.chart()->isHidden());
+    EXPECT_EQ(page.chart()->height(), CvTrendModel::kChartHeight);
+    EXPECT_EQ(violationLines(page), (QStringList{"Control N - Glu | قانون 1:3s"}));
+    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("greeting"))->text(), QStringLiteral("سلام،  👋"));
+    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("dateLine"))->text(),
+              QStringLiteral("چهارشنبه • 1403/01/22 • داشبورد کنترل کیفیت"));
+
+    // The refresh button reads everything again; the old content stays meanwhile.
+    seed.entry(l, a, 100, kNow);
+    page.findChild<QPushButton *>(QStringLiteral("refreshButton"))->click();
+    EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("loadingRing"))->isHidden());
+    ASSERT_TRUE(waitUntil([&] { return values(page).value(0) == QStringLiteral("4"); }));
+}
+
+TEST_F(DashboardPageTest, EmptyDatabaseShowsTheEmptyStatesAndTheGreetingFollowsTheUser)
+{
+    DashboardPage page;
+    page.resize(900, 600);
+    page.show();
+    EXPECT_FALSE(page.findChild<QWidget *>(QStringLiteral("loadingRing"))->isHidden());
+    ASSERT_TRUE(waitUntil([&] { return !page.state().loading; }));
+    EXPECT_TRUE(page.chart()->isHidden());
+    EXPECT_FALSE(page.findChild<QWidget *>(QStringLiteral("trendEmpty"))->isHidden());
+    EXPECT_TRUE(violationLines(page).isEmpty());
+    EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("recentCard"))->findChild<EmptyState *>() != nullptr);
+
+    ASSERT_TRUE(runSync(ui.registry.get<SessionController>().login("admin", "admin-test-pw")));
+    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("greeting"))->text(), QStringLiteral("سلام، مدیر سیستم 👋"));
+}
+
+TEST_F(DashboardPageTest, CardsAreTwoPointTwoTimesAsWideAsHighFourteenPixelsApart)
+{
+    DashboardPage page;
+    page.resize(1280, 820);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return !page.state().loading; }));
+    ASSERT_TRUE(waitUntil([&] { return page.grid()->cells().at(0)->width() > 100; }));
+    StatGrid *grid = page.grid();
+    for (int width : {1180, 900, 600, 400}) {
+        grid->resize(width, grid->heightForWidth(width));
+        const int columns = DashboardPageState::columnsFor(width);
+        const QRect first = grid->cells().at(0)->geometry();
+        EXPECT_NEAR(first.width() / double(first.height()), 2.2, 0.03) << width;
+        if (columns > 1) {
+            const QRect second = grid->cells().at(1)->geometry();
+            // Right to left: the second card lies to the left of the first.
+            EXPECT_EQ(first.left() - second.right() - 1, StatGrid::kGap) << width;
+        }
+        const QRect below = grid->cells().at(columns)->geometry();
+        EXPECT_EQ(below.top() - first.bottom() - 1, StatGrid::kGap) << width;
+        EXPECT_EQ(grid->cells().last()->geometry().bottom() + 1, grid->heightForWidth(width)) << width;
+    }
+}
+
+TEST_F(DashboardPageTest, AFailedLoadKeepsTheRingUntilALoadSucceeds)
+{
+    seed.exec(QStringLiteral("ALTER TABLE control_materials RENAME TO cm_away"));
+    DashboardPage page;
+    page.show();
+    QTest::qWait(300);
+    EXPECT_TRUE(page.state().loading);
+    EXPECT_FALSE(page.findChild<QWidget *>(QStringLiteral("loadingRing"))->isHidden());
+    seed.exec(QStringLiteral("ALTER TABLE cm_away RENAME TO control_materials"));
+    page.findChild<QPushButton *>(QStringLiteral("refreshButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !page.state().loading; }));
+    EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("loadingRing"))->isHidden());
+}
+
+} // namespace
+} // namespace qc::test
