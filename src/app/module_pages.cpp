@@ -7,6 +7,7 @@
 #include "features/dashboard/dashboard_page.h"
 #include "features/settings/settings_page.h"
 #include "features/users/users_page.h"
+#include "features/validation/validation_page.h"
 
 #include <QVBoxLayout>
 
@@ -33,7 +34,7 @@ QWidget *buildBiochemPage() { return new BiochemPage; }
 
 QWidget *buildHematologyPage() { return placeholderPage(QStringLiteral("hematology")); }
 
-QWidget *buildValidationPage() { return placeholderPage(QStringLiteral("validation")); }
+QWidget *buildValidationPage() { return new ValidationPage; }
 
 QWidget *buildHistoryPage() { return placeholderPage(QStringLiteral("history")); }
 

@@ -34,3 +34,17 @@ TEST(AppDatabaseSettings, ReadAndWrite)
     });
     EXPECT_EQ(count, 1);
 }
+
+TEST(AppDatabaseSettings, UpdateReadsAndWritesInOneJob)
+{
+    test::TempDatabase t;
+    // Two updates started together each see what the other wrote: nothing is lost.
+    auto append = [](QString part) {
+        return [part](std::optional<QString> old) { return old.value_or(QString()) + part; };
+    };
+    QCoro::Task<> first = t.db().updateSetting(QStringLiteral("list"), append(QStringLiteral("a")));
+    QCoro::Task<> second = t.db().updateSetting(QStringLiteral("list"), append(QStringLiteral("b")));
+    runSync(std::move(first));
+    runSync(std::move(second));
+    EXPECT_EQ(runSync(t.db().getSetting(QStringLiteral("list"))), QStringLiteral("ab"));
+}

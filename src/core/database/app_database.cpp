@@ -115,25 +115,42 @@ sqlite::Connection &AppDatabase::db() const
     return *m_conn;
 }
 
+namespace {
+
+std::optional<QString> readSetting(sqlite::Connection &c, const QString &key)
+{
+    const sqlite::Rows rows = c.query(QStringLiteral("SELECT value FROM settings WHERE key = ? LIMIT 1"), {key});
+    if (rows.empty())
+        return std::nullopt;
+    const QVariant v = rows.front().value(QStringLiteral("value"));
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toString();
+}
+
+void writeSetting(sqlite::Connection &c, const QString &key, const QString &value)
+{
+    c.execute(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)"), {key, value});
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QString>> AppDatabase::getSetting(QString key) const
 {
-    QFuture<std::optional<QString>> job = run([key](sqlite::Connection &c) -> std::optional<QString> {
-        const sqlite::Rows rows =
-            c.query(QStringLiteral("SELECT value FROM settings WHERE key = ? LIMIT 1"), {key});
-        if (rows.empty())
-            return std::nullopt;
-        const QVariant v = rows.front().value(QStringLiteral("value"));
-        if (!v.isValid())
-            return std::nullopt;
-        return v.toString();
-    });
+    QFuture<std::optional<QString>> job = run([key](sqlite::Connection &c) { return readSetting(c, key); });
     co_return co_await job;
 }
 
 QCoro::Task<> AppDatabase::setSetting(QString key, QString value) const
 {
-    QFuture<void> job = run([key, value](sqlite::Connection &c) {
-        c.execute(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)"), {key, value});
+    QFuture<void> job = run([key, value](sqlite::Connection &c) { writeSetting(c, key, value); });
+    co_await job;
+}
+
+QCoro::Task<> AppDatabase::updateSetting(QString key, std::function<QString(std::optional<QString>)> change) const
+{
+    QFuture<void> job = run([key, change = std::move(change)](sqlite::Connection &c) {
+        writeSetting(c, key, change(readSetting(c, key)));
     });
     co_await job;
 }

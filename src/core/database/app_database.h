@@ -10,6 +10,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -61,6 +62,10 @@ public:
 
     QCoro::Task<std::optional<QString>> getSetting(QString key) const;
     QCoro::Task<> setSetting(QString key, QString value) const;
+    // Reads the setting, hands its text (none when missing) to change and stores what change
+    // returns, all in one job, so that no other write comes in between. change runs on the
+    // database worker.
+    QCoro::Task<> updateSetting(QString key, std::function<QString(std::optional<QString>)> change) const;
 
     // <parent of appSupportDir>/qc/Vestrabel
     static QString dataDirFor(const QString &appSupportDir);

@@ -26,6 +26,15 @@ QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *p
     return label;
 }
 
+QLabel *plainTextLabel(const QString &text, TextStyle style, QWidget *parent, bool wrap)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    setTextStyle(label, style);
+    return label;
+}
+
 QWidget *helpLine(const QString &icon, const QColor &color, const QString &text, QWidget *parent)
 {
     auto *line = new QWidget(parent);
@@ -34,11 +43,7 @@ QWidget *helpLine(const QString &icon, const QColor &color, const QString &text,
     row->setSpacing(8);
     row->addWidget(iconLabel(icon, color, 18, line), 0, Qt::AlignTop);
     // A leading right-to-left mark keeps the line right to left when it begins with a rule code.
-    auto *label = new QLabel(QStringLiteral("\u200F") + text, line);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextStyle(label, TextStyle::bodySmall);
-    row->addWidget(label, 1);
+    row->addWidget(plainTextLabel(QStringLiteral("\u200F") + text, TextStyle::bodySmall, line, true), 1);
     return line;
 }
 

@@ -2,6 +2,8 @@
 // flat icon button, a divider line, and a task started without waiting.
 #pragma once
 
+#include "core/theme/app_theme.h"
+
 #include <QCoroTask>
 #include <QColor>
 #include <QString>
@@ -19,6 +21,8 @@ namespace qc {
 QLabel *styledLabel(const QString &text, TextStyle style, QWidget *parent);
 // The embedded icon in a colour, as a fixed-size label.
 QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent);
+// A label of plain text (never read as markup) in a text style, wrapping when asked.
+QLabel *plainTextLabel(const QString &text, TextStyle style, QWidget *parent, bool wrap = false);
 // One line of an icon in a colour followed by a small wrapping text.
 QWidget *helpLine(const QString &icon, const QColor &color, const QString &text, QWidget *parent);
 // A flat icon button with a tooltip (the row and chip actions).

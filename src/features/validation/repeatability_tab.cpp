@@ -1,0 +1,256 @@
+#include "features/validation/repeatability_tab.h"
+
+#include "core/registry/app_registry.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/status_badge.h"
+#include "core/widgets/text_field.h"
+#include "core/widgets/widget_pieces.h"
+#include "features/validation/tool_pieces.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace qc {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The numeric members of a stored memory text; anything that is not an object reads as empty.
+Json numericMembers(const std::optional<QString> &text)
+{
+    Json out = Json::object();
+    if (!text || text->trimmed().isEmpty())
+        return out;
+    const Json parsed = Json::parse(text->toStdString(), nullptr, false);
+    if (!parsed.is_object())
+        return out;
+    for (const auto &[key, value] : parsed.items()) {
+        if (value.is_number())
+            out[key] = value.get<double>();
+    }
+    return out;
+}
+
+QString payloadText(const Json &payload, const char *key)
+{
+    if (!payload.is_object() || !payload.contains(key))
+        return {};
+    const Json &v = payload.at(key);
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_null())
+        return {};
+    return QString::fromStdString(v.dump());
+}
+
+} // namespace
+
+QList<double> RepeatabilityResult::zScores() const
+{
+    QList<double> z;
+    for (double v : values)
+        z << (stats.sd == 0.0 ? 0.0 : (v - stats.mean) / stats.sd);
+    return z;
+}
+
+RepeatabilityTabState::RepeatabilityTabState(QWidget *tab) : QObject(tab), m_tab(tab)
+{
+    m_test = new TextField(QStringLiteral("نام تست"), QString(), tab);
+    m_test->setObjectName(QStringLiteral("testField"));
+    m_test->setFixedWidth(220);
+    m_cv = numField(QStringLiteral("CV مجاز %"), {}, 130, tab);
+    m_cv->setObjectName(QStringLiteral("cvField"));
+    m_data = new DataField(QStringLiteral("داده‌ها"), QStringLiteral("26 26 27 26 ..."), 5, tab);
+    m_data->setObjectName(QStringLiteral("dataField"));
+
+    connect(m_data, &DataField::changed, this, &RepeatabilityTabState::inputsChanged);
+    connect(m_cv->edit(), &QLineEdit::textChanged, this, &RepeatabilityTabState::inputsChanged);
+    connect(m_test->edit(), &QLineEdit::textChanged, this, &RepeatabilityTabState::inputsChanged);
+    // Only the user's own edits read or write the memory: loading a record sets the fields too.
+    connect(m_test->edit(), &QLineEdit::textEdited, this, &RepeatabilityTabState::onTestChanged);
+    connect(m_cv->edit(), &QLineEdit::textEdited, this, &RepeatabilityTabState::rememberCv);
+}
+
+RepeatabilityResult RepeatabilityTabState::calc(const QString &data, const QString &cv)
+{
+    RepeatabilityResult r;
+    const NumberList list = readNums(data);
+    r.values = list.values;
+    r.unreadable = list.unreadable;
+    r.stats = Stats::compute(r.values);
+    r.outOfRange = !(std::isfinite(r.stats.mean) && std::isfinite(r.stats.sd) && std::isfinite(r.stats.cv));
+    const std::optional<double> limit = readNumber(cv);
+    if (limit && *limit > 0)
+        r.limit = limit;
+    else
+        r.cvInvalid = !cv.trimmed().isEmpty();
+    if (r.limit && r.hasResults()) {
+        // A negative mean gives a negative CV: the spread is judged by its size. A mean of 0 with
+        // any spread has no meaningful CV and is not accepted.
+        if (r.stats.mean == 0.0 && r.stats.sd > 0.0)
+            r.accepted = false;
+        else
+            r.accepted = std::abs(r.stats.cv) <= *r.limit;
+    }
+    r.few = r.stats.n >= 2 && r.stats.n < minCount;
+    return r;
+}
+
+RepeatabilityResult RepeatabilityTabState::calc() const
+{
+    return calc(m_data->text(), m_cv->text());
+}
+
+QString RepeatabilityTabState::testKey(const QString &name)
+{
+    return name.trimmed().toLower();
+}
+
+QCoro::Task<> RepeatabilityTabState::loadCvMap()
+{
+    QPointer<RepeatabilityTabState> self(this);
+    if (!AppRegistry::hasCurrent())
+        co_return;
+    QCoro::Task<std::optional<QString>> read = AppRegistry::current().database().getSetting(settingsKey());
+    const std::optional<QString> text = co_await std::move(read);
+    if (!self)
+        co_return;
+    Json merged = numericMembers(text);
+    for (const auto &[key, value] : m_setHere.items())
+        merged[key] = value;
+    m_cvMap = std::move(merged);
+    m_cvMapLoaded = true;
+}
+
+void RepeatabilityTabState::onTestChanged()
+{
+    const std::string key = testKey(m_test->text()).toStdString();
+    if (key.empty() || !m_cvMap.contains(key) || !m_cv->text().trimmed().isEmpty())
+        return;
+    m_cv->setText(trimNum(m_cvMap.at(key).get<double>()));
+}
+
+void RepeatabilityTabState::rememberCv()
+{
+    const QString key = testKey(m_test->text());
+    const std::optional<double> cv = readNumber(m_cv->text());
+    if (key.isEmpty() || !cv || *cv <= 0)
+        return;
+    const std::string k = key.toStdString();
+    m_cvMap[k] = *cv;
+    m_setHere[k] = *cv;
+    if (!AppRegistry::hasCurrent())
+        return;
+    // The stored memory gains this member in the same job that reads it: a write never drops
+    // what another write (or a read still on its way) holds.
+    const double value = *cv;
+    startDetached(AppRegistry::current().database().updateSetting(
+        settingsKey(), [k, value](std::optional<QString> stored) {
+            Json memory = numericMembers(stored);
+            memory[k] = value;
+            return QString::fromStdString(memory.dump());
+        }));
+}
+
+nlohmann::ordered_json RepeatabilityTabState::payload() const
+{
+    Json p = Json::object();
+    p["data"] = m_data->text().toStdString();
+    p["cv"] = m_cv->text().toStdString();
+    return p;
+}
+
+void RepeatabilityTabState::applyPayload(const nlohmann::ordered_json &payload)
+{
+    m_data->setText(payloadText(payload, "data"));
+    m_cv->setText(payloadText(payload, "cv"));
+}
+
+void RepeatabilityTabState::clearInputs()
+{
+    m_data->setText(QString());
+    m_cv->setText(QString());
+}
+
+// ---- the screen -----------------------------------------------------------------------------------
+
+RepeatabilityTab::RepeatabilityTab(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("repeatabilityTab"));
+    m_state = new RepeatabilityTabState(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_column = new ToolColumn(this);
+    outer->addWidget(m_column);
+
+    auto *input = new AppCard(nullptr, 18, this);
+    input->setObjectName(QStringLiteral("inputCard"));
+    input->body()->setSpacing(12);
+    input->body()->addWidget(cardTitle(QStringLiteral("functions"), QStringLiteral("تکرارپذیری — یک ستون داده وارد کنید"), input));
+    input->body()->addWidget(smallText(
+        QStringLiteral("محدودیتی در تعداد داده نیست؛ برای نتیجه‌ی معتبر حداقل 20 داده لازم است. CV مجاز را خودتان "
+                       "تعیین کنید؛ برای همان نام تست به خاطر سپرده می‌شود."),
+        input));
+    auto *fields = new QWidget(input);
+    auto *flow = new FlowLayout(fields, 12, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->addWidget(m_state->testField());
+    flow->addWidget(m_state->cvController());
+    input->body()->addWidget(fields);
+    input->body()->addWidget(m_state->dataController());
+    m_column->addTop(input);
+
+    connect(m_state, &RepeatabilityTabState::inputsChanged, this, &RepeatabilityTab::refresh);
+    refresh();
+    startDetached(m_state->loadCvMap());
+}
+
+void RepeatabilityTab::refresh()
+{
+    const RepeatabilityResult r = m_state->calc();
+    m_state->cvController()->setError(r.cvInvalid ? QStringLiteral("CV مجاز باید عددی بزرگ‌تر از صفر باشد") : QString());
+    m_state->dataController()->setError(toolText::joined(
+        {r.unreadable > 0 ? toolText::unreadablePieces(r.unreadable) : QString(),
+         r.stats.n >= 2 && r.outOfRange ? toolText::outOfRange() : QString()}));
+
+    m_column->clearResults();
+    if (!r.hasResults())
+        return;
+    auto *card = new AppCard(nullptr, 18);
+    card->setObjectName(QStringLiteral("resultsCard"));
+    card->body()->setSpacing(12);
+    auto *tiles = new QWidget(card);
+    auto *tileFlow = new FlowLayout(tiles, 10, 10);
+    tileFlow->setContentsMargins(0, 0, 0, 0);
+    tileFlow->addWidget(kv(QStringLiteral("N"), QString::number(r.stats.n), tiles));
+    tileFlow->addWidget(kv(QStringLiteral("Mean"), fixedNum(r.stats.mean, 3), tiles));
+    tileFlow->addWidget(kv(QStringLiteral("SD"), fixedNum(r.stats.sd, 4), tiles));
+    tileFlow->addWidget(kv(QStringLiteral("CV%"), fixedNum(r.stats.cv, 3) + QStringLiteral("٪"), tiles));
+    tileFlow->addWidget(kv(QStringLiteral("Min"), fixedNum(r.stats.min, 2), tiles));
+    tileFlow->addWidget(kv(QStringLiteral("Max"), fixedNum(r.stats.max, 2), tiles));
+    card->body()->addWidget(tiles);
+    if (r.accepted || r.few) {
+        auto *badges = new QWidget(card);
+        badges->setObjectName(QStringLiteral("badges"));
+        auto *badgeFlow = new FlowLayout(badges, 8, 8);
+        badgeFlow->setContentsMargins(0, 0, 0, 0);
+        if (r.accepted)
+            badgeFlow->addWidget(badge(*r.accepted, QStringLiteral("CV خارج از حد مجاز"), QStringLiteral("دقت قابل قبول"), badges));
+        if (r.few)
+            badgeFlow->addWidget(new StatusBadge(QStringLiteral("کمتر از %1 داده (%2/%1) — نتیجه معتبر نیست")
+                                                     .arg(RepeatabilityTabState::minCount)
+                                                     .arg(r.stats.n),
+                                                 colors::warning, QStringLiteral("warning_amber"), badges));
+        card->body()->addWidget(badges);
+    }
+    m_column->addResult(card);
+}
+
+} // namespace qc

@@ -1,0 +1,103 @@
+// The repeatability tool: the CV of a run of replicates against an allowed CV that the tab
+// remembers per test name.
+#pragma once
+
+#include "core/utils/stats.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace qc {
+
+class DataField;
+class TextField;
+class ToolColumn;
+
+// What the tab shows and reports for its two input texts.
+struct RepeatabilityResult {
+    QList<double> values;
+    StatResult stats;
+    std::optional<double> limit;    // the allowed CV, when the field reads as a number above 0
+    std::optional<bool> accepted;   // with a limit and at least 2 values
+    bool few = false;               // 2 to 19 values
+    bool cvInvalid = false;         // the CV field holds text that is not a number above 0
+    int unreadable = 0;             // pieces of the data that are not numbers
+    bool outOfRange = false;        // the statistics are not finite
+
+    // Enough for results and a report.
+    bool hasResults() const { return stats.n >= 2 && !outOfRange; }
+    // z of each value (0 when the SD is 0).
+    QList<double> zScores() const;
+};
+
+class RepeatabilityTabState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int minCount = 20;
+
+    explicit RepeatabilityTabState(QWidget *tab);
+
+    static RepeatabilityResult calc(const QString &data, const QString &cv);
+    RepeatabilityResult calc() const;
+    // The memory's key of a test name: trimmed, lower case.
+    static QString testKey(const QString &name);
+
+    // The fields (made by the state, placed by the tab).
+    TextField *testField() const { return m_test; }
+    TextField *cvController() const { return m_cv; }
+    DataField *dataController() const { return m_data; }
+
+    // Reads the remembered limits; what the user set since the tab started wins over what is read.
+    QCoro::Task<> loadCvMap();
+    // The user's edit of the test name: fills an empty CV field with the remembered limit.
+    void onTestChanged();
+    // Remembers the CV field's limit for the test (a number above 0 and a test name needed); the
+    // stored memory gains or changes that one member, every other member stays.
+    void rememberCv();
+    const nlohmann::ordered_json &cvMap() const { return m_cvMap; }
+    bool cvMapLoaded() const { return m_cvMapLoaded; }
+
+    nlohmann::ordered_json payload() const;
+    void applyPayload(const nlohmann::ordered_json &payload);
+    void clearInputs();
+
+    static QString settingsKey() { return QStringLiteral("repeatability_cv"); }
+
+Q_SIGNALS:
+    // An input changed: the results are due again.
+    void inputsChanged();
+
+private:
+    QPointer<QWidget> m_tab;
+    TextField *m_test = nullptr;
+    TextField *m_cv = nullptr;
+    DataField *m_data = nullptr;
+    nlohmann::ordered_json m_cvMap = nlohmann::ordered_json::object();
+    // Members set since the tab started; they win over what the first read returns.
+    nlohmann::ordered_json m_setHere = nlohmann::ordered_json::object();
+    bool m_cvMapLoaded = false;
+};
+
+class RepeatabilityTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit RepeatabilityTab(QWidget *parent = nullptr);
+
+    RepeatabilityTabState &state() const { return *m_state; }
+    // Rebuilds the results from the fields.
+    void refresh();
+
+private:
+    RepeatabilityTabState *m_state = nullptr;
+    ToolColumn *m_column = nullptr;
+};
+
+} // namespace qc

@@ -1,0 +1,372 @@
+#include "features/validation/tool_pieces.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/numbers.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/status_badge.h"
+#include "core/widgets/text_field.h"
+#include "core/widgets/widget_pieces.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace qc {
+
+// ---- reading numbers ---------------------------------------------------------------------------
+
+QList<double> nums(const QString &text)
+{
+    return Numbers::parseList(text);
+}
+
+NumberList readNums(const QString &text)
+{
+    NumberList list;
+    QStringList dropped;
+    list.values = Numbers::parseList(text, &dropped);
+    list.unreadable = int(dropped.size());
+    return list;
+}
+
+LineList readLines(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    LineList out;
+    if (text.isEmpty())
+        return out;
+    for (const QString &line : text.split(breaks)) {
+        NumberList l = readNums(line);
+        out.lines.append(l.values);
+        out.blank.append(line.trimmed().isEmpty());
+        out.unreadable += l.unreadable;
+    }
+    return out;
+}
+
+PairList readPairs(const QString &text)
+{
+    const LineList lines = readLines(text);
+    PairList pairs;
+    pairs.unreadable = lines.unreadable;
+    for (qsizetype i = 0; i < lines.lines.size(); ++i) {
+        const QList<double> &l = lines.lines[i];
+        if (l.size() >= 2) {
+            pairs.first.append(l[0]);
+            pairs.second.append(l[1]);
+        } else if (!lines.blank[i]) {
+            ++pairs.shortLines;
+        }
+    }
+    return pairs;
+}
+
+std::optional<double> readNumber(const QString &text)
+{
+    return Numbers::parse(text);
+}
+
+// ---- messages -----------------------------------------------------------------------------------
+
+namespace toolText {
+
+QString fallbackUsed(double fallback)
+{
+    return QStringLiteral("عدد معتبر نیست؛ در محاسبه %1 به کار می‌رود").arg(trimNum(fallback));
+}
+
+QString unreadablePieces(int m)
+{
+    return QStringLiteral("%1 مقدار عدد نیست و در محاسبه نیامد؛ رقم‌ها را با 0 تا 9 بنویسید.").arg(m);
+}
+
+QString shortLines(int m)
+{
+    return QStringLiteral("%1 خط کمتر از دو عدد دارد و در محاسبه نیامد.").arg(m);
+}
+
+QString outOfRange()
+{
+    return QStringLiteral("مقادیر خارج از محدوده‌ی محاسبه‌اند");
+}
+
+QString joined(const QStringList &parts)
+{
+    QStringList kept;
+    for (const QString &p : parts) {
+        if (!p.isEmpty())
+            kept << p;
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
+} // namespace toolText
+
+// ---- number texts -------------------------------------------------------------------------------
+
+QString trimNum(double value)
+{
+    return Numbers::formatTrimmed(value);
+}
+
+QString bidiNum(double value)
+{
+    const QString text = Numbers::fixed(value, 3);
+    return text.startsWith(QLatin1Char('-')) ? QStringLiteral("\u200E") + text : text;
+}
+
+QString fixedNum(double value, int decimals)
+{
+    return Numbers::fixed(value, decimals);
+}
+
+// ---- pieces -------------------------------------------------------------------------------------
+
+TextField *numField(const QString &label, const std::function<void()> &onChange, int width, QWidget *parent)
+{
+    auto *field = new TextField(label, QString(), parent);
+    field->setLeftToRight(true);
+    field->setFixedWidth(width);
+    field->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (onChange)
+        QObject::connect(field->edit(), &QLineEdit::textChanged, field, [onChange] { onChange(); });
+    return field;
+}
+
+namespace {
+
+// A tile on the page background with 10-pixel corners, painted so that it follows the theme.
+class KvTile : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 10, 10);
+        p.fillPath(path, AppTheme::current().background());
+    }
+};
+
+// A results-table row; a header row is tinted in the primary colour.
+class TableRow : public QWidget {
+public:
+    TableRow(bool header, QWidget *parent) : QWidget(parent), m_header(header) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_header)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 6, 6);
+        p.fillPath(path, withAlpha(colors::primary, 0.08));
+    }
+
+private:
+    bool m_header;
+};
+
+} // namespace
+
+QWidget *kv(const QString &label, const QString &value, QWidget *parent)
+{
+    auto *tile = new KvTile(parent);
+    tile->setObjectName(QStringLiteral("kv:") + label);
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(0);
+    row->addWidget(plainTextLabel(label + QStringLiteral(": "), TextStyle::bodySmall, tile));
+    QLabel *shown = plainTextLabel(value, TextStyle::titleSmall, tile);
+    shown->setObjectName(QStringLiteral("value"));
+    shown->setStyleSheet(QStringLiteral("color: %1;").arg(colors::primary.name()));
+    // Numbers read left to right whatever the page's direction.
+    shown->setLayoutDirection(Qt::LeftToRight);
+    row->addWidget(shown);
+    return tile;
+}
+
+StatusBadge *badge(bool ok, const QString &failText, const QString &okText, QWidget *parent)
+{
+    return ok ? new StatusBadge(okText, colors::success, QStringLiteral("check_circle"), parent)
+              : new StatusBadge(failText, colors::error, QStringLiteral("cancel"), parent);
+}
+
+QWidget *tr(const QStringList &cells, bool header, std::optional<bool> verdict, QWidget *parent)
+{
+    auto *row = new TableRow(header, parent);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(6, header ? 8 : 6, 6, header ? 8 : 6);
+    line->setSpacing(4);
+    for (const QString &cell : cells) {
+        QLabel *label = plainTextLabel(cell, header ? TextStyle::labelMedium : TextStyle::bodySmall, row);
+        label->setAlignment(Qt::AlignCenter);
+        if (header) {
+            QFont f = label->font();
+            f.setBold(true);
+            label->setFont(f);
+            label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        }
+        label->setMinimumWidth(0);
+        line->addWidget(label, 1);
+    }
+    auto *icon = new QLabel(row);
+    icon->setObjectName(QStringLiteral("verdict"));
+    icon->setFixedSize(24, 16);
+    icon->setAlignment(Qt::AlignCenter);
+    if (!header && verdict) {
+        icon->setPixmap(iconPixmap(*verdict ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
+                                   *verdict ? colors::success : colors::error, 16, row->devicePixelRatioF()));
+        icon->setProperty("ok", *verdict);
+    }
+    line->addWidget(icon);
+    return row;
+}
+
+DataField::DataField(const QString &label, const QString &hint, int minLines, QWidget *parent) : QWidget(parent)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    if (!label.isEmpty()) {
+        QLabel *name = plainTextLabel(label, TextStyle::labelMedium, this);
+        name->setObjectName(QStringLiteral("label"));
+        col->addWidget(name);
+    }
+    m_edit = new QPlainTextEdit(this);
+    m_edit->setProperty("filled", true);
+    m_edit->setAccessibleName(label);
+    m_edit->setPlaceholderText(hint);
+    m_edit->setLayoutDirection(Qt::LeftToRight);
+    QTextOption option = m_edit->document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    m_edit->document()->setDefaultTextOption(option);
+    m_edit->setTabChangesFocus(true);
+    const int lineHeight = m_edit->fontMetrics().lineSpacing();
+    m_edit->setMinimumHeight(std::max(minLines, 2) * lineHeight + 24);
+    col->addWidget(m_edit);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("error"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setProperty("role", QStringLiteral("error"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    col->addWidget(m_error);
+    connect(m_edit, &QPlainTextEdit::textChanged, this, &DataField::changed);
+}
+
+QString DataField::text() const
+{
+    return m_edit->toPlainText();
+}
+
+void DataField::setText(const QString &text)
+{
+    m_edit->setPlainText(text);
+}
+
+void DataField::setError(const QString &message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+}
+
+QString DataField::error() const
+{
+    return m_error->text();
+}
+
+QWidget *cardTitle(const QString &icon, const QString &title, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(iconLabel(icon, colors::primary, 22, w));
+    QLabel *label = plainTextLabel(title, TextStyle::titleMedium, w, true);
+    label->setObjectName(QStringLiteral("title"));
+    row->addWidget(label, 1);
+    return w;
+}
+
+QLabel *smallText(const QString &text, QWidget *parent)
+{
+    return plainTextLabel(text, TextStyle::bodySmall, parent, true);
+}
+
+ToolColumn::ToolColumn(QWidget *parent) : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(m_scroll);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("toolContent"));
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(24, 24, 24, 24);
+    col->setSpacing(16);
+    m_top = new QVBoxLayout;
+    m_top->setSpacing(16);
+    col->addLayout(m_top);
+    m_results = new QWidget(content);
+    m_results->setObjectName(QStringLiteral("results"));
+    m_resultsLayout = new QVBoxLayout(m_results);
+    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultsLayout->setSpacing(16);
+    col->addWidget(m_results);
+    m_results->hide();
+    m_bottom = new QVBoxLayout;
+    m_bottom->setSpacing(16);
+    col->addLayout(m_bottom);
+    col->addStretch(1);
+    m_scroll->setWidget(content);
+}
+
+void ToolColumn::addTop(QWidget *w)
+{
+    m_top->addWidget(w);
+}
+
+void ToolColumn::clearResults()
+{
+    while (QLayoutItem *item = m_resultsLayout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            // Out of the tab at once; deleted once the event that led here has ended.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_results->hide();
+}
+
+void ToolColumn::addResult(QWidget *w)
+{
+    m_resultsLayout->addWidget(w);
+    m_results->show();
+}
+
+void ToolColumn::addBottom(QWidget *w)
+{
+    m_bottom->addWidget(w);
+}
+
+} // namespace qc
