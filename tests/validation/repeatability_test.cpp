@@ -76,7 +76,8 @@ TEST_F(Repeatability, TypedRunShowsItsTilesAndBadges)
     EXPECT_EQ(shown[1]->label(), QStringLiteral("کمتر از 20 داده (10/20) — نتیجه معتبر نیست"));
     EXPECT_EQ(shown[1]->color(), QColor(0xF5, 0x9E, 0x0B));
     // Typing went on in the data field: each edit rebuilt the results, not the field.
-    EXPECT_TRUE(state().dataController()->edit()->hasFocus());
+    // (The window's focus child: whether the window itself is active depends on the other tests.)
+    EXPECT_EQ(tab->focusWidget(), state().dataController()->edit());
     EXPECT_EQ(state().dataController()->edit()->textCursor().position(), 29);
 }
 
