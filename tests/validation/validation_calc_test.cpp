@@ -140,6 +140,171 @@ TEST(CellLinPoint, Verdicts)
     }
 }
 
+// ---- method comparison ------------------------------------------------------------------------
+
+// The reference figures of these pairs, worked out by hand (two-pass sums about the means).
+const QList<double> kRefX = {60, 65, 80, 100, 120, 150, 200, 250};
+const QList<double> kTestY = {58, 63.8, 79.5, 101.2, 118.9, 152.3, 197.5, 251};
+
+void expectRelNear(double got, double want, const char *what)
+{
+    EXPECT_NEAR(got, want, std::abs(want) * 1e-12 + 1e-12) << what;
+}
+
+TEST(Regression, MethodComparisonAgainstReferenceFigures)
+{
+    const RegressionResult r = ValidationCalc::regression(kRefX, kTestY, {20, 50, 100, 500}, 2);
+    EXPECT_EQ(r.n, 8);
+    expectRelNear(r.slope, 1.0063086598935655, "slope");
+    expectRelNear(r.intercept, -1.1582970488630906, "intercept");
+    expectRelNear(r.r, 0.9997155436072186, "r");
+    expectRelNear(r.see, 1.761373069827764, "see");
+    // t = 2.45 at 6 degrees of freedom.
+    EXPECT_NEAR(r.slopeLow, 0.98230, 5e-6);
+    EXPECT_NEAR(r.slopeHigh, 1.03032, 5e-6);
+    EXPECT_FALSE(r.proportionalBias);
+    EXPECT_FALSE(r.constantBias);
+    EXPECT_TRUE(r.issue.isEmpty());
+
+    struct Level {
+        double level, biasPct;
+        bool ok;
+    };
+    const Level levels[] = {{20, 5.16, false}, {50, 1.69, true}, {100, 0.53, true}, {500, 0.40, true}};
+    ASSERT_EQ(r.levels.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const DecisionLevel &d = r.levels[i];
+        EXPECT_EQ(d.level, levels[i].level);
+        EXPECT_NEAR(d.predicted, 1.0063086598935655 * d.level - 1.1582970488630906, 1e-9) << d.level;
+        EXPECT_NEAR(d.bias, d.predicted - d.level, 1e-12) << d.level;
+        EXPECT_NEAR(d.biasPct, levels[i].biasPct, 0.005) << d.level;
+        EXPECT_EQ(d.ok, levels[i].ok) << d.level;
+    }
+}
+
+TEST(Regression, SmallAndDegenerateSets)
+{
+    // Three pairs: 1 degree of freedom, t 12.71. Sxx 2, Sxy 1, Syy 14: slope 0.5, see sqrt(13.5).
+    const RegressionResult wide = ValidationCalc::regression({1, 2, 3}, {5, 1, 6}, {}, 2);
+    EXPECT_DOUBLE_EQ(wide.slope, 0.5);
+    EXPECT_DOUBLE_EQ(wide.intercept, 3);
+    EXPECT_NEAR(wide.see, std::sqrt(13.5), 1e-12);
+    EXPECT_NEAR(wide.slopeLow, 0.5 - 12.71 * std::sqrt(13.5) / std::sqrt(2.0), 1e-9);  // -32.5215
+    EXPECT_NEAR(wide.slopeHigh, 33.5215, 5e-5);
+    EXPECT_FALSE(wide.proportionalBias);
+    EXPECT_FALSE(wide.constantBias);
+
+    // On the line y = 2x + 1: both intervals collapse onto their point.
+    const RegressionResult line = ValidationCalc::regression({1, 2, 3}, {3, 5, 7}, {-10, 0}, 2);
+    EXPECT_DOUBLE_EQ(line.slope, 2);
+    EXPECT_DOUBLE_EQ(line.intercept, 1);
+    EXPECT_DOUBLE_EQ(line.r, 1);
+    EXPECT_EQ(line.see, 0);
+    EXPECT_EQ(line.slopeLow, 2);
+    EXPECT_EQ(line.slopeHigh, 2);
+    EXPECT_TRUE(line.proportionalBias);
+    EXPECT_TRUE(line.constantBias);
+    ASSERT_EQ(line.levels.size(), 2);
+    // Level -10: predicted -19, bias -9, 90 % of |-10|.
+    EXPECT_DOUBLE_EQ(line.levels[0].predicted, -19);
+    EXPECT_DOUBLE_EQ(line.levels[0].bias, -9);
+    EXPECT_DOUBLE_EQ(line.levels[0].biasPct, 90);
+    EXPECT_FALSE(line.levels[0].ok);
+    // Level 0: bias% 0, acceptable.
+    EXPECT_EQ(line.levels[1].biasPct, 0);
+    EXPECT_TRUE(line.levels[1].ok);
+
+    // Fewer than 3 pairs: the empty result, levels not evaluated.
+    const RegressionResult two = ValidationCalc::regression({1, 2}, {3, 5}, {10}, 2);
+    EXPECT_EQ(two.n, 0);
+    EXPECT_EQ(two.slope, 0);
+    EXPECT_TRUE(two.levels.isEmpty());
+    EXPECT_TRUE(two.issue.isEmpty());
+    EXPECT_EQ(ValidationCalc::regression({1, 2, 3}, {3, 5}, {10}, 2).n, 0);
+
+    // Unequal lists: only the first n of the longer one count.
+    const RegressionResult cut = ValidationCalc::regression({1, 2, 3, 1000}, {5, 1, 6}, {}, 2);
+    EXPECT_EQ(cut.n, 3);
+    EXPECT_DOUBLE_EQ(cut.slope, wide.slope);
+    EXPECT_DOUBLE_EQ(cut.see, wide.see);
+}
+
+TEST(Regression, IdenticalXGivesNoLine)
+{
+    // 0.1 three times has a mean a little off 0.1: Sxx must still be 0, not a tiny number that
+    // makes a huge slope.
+    for (const QList<double> &xs : {QList<double>{5, 5, 5}, QList<double>{0.1, 0.1, 0.1}}) {
+        const RegressionResult r = ValidationCalc::regression(xs, {1, 2, 4}, {20, 50}, 2);
+        EXPECT_EQ(r.n, 3);
+        EXPECT_EQ(r.slope, 0);
+        EXPECT_DOUBLE_EQ(r.intercept, 7.0 / 3);
+        EXPECT_EQ(r.r, 0);
+        EXPECT_EQ(r.slopeLow, 0);
+        EXPECT_EQ(r.slopeHigh, 0);
+        EXPECT_FALSE(r.proportionalBias);
+        EXPECT_FALSE(r.constantBias);
+        EXPECT_TRUE(r.levels.isEmpty());
+        EXPECT_EQ(r.issue, QStringLiteral("همه‌ی مقادیر X یکسان‌اند؛ خط رگرسیون را نمی‌توان محاسبه کرد."));
+    }
+}
+
+TEST(Regression, EqualYGivesAFlatLineWithoutCorrelation)
+{
+    for (double y : {5.0, 0.1}) {
+        const RegressionResult r = ValidationCalc::regression({1, 2, 3}, {y, y, y}, {}, 2);
+        EXPECT_EQ(r.slope, 0) << y;
+        EXPECT_EQ(r.r, 0) << y;
+        EXPECT_EQ(r.see, 0) << y;
+        EXPECT_DOUBLE_EQ(r.intercept, y) << y;
+        EXPECT_TRUE(r.issue.isEmpty());
+    }
+}
+
+// ---- paired t-test ----------------------------------------------------------------------------
+
+TEST(BiochemTTest, Verdicts)
+{
+    struct Case {
+        const char *what;
+        QList<double> ref, test;
+        int n;
+        double bias, biasPct, sdDiff, t, tCritical;
+        bool ok, steady;
+    };
+    const Case cases[] = {
+        // d = 3, 0, 3, -1, 5: mean 2, SD sqrt(24 / 4), t = 2 / (SD / sqrt 5).
+        {"within", {125, 130, 140, 150, 160}, {128, 130, 143, 149, 165}, 5, 2, 2.0 / 141 * 100, std::sqrt(6.0),
+         2 / (std::sqrt(6.0) / std::sqrt(5.0)), 2.78, true, false},
+        // d = -1, -2, -2: mean -5/3, SD sqrt(1/3), |t| 5 against 4.3.
+        {"significant", {10, 20, 30}, {9, 18, 28}, 3, -5.0 / 3, 5.0 / 3 / 20 * 100, std::sqrt(1.0 / 3), 5, 4.3, false,
+         false},
+        {"one pair", {10}, {12}, 0, 0, 0, 0, 0, 0, false, false},
+        {"no pairs", {}, {}, 0, 0, 0, 0, 0, 0, false, false},
+        // The same shift of 3 in every pair: no spread, a real difference.
+        {"steady difference", {100, 110, 120}, {103, 113, 123}, 3, 3, 3.0 / 110 * 100, 0, 0, 4.3, false, true},
+        // Differences equal but for round-off (0.30000000000000004, 0.3, 0.29999999999999993).
+        {"steady but for round-off", {0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}, 3, 0.3, 150, 0, 0, 4.3, false, true},
+        {"no difference at all", {1, 2, 3}, {1, 2, 3}, 3, 0, 0, 0, 0, 4.3, true, false},
+        // Reference mean 0: bias shows, the percentage is 0.
+        {"reference mean 0", {-1, 1}, {4, 6}, 2, 5, 0, 0, 0, 12.71, false, true},
+    };
+    for (const Case &c : cases) {
+        const BiochemTTest b = ValidationCalc::biochemTTest(c.ref, c.test);
+        EXPECT_EQ(b.n, c.n) << c.what;
+        EXPECT_NEAR(b.bias, c.bias, 1e-9) << c.what;
+        EXPECT_NEAR(b.biasPct, c.biasPct, 1e-9) << c.what;
+        EXPECT_NEAR(b.sdDiff, c.sdDiff, 1e-9) << c.what;
+        EXPECT_NEAR(b.t, c.t, 1e-9) << c.what;
+        EXPECT_DOUBLE_EQ(b.tCritical, c.tCritical) << c.what;
+        EXPECT_EQ(b.ok, c.ok) << c.what;
+        EXPECT_EQ(b.steadyDifference, c.steady) << c.what;
+    }
+    const BiochemTTest within = ValidationCalc::biochemTTest({125, 130, 140, 150, 160}, {128, 130, 143, 149, 165});
+    EXPECT_DOUBLE_EQ(within.refMean, 141);
+    EXPECT_DOUBLE_EQ(within.testMean, 143);
+    EXPECT_NEAR(within.t, 1.8257, 5e-5);
+}
+
 // ---- ELISA ------------------------------------------------------------------------------------
 
 QList<double> halvingFactors(int n)
@@ -249,6 +414,31 @@ TEST(ValidationOverflow, FieldsStayFiniteAndNothingPasses)
     const ElisaPrecision e = ValidationCalc::elisaPrecision({big, -big, big}, 1e300);
     EXPECT_TRUE(allFinite({e.mean, e.sd, e.cv}));
     EXPECT_FALSE(e.ok);
+
+    // X of 1e200 (and already 1e154) square beyond the largest double.
+    for (double x : {1e200, 1e154}) {
+        const RegressionResult r = ValidationCalc::regression({x, 2 * x, 3 * x}, {1, 2, 3}, {100}, 1e300);
+        EXPECT_EQ(r.n, 3) << x;
+        for (double v : {r.slope, r.intercept, r.r, r.see, r.slopeLow, r.slopeHigh})
+            EXPECT_EQ(v, 0) << x;
+        EXPECT_FALSE(r.proportionalBias || r.constantBias) << x;
+        EXPECT_TRUE(r.levels.isEmpty()) << x;
+        EXPECT_EQ(r.issue, QStringLiteral("مقادیر واردشده برای محاسبه بیش از حد بزرگ‌اند.")) << x;
+    }
+    // A decision level that overflows on its own fails alone.
+    const RegressionResult level = ValidationCalc::regression({1, 2, 3}, {2, 4, 6.5}, {1.7e308, 2}, 1e300);
+    ASSERT_EQ(level.levels.size(), 2);
+    EXPECT_TRUE(allFinite({level.levels[0].predicted, level.levels[0].bias, level.levels[0].biasPct}));
+    EXPECT_FALSE(level.levels[0].ok);
+    EXPECT_TRUE(level.levels[1].ok);
+
+    // Differences whose spread overflows: the t-test reports t 0 for an infinite SD.
+    const BiochemTTest t = ValidationCalc::biochemTTest({0, 0, 0}, {1e200, -1e200, 3e200});
+    EXPECT_TRUE(allFinite({t.refMean, t.testMean, t.bias, t.biasPct, t.sdDiff, t.t, t.tCritical}));
+    EXPECT_FALSE(t.ok);
+    const BiochemTTest d = ValidationCalc::biochemTTest({-1e308, 1e308}, {1e308, -1e308});
+    EXPECT_TRUE(allFinite({d.refMean, d.testMean, d.bias, d.biasPct, d.sdDiff, d.t, d.tCritical}));
+    EXPECT_FALSE(d.ok);
 }
 
 } // namespace

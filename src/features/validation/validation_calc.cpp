@@ -1,6 +1,7 @@
 #include "features/validation/validation_calc.h"
 
 #include "core/utils/stats.h"
+#include "features/hematology/hema_calc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +99,118 @@ CellLinPoint ValidationCalc::cellLinPoint(const QList<double> &values, int tube,
     const bool finite = keepFinite({&c.mean, &c.expected, &c.recovery, &c.bias});
     c.ok = finite && (c.zeroTube || (c.expected != 0.0 && c.bias <= allowedBias));
     return c;
+}
+
+RegressionResult ValidationCalc::regression(const QList<double> &xs, const QList<double> &ys,
+                                            const QList<double> &decisionLevels, double allowedError)
+{
+    RegressionResult res;
+    const qsizetype n = std::min(xs.size(), ys.size());
+    if (n < 3)
+        return res;
+    res.n = int(n);
+
+    double sumX = 0.0;
+    double sumY = 0.0;
+    for (qsizetype i = 0; i < n; ++i) {
+        sumX += xs[i];
+        sumY += ys[i];
+    }
+    const double meanX = sumX / double(n);
+    const double meanY = sumY / double(n);
+    // Equal values are taken as equal, whatever the rounding of their mean: identical X values
+    // would otherwise leave a tiny Sxx and a meaningless slope, equal Y values a stray r.
+    const auto allEqual = [n](const QList<double> &v) {
+        return std::all_of(v.begin(), v.begin() + n, [&](double x) { return x == v.front(); });
+    };
+    const bool sameX = allEqual(xs);
+    const bool sameY = allEqual(ys);
+    double sxx = 0.0;
+    double syy = 0.0;
+    double sxy = 0.0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const double dx = sameX ? 0.0 : xs[i] - meanX;
+        const double dy = sameY ? 0.0 : ys[i] - meanY;
+        sxx += dx * dx;
+        syy += dy * dy;
+        sxy += dx * dy;
+    }
+    const bool lineExists = sxx != 0.0;
+    const double slope = lineExists ? sxy / sxx : 0.0;
+    const double intercept = meanY - slope * meanX;
+    const double r = lineExists && syy != 0.0 ? sxy / std::sqrt(sxx * syy) : 0.0;
+    const double see = std::sqrt(std::abs(syy - slope * sxy) / double(n - 2));
+    const double seSlope = lineExists ? see / std::sqrt(sxx) : 0.0;
+    const double seIntercept = lineExists ? std::sqrt(1.0 / double(n) + meanX * meanX / sxx) * see : 0.0;
+    const double t = HemaCalc::criticalT(int(n) - 2);
+    const double interceptLow = intercept - t * seIntercept;
+    const double interceptHigh = intercept + t * seIntercept;
+
+    res.slope = slope;
+    res.intercept = intercept;
+    res.r = r;
+    res.see = see;
+    res.slopeLow = slope - t * seSlope;
+    res.slopeHigh = slope + t * seSlope;
+    const bool fieldsFinite = keepFinite({&res.slope, &res.intercept, &res.r, &res.see, &res.slopeLow, &res.slopeHigh});
+    const bool sumsFinite = std::isfinite(meanX) && std::isfinite(meanY) && std::isfinite(sxx) && std::isfinite(syy)
+                            && std::isfinite(sxy) && std::isfinite(interceptLow) && std::isfinite(interceptHigh);
+    if (!fieldsFinite || !sumsFinite) {
+        // Part of the line could not be computed: none of it is shown, nothing is judged.
+        RegressionResult overflow;
+        overflow.n = res.n;
+        overflow.issue = overflowIssue();
+        return overflow;
+    }
+    if (!lineExists) {
+        res.issue = identicalXIssue();
+        return res;
+    }
+    res.proportionalBias = !(res.slopeLow <= 1.0 && res.slopeHigh >= 1.0);
+    res.constantBias = !(interceptLow <= 0.0 && interceptHigh >= 0.0);
+    res.levels.reserve(decisionLevels.size());
+    for (double x : decisionLevels) {
+        DecisionLevel level;
+        level.level = x;
+        level.predicted = slope * x + intercept;
+        level.bias = level.predicted - x;
+        level.biasPct = percentOf(std::abs(level.bias), x);
+        const bool levelFinite = keepFinite({&level.level, &level.predicted, &level.bias, &level.biasPct});
+        level.ok = levelFinite && level.biasPct <= allowedError;
+        res.levels.append(level);
+    }
+    return res;
+}
+
+BiochemTTest ValidationCalc::biochemTTest(const QList<double> &reference, const QList<double> &test)
+{
+    const TTestResult tt = HemaCalc::tTest(reference, test);
+    BiochemTTest b;
+    b.n = tt.n;
+    b.refMean = tt.meanFirst;
+    b.testMean = tt.meanSecond;
+    b.bias = b.testMean - b.refMean;
+    b.biasPct = percentOf(std::abs(b.bias), b.refMean);
+    b.sdDiff = tt.sdDiff;
+    b.t = std::abs(tt.t);
+    b.tCritical = tt.tCritical;
+
+    // Differences that are all the same but for round-off, and not all 0: no spread, so any
+    // difference is significant (the t-test itself reports t 0 for an SD of exactly 0).
+    double largest = 0.0;
+    bool differencesFinite = true;
+    for (qsizetype i = 0; i < b.n; ++i) {
+        const double d = test[i] - reference[i];
+        differencesFinite = differencesFinite && std::isfinite(d);
+        largest = std::max(largest, std::abs(d));
+    }
+    b.steadyDifference = b.n >= 2 && differencesFinite && largest > 0.0 && b.sdDiff <= 1e-9 * largest;
+    if (b.steadyDifference)
+        b.t = 0.0;
+
+    const bool fieldsFinite = keepFinite({&b.refMean, &b.testMean, &b.bias, &b.biasPct, &b.sdDiff, &b.t, &b.tCritical});
+    b.ok = fieldsFinite && differencesFinite && b.n >= 2 && !b.steadyDifference && b.t <= b.tCritical;
+    return b;
 }
 
 QList<ElisaLinPoint> ValidationCalc::elisaLinearity(const QList<double> &means, const QList<double> &factors)

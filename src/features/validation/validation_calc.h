@@ -47,8 +47,9 @@ struct RegressionResult {
     bool proportionalBias = false;  // the slope interval misses 1
     bool constantBias = false;      // the intercept interval misses 0
     QList<DecisionLevel> levels;
-    // Why no line could be judged (identical X values, numbers too large), else empty. When set,
-    // both flags are false and no level is listed.
+    // Why no line could be judged, else empty. When set, both flags are false and no level is
+    // listed: identical X values keep slope 0, intercept meanY and r 0; numbers too large for
+    // the arithmetic leave every number 0.
     QString issue;
 };
 
@@ -105,6 +106,16 @@ public:
     // other than 0 and a bias of at most the allowed bias.
     static CellLinPoint cellLinPoint(const QList<double> &values, int tube, int tubes, double allowedBias,
                                      double refFirst, double refLast);
+
+    // Ordinary least squares of Y (test method) on X (reference method) over the first n pairs (n
+    // the shorter list), with the 95 % intervals of slope and intercept from the critical-t table,
+    // and each decision level judged against the line. Below 3 pairs: the empty result.
+    static RegressionResult regression(const QList<double> &xs, const QList<double> &ys,
+                                       const QList<double> &decisionLevels, double allowedError);
+
+    // Paired t-test of test - reference. Acceptable with at least 2 pairs, |t| at most the critical
+    // t, and no steady non-zero difference.
+    static BiochemTTest biochemTTest(const QList<double> &reference, const QList<double> &test);
 
     // Dilution i expects factor i times the mean of dilution 0. Pairs by position: the shorter
     // of the two lists decides the number of dilutions.
