@@ -1,11 +1,13 @@
 #include "app/app_shell.h"
 
 #include "app/module_registry.h"
+#include "core/database/installation.h"
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_controller.h"
 #include "core/utils/responsive.h"
 #include "core/utils/text.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/credit_footer.h"
 #include "core/widgets/cross_fade.h"
 #include "core/widgets/icons.h"
@@ -48,14 +50,15 @@ public:
         auto *row = new QVBoxLayout(this);
         row->setContentsMargins(8, 8, 8, 8);
         row->addWidget(new CreditFooter(true, this));
-        setCursor(Qt::PointingHandCursor);
+        if (installation::hasDesignerSite())
+            setCursor(Qt::PointingHandCursor);
         setToolTip(QString());
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (!m_hover)
+        if (!m_hover || !installation::hasDesignerSite())
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -173,7 +176,8 @@ void NavItem::paintEvent(QPaintEvent *)
     p.setPen(textColor);
     const QRect textBox = rtl ? QRect(pad, 0, width() - 2 * pad - iconSize - gap, height())
                               : QRect(pad + iconSize + gap, 0, width() - 2 * pad - iconSize - gap, height());
-    p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
+    // Absolute alignment: the title stands beside its icon whatever the painter's direction.
+    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
                p.fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width()));
 }
 
@@ -195,9 +199,11 @@ NavList::NavList(QWidget *parent) : QWidget(parent)
     names->setSpacing(0);
     auto *product = new QLabel(QStringLiteral("Orvanta"), header);
     setTextStyle(product, TextStyle::titleLarge);
+    alignToStart(product);
     names->addWidget(product);
     auto *version = new QLabel(QStringLiteral("v1.6.0"), header);
     setTextStyle(version, TextStyle::bodySmall);
+    alignToStart(version);
     names->addWidget(version);
     headerRow->addLayout(names, 1);
     col->addWidget(header);
@@ -228,10 +234,8 @@ NavList::NavList(QWidget *parent) : QWidget(parent)
     row->addWidget(m_avatar);
     auto *who = new QVBoxLayout;
     who->setSpacing(0);
-    m_userName = new QLabel(userRow);
-    m_userName->setTextFormat(Qt::PlainText);
+    m_userName = new ElidedLabel(QString(), userRow);
     setTextStyle(m_userName, TextStyle::titleSmall);
-    m_userName->setMinimumWidth(40);
     who->addWidget(m_userName);
     m_role = new QLabel(userRow);
     m_role->setTextFormat(Qt::PlainText);
@@ -283,6 +287,8 @@ void NavList::setSelectedIndex(int index)
         m_items[i]->setSelected(i == index);
 }
 
+QLabel *NavList::userNameLabel() const { return m_userName; }
+
 void NavList::refreshUser()
 {
     const AppTheme &theme = AppTheme::current();
@@ -302,7 +308,7 @@ void NavList::refreshUser()
         m_avatar->setPixmap(QPixmap());
         m_avatar->setText(initial);
     }
-    m_userName->setText(user ? user->fullName : QString());
+    m_userName->setFullText(user ? user->fullName : QString());
     m_userName->setStyleSheet(QStringLiteral("color: %1;").arg(theme.text().name()));
     m_role->setText(user ? roleLabel(user->role) : QString());
     m_signOut->setIcon(tintedIcon(QStringLiteral("logout"), theme.icon()));

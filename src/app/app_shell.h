@@ -20,6 +20,8 @@ class QVariantAnimation;
 
 namespace qc {
 
+class ElidedLabel;
+
 class SessionController;
 class SideDrawer;
 class ThemeController;
@@ -64,7 +66,7 @@ public:
     QList<NavItem *> items() const { return m_items; }
     QToolButton *signOutButton() const { return m_signOut; }
     QLabel *avatarLabel() const { return m_avatar; }
-    QLabel *userNameLabel() const { return m_userName; }
+    QLabel *userNameLabel() const;
     QLabel *roleLabelWidget() const { return m_role; }
 
 protected:
@@ -77,7 +79,7 @@ private:
     QList<NavItem *> m_items;
     QVBoxLayout *m_itemsLayout = nullptr;
     QLabel *m_avatar = nullptr;
-    QLabel *m_userName = nullptr;
+    ElidedLabel *m_userName = nullptr;
     QLabel *m_role = nullptr;
     QToolButton *m_signOut = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "core/theme/system_color_scheme.h"
 #include "core/theme/theme_controller.h"
 #include "core/widgets/cross_fade.h"
+#include "core/widgets/wheel_guard.h"
 #include "features/auth/login_page.h"
 #include "features/auth/session_controller.h"
 
@@ -121,6 +122,7 @@ void QcApp::setHomeContent(QWidget *content)
 void installLocaleAndFonts()
 {
     initAssets();
+    installWheelGuard();
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
 

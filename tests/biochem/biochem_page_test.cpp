@@ -1,3 +1,4 @@
+#include "core/utils/text.h"
 #include "core/widgets/chip.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/field_block.h"
@@ -174,7 +175,8 @@ TEST_F(PageTest, TheFlagsAreStoredAndSurviveARestart)
     // The chips are rebuilt after the flag is stored: wait for the rebuilt one.
     EXPECT_TRUE(waitUntil([&] {
         auto *chip = page->findChild<AnalyteChip *>(QStringLiteral("analyte-") + QString::number(a.id));
-        return chip && chip->chip()->toolTip().startsWith(QStringLiteral("CV=9.87٪ بیش از حد مجاز (5.0٪)"));
+        // Read without the direction marks that keep the line in order.
+        return chip && withoutDirectionMarks(chip->chip()->toolTip()).startsWith(QStringLiteral("CV=9.87٪ بیش از حد مجاز (5.0٪)"));
     }));
 
     // The label toggles as well; switching off stores "0".

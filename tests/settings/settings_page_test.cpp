@@ -1,3 +1,4 @@
+#include "core/database/installation.h"
 #include "core/utils/url_opener.h"
 #include "core/widgets/credit_footer.h"
 #include "core/widgets/snack_bar.h"
@@ -187,6 +188,7 @@ struct CountingOpener : UrlOpener {
 TEST(SettingsPage, TheCreditCardOpensTheDesignerSiteOncePerTap)
 {
     UiFixture f;
+    installation::overrideDesignerUrlForTesting(QStringLiteral("https://designer.example/"));
     CountingOpener opener;
     UrlOpener::setForTesting(&opener);
     {
@@ -201,4 +203,5 @@ TEST(SettingsPage, TheCreditCardOpensTheDesignerSiteOncePerTap)
         EXPECT_EQ(opener.opened, 2);
     }
     UrlOpener::setForTesting(nullptr);
+    installation::overrideDesignerUrlForTesting(QString());
 }

@@ -3,6 +3,7 @@
 #include "core/utils/responsive.h"
 #include "core/utils/url_opener.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/combo_box.h"
 #include "core/widgets/credit_footer.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/fade_slide_in.h"
@@ -13,6 +14,13 @@
 #include "core/widgets/text_field.h"
 #include "support/ui_fixture.h"
 
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QPushButton>
@@ -117,6 +125,7 @@ struct FakeOpener : UrlOpener {
 
 TEST(DesignerSite, BrowserFirstThenTheFallbackAndNeverAFailure)
 {
+    installation::overrideDesignerUrlForTesting(QStringLiteral("https://designer.example/"));
     FakeOpener fake;
     UrlOpener::setForTesting(&fake);
     openDesignerSite();
@@ -139,6 +148,28 @@ TEST(DesignerSite, BrowserFirstThenTheFallbackAndNeverAFailure)
     QTest::mouseClick(footer.nameLabel(), Qt::LeftButton);
     EXPECT_EQ(fake.opened.size(), 3);
     UrlOpener::setForTesting(nullptr);
+    installation::overrideDesignerUrlForTesting(QString());
+}
+
+TEST(DesignerSite, WithoutAnAddressTheNameIsNoLinkAndATapOpensNothing)
+{
+    installation::overrideDesignerUrlForTesting(QStringLiteral("  "));
+    FakeOpener fake;
+    fake.browserWorks = false;
+    UrlOpener::setForTesting(&fake);
+    openDesignerSite();
+    CreditFooter footer(true);
+    footer.show();
+    QTest::mouseClick(footer.nameLabel(), Qt::LeftButton);
+    // Neither the browser nor the fallback program is asked for anything.
+    EXPECT_TRUE(fake.opened.isEmpty());
+    EXPECT_TRUE(fake.programs.isEmpty());
+    EXPECT_TRUE(footer.toolTip().isEmpty());
+    EXPECT_NE(footer.nameLabel()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(footer.nameLabel()->styleSheet().contains(QStringLiteral("underline")));
+    EXPECT_TRUE(footer.nameLabel()->styleSheet().contains(AppTheme::current().primary().name()));
+    UrlOpener::setForTesting(nullptr);
+    installation::overrideDesignerUrlForTesting(QString());
 }
 
 TEST(SnackBar, OneAtATimeWithItsColour)
@@ -202,4 +233,62 @@ TEST(TextField, LabelFloatsWithContentOrFocusAndErrorsShowBelow)
     EXPECT_EQ(field->error(), QStringLiteral("الزامی"));
     field->setError(QString());
     EXPECT_TRUE(field->error().isEmpty());
+}
+
+// The wheel over a drop-down, spin box or date field the user has not taken up scrolls the page;
+// only a focused field takes it.
+TEST(WheelGuard, AnUnfocusedFieldKeepsItsValueAndThePageScrolls)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *col = new QVBoxLayout(&window);
+    auto *elsewhere = new QLineEdit(&window);
+    col->addWidget(elsewhere);
+    auto *scroll = new QScrollArea(&window);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *inner = new QVBoxLayout(content);
+    auto *combo = new ComboBox(content);
+    combo->addItems({QStringLiteral("الف"), QStringLiteral("ب"), QStringLiteral("ج")});
+    auto *plain = new QComboBox(content);
+    plain->addItems({QStringLiteral("یک"), QStringLiteral("دو")});
+    auto *spin = new QSpinBox(content);
+    spin->setRange(0, 100);
+    spin->setValue(50);
+    auto *date = new QDateEdit(QDate(2024, 3, 20), content);
+    inner->addWidget(combo);
+    inner->addWidget(plain);
+    inner->addWidget(spin);
+    inner->addWidget(date);
+    inner->addSpacing(2000);
+    scroll->setWidget(content);
+    col->addWidget(scroll);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    elsewhere->setFocus();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    auto turn = [](QWidget *w, int steps) {
+        const QPoint at(w->width() / 2, w->height() / 2);
+        QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    };
+    for (QWidget *field : std::initializer_list<QWidget *>{combo, plain, spin, date}) {
+        // Qt would give these fields focus on a wheel turn and let the same turn change them.
+        EXPECT_NE(field->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus);
+        const int before = bar->value();
+        turn(field, 1);
+        EXPECT_GT(bar->value(), before) << field->metaObject()->className();
+    }
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(plain->currentIndex(), 0);
+    EXPECT_EQ(spin->value(), 50);
+    EXPECT_EQ(date->date(), QDate(2024, 3, 20));
+
+    // Taken up by the user: the wheel changes it as always.
+    spin->setFocus();
+    turn(spin, -1);
+    EXPECT_EQ(spin->value(), 51);
 }

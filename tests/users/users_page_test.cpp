@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -426,4 +427,35 @@ TEST_F(UsersPageTest, TheShellShowsThePagesInTheirModulesAndTheUsersModuleOnlyTo
     for (const AppModule *m : shell.visibleModules())
         EXPECT_NE(m->id(), QStringLiteral("users"));
     EXPECT_EQ(shell.visibleModules().back()->id(), QStringLiteral("settings"));
+}
+
+TEST_F(UsersPageTest, AVeryLongNameIsCutAndEveryButtonStaysOnThePage)
+{
+    QString name;
+    while (name.size() < 200)
+        name += QStringLiteral("کاربر آزمایشگاه ");
+    name = name.left(200);
+    runSync(repo().create(name, QStringLiteral("pass1"), QStringLiteral("operator"), QStringLiteral("long")));
+    signInAsAdmin();
+    for (int width : {900, 640}) {
+        auto page = openPage();
+        page->resize(width, 700);
+        waitUntil([] { return false; }, 100);
+        EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0) << width;
+        const QRect inside = page->viewport()->rect();
+        for (QAbstractButton *b : page->findChildren<QAbstractButton *>()) {
+            if (!b->isVisibleTo(page.get()))
+                continue;
+            const QRect r(b->mapTo(page->viewport(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(inside.contains(r)) << width << " " << b->objectName().toStdString();
+        }
+        // The name is cut with "…" and whole in the tooltip.
+        bool found = false;
+        for (QLabel *l : page->findChildren<QLabel *>(QStringLiteral("fullName")))
+            if (l->toolTip() == name) {
+                found = true;
+                EXPECT_TRUE(l->text().endsWith(QChar(0x2026)));
+            }
+        EXPECT_TRUE(found) << width;
+    }
 }

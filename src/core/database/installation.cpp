@@ -12,6 +12,7 @@ QString fromHex(const char *hex) { return QString::fromUtf8(QByteArray::fromHex(
 struct Values {
     QString salt = fromHex(ORVANTA_PASSWORD_SALT_HEX);
     QString adminPassword = fromHex(ORVANTA_ADMIN_PASSWORD_HEX);
+    QString designerUrl = fromHex(ORVANTA_DESIGNER_URL_HEX).trimmed();
 };
 
 Values &values()
@@ -24,12 +25,15 @@ Values &values()
 
 QString passwordSaltPrefix() { return values().salt; }
 QString initialAdminPassword() { return values().adminPassword; }
-QString designerUrl() { return fromHex(ORVANTA_DESIGNER_URL_HEX); }
+QString designerUrl() { return values().designerUrl; }
+bool hasDesignerSite() { return !values().designerUrl.isEmpty(); }
 
 void overrideForTesting(const QString &saltPrefix, const QString &adminPassword)
 {
     values().salt = saltPrefix;
     values().adminPassword = adminPassword;
 }
+
+void overrideDesignerUrlForTesting(const QString &url) { values().designerUrl = url.trimmed(); }
 
 } // namespace qc::installation

@@ -164,10 +164,12 @@ QString AppTheme::styleSheet() const
              "QLineEdit[invalid=\"true\"] { border: 1px solid %5; }\n"
              "QLineEdit:read-only { color: %3; }\n"
              "QLineEdit:disabled, QComboBox:disabled { color: %6; }\n"
+             "QComboBox { combobox-popup: 0; }\n"
              "QComboBox::drop-down { border: none; width: 32px; }\n"
              "QComboBox::down-arrow { image: url(%9); width: 18px; height: 18px; }\n"
              "QComboBox QAbstractItemView { background: %7; border: 1px solid %2; selection-background-color: %8;"
-             " selection-color: %3; }\n")
+             " selection-color: %3; }\n"
+             "QComboBox QAbstractItemView::item { min-height: 34px; padding: 0 8px; }\n")
              .arg(field, divider, text, primary, css(colors::error), muted, surface, primarySoft,
                  isDark() ? QStringLiteral(":/theme/arrow-down-dark.svg") : QStringLiteral(":/theme/arrow-down-light.svg"));
 
@@ -216,7 +218,26 @@ QString AppTheme::styleSheet() const
                         " border-radius: 12px; gridline-color: %2; }\n"
                         "QHeaderView::section { background: %3; color: %4; border: none; padding: 8px; }\n")
              .arg(surface, divider, field, muted);
-    s += QStringLiteral("QCalendarWidget QWidget { alternate-background-color: %1; }\n").arg(field);
+    s += QStringLiteral("QCalendarWidget QWidget { alternate-background-color: %1; }\n"
+                        "QCalendarWidget QWidget#qt_calendar_navigationbar { background: %2; }\n"
+                        "QCalendarWidget QToolButton { color: %3; font-weight: 600; padding: 6px 10px; }\n"
+                        "QCalendarWidget QToolButton::menu-indicator { image: none; width: 0; }\n"
+                        "QCalendarWidget QAbstractItemView { background: %2; color: %3; border: none;"
+                        " selection-background-color: %4; selection-color: white; outline: 0; }\n"
+                        "QCalendarWidget QAbstractItemView:disabled { color: %5; }\n"
+                        "QCalendarWidget QSpinBox { padding: 4px 8px; }\n")
+             .arg(field, surface, text, primary, muted);
+    // Dialogs are sheets inside the main window (see core/widgets/sheet.h).
+    s += QStringLiteral("QDialog[sheet=\"true\"] { background: %1; border: 1px solid %2; border-radius: 20px; }\n")
+             .arg(surface, divider);
+    // Check boxes drawn in the theme: a rounded box in the muted colour, filled with the primary
+    // colour and a white tick when ticked.
+    s += QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1; border-radius: 5px;"
+                        " background: %2; }\n"
+                        "QCheckBox::indicator:hover { border-color: %3; }\n"
+                        "QCheckBox::indicator:checked { background: %3; border-color: %3; image: url(:/theme/check.svg); }\n"
+                        "QCheckBox::indicator:disabled { border-color: %4; }\n")
+             .arg(muted, surface, primary, divider);
     s += QStringLiteral("QWidget#windowBackground { background: %1; }\n").arg(bg);
     return s;
 }

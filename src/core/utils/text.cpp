@@ -4,6 +4,12 @@
 
 namespace qc {
 
+namespace {
+constexpr char16_t kRlm = 0x200F;
+constexpr char16_t kLri = 0x2066;
+constexpr char16_t kPdi = 0x2069;
+} // namespace
+
 QString firstCharacter(const QString &text)
 {
     const QString s = text.trimmed();
@@ -12,6 +18,26 @@ QString firstCharacter(const QString &text)
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
     const qsizetype end = finder.toNextBoundary();
     return s.left(end > 0 ? end : 1);
+}
+
+QString rtlLine(const QString &text)
+{
+    if (text.isEmpty() || text.front() == QChar(kRlm))
+        return text;
+    return QChar(kRlm) + text;
+}
+
+QString ltrSpan(const QString &text)
+{
+    return text.isEmpty() ? text : QChar(kLri) + text + QChar(kPdi);
+}
+
+QString withoutDirectionMarks(QString text)
+{
+    text.remove(QChar(kRlm));
+    text.remove(QChar(kLri));
+    text.remove(QChar(kPdi));
+    return text;
 }
 
 } // namespace qc

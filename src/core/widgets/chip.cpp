@@ -5,7 +5,9 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -19,17 +21,66 @@ Chip::Chip(const QString &text, const QString &icon, QWidget *parent) : QAbstrac
 {
     setText(text);
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setFont(AppTheme::font(TextStyle::labelLarge));
 }
 
 QSize Chip::sizeHint() const
 {
     const QFontMetricsF fm(font());
-    qreal w = fm.horizontalAdvance(text()) + 2 * kPad;
+    qreal w = fm.horizontalAdvance(text()) + 2 * kPad + 2 * m_reserve;
     if (!m_icon.isEmpty())
         w += kIcon + kGap;
     return QSize(int(std::ceil(w)) + 1, kHeight);
+}
+
+QSize Chip::minimumSizeHint() const
+{
+    const QFontMetricsF fm(font());
+    qreal w = fm.horizontalAdvance(QStringLiteral("……")) + 2 * kPad + 2 * m_reserve;
+    if (!m_icon.isEmpty())
+        w += kIcon + kGap;
+    return QSize(std::min(sizeHint().width(), int(std::ceil(w)) + 1), kHeight);
+}
+
+void Chip::setTextReserve(int pixels)
+{
+    m_reserve = std::max(0, pixels);
+    updateGeometry();
+    update();
+}
+
+QRectF Chip::textBox() const
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QRectF inner = QRectF(rect()).adjusted(kPad + m_reserve, 0, -kPad - m_reserve, 0);
+    if (!m_icon.isEmpty()) {
+        if (rtl)
+            inner.setRight(inner.right() - kIcon - kGap);
+        else
+            inner.setLeft(inner.left() + kIcon + kGap);
+    }
+    return inner;
+}
+
+QString Chip::shownText() const
+{
+    const QFontMetricsF fm(font());
+    const qreal room = textBox().width();
+    if (fm.horizontalAdvance(text()) <= room + 0.5)
+        return text();
+    return fm.elidedText(text(), Qt::ElideRight, room);
+}
+
+bool Chip::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && shownText() != text()) {
+        // The whole name first, then whatever the chip says of itself.
+        const QString tip = toolTip().isEmpty() ? text() : text() + QLatin1Char('\n') + toolTip();
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
+        return true;
+    }
+    return QAbstractButton::event(event);
 }
 
 void Chip::enterEvent(QEnterEvent *)
@@ -61,18 +112,14 @@ void Chip::paintEvent(QPaintEvent *)
     p.drawPath(path);
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QRectF inner = QRectF(rect()).adjusted(kPad, 0, -kPad, 0);
+    const QRectF inner = QRectF(rect()).adjusted(kPad, 0, -kPad, 0);
     if (!m_icon.isEmpty()) {
         const QRectF iconBox(rtl ? inner.right() - kIcon : inner.left(), inner.center().y() - kIcon / 2.0, kIcon, kIcon);
         paintIcon(p, m_icon, on ? theme.primary() : theme.icon(), iconBox);
-        if (rtl)
-            inner.setRight(inner.right() - kIcon - kGap);
-        else
-            inner.setLeft(inner.left() + kIcon + kGap);
     }
     p.setPen(fg);
     p.setFont(font());
-    p.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, text());
+    p.drawText(textBox(), Qt::AlignCenter | Qt::TextSingleLine, shownText());
 }
 
 } // namespace qc

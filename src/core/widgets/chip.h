@@ -11,17 +11,25 @@ class Chip : public QAbstractButton {
 public:
     explicit Chip(const QString &text, const QString &icon = {}, QWidget *parent = nullptr);
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Narrower than its text: a long name is cut with "…" and shown whole in the tooltip.
+    QSize minimumSizeHint() const override;
     QString iconName() const { return m_icon; }
+    // Room kept free on both sides of the text (for a mark drawn beside it).
+    void setTextReserve(int pixels);
+    // The text as drawn at the chip's present width, and its box.
+    QString shownText() const;
+    QRectF textBox() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;
+    bool event(QEvent *event) override;
 
 private:
     QString m_icon;
     bool m_hover = false;
+    int m_reserve = 0;
 };
 
 } // namespace qc

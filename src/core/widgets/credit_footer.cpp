@@ -13,6 +13,9 @@ namespace qc {
 
 void openDesignerSite()
 {
+    // Without an address there is nothing to open (and nothing to hand to the fallback).
+    if (!installation::hasDesignerSite())
+        return;
     try {
         const QUrl url(installation::designerUrl(), QUrl::StrictMode);
         bool opened = false;
@@ -40,11 +43,15 @@ CreditFooter::CreditFooter(bool compact, QWidget *parent) : QWidget(parent), m_c
     row->addWidget(m_lead);
     m_name = new QLabel(QStringLiteral("Sorivan"), this);
     m_name->setTextFormat(Qt::PlainText);
-    m_name->setCursor(Qt::PointingHandCursor);
-    m_name->installEventFilter(this);
+    // A link only when the installation names the designer's site.
+    if (installation::hasDesignerSite()) {
+        m_name->setCursor(Qt::PointingHandCursor);
+        m_name->installEventFilter(this);
+    }
     row->addWidget(m_name);
     row->addStretch(1);
-    setToolTip(installation::designerUrl());
+    if (installation::hasDesignerSite())
+        setToolTip(installation::designerUrl());
     restyle();
 }
 
@@ -58,9 +65,10 @@ void CreditFooter::restyle()
                               .arg(theme.muted().name())
                               .arg(pt));
     m_name->setStyleSheet(
-        QStringLiteral("color: %1; font-size: %2pt; font-weight: 700; text-decoration: underline; background: transparent;")
+        QStringLiteral("color: %1; font-size: %2pt; font-weight: 700; text-decoration: %3; background: transparent;")
             .arg(theme.primary().name())
-            .arg(pt));
+            .arg(pt)
+            .arg(installation::hasDesignerSite() ? QStringLiteral("underline") : QStringLiteral("none")));
 }
 
 bool CreditFooter::eventFilter(QObject *watched, QEvent *event)

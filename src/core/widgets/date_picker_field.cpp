@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
+#include "core/widgets/form_dialog.h"
 #include "core/widgets/icons.h"
 
 #include <QAbstractButton>
@@ -9,13 +10,15 @@
 #include <QCalendarWidget>
 #include <QDateTime>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qc {
@@ -65,14 +68,47 @@ QDate DatePickerField::initialDateFor(qint64 ms)
     return day;
 }
 
+namespace {
+
+// The toolkit's calendar in the program's look: Friday as the weekend of the Persian week, the
+// program's own arrows, and room for every row of days.
+void styleCalendar(QCalendarWidget *calendar)
+{
+    const AppTheme &theme = AppTheme::current();
+    QTextCharFormat plain;
+    plain.setForeground(theme.text());
+    QTextCharFormat weekend;
+    weekend.setForeground(colors::error);
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        calendar->setWeekdayTextFormat(Qt::DayOfWeek(day), day == Qt::Friday ? weekend : plain);
+    QTextCharFormat header;
+    header.setForeground(theme.muted());
+    header.setFontWeight(QFont::DemiBold);
+    calendar->setHeaderTextFormat(header);
+    const bool rtl = calendar->layoutDirection() == Qt::RightToLeft;
+    const QColor arrow = theme.text();
+    if (auto *prev = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth"))) {
+        prev->setIcon(tintedIcon(rtl ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"), arrow));
+        prev->setIconSize(QSize(22, 22));
+    }
+    if (auto *next = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth"))) {
+        next->setIcon(tintedIcon(rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), arrow));
+        next->setIconSize(QSize(22, 22));
+    }
+    // Six rows of days, the week-day names and the navigation bar, each as high as a line of
+    // the theme's text with its padding.
+    const int row = calendar->fontMetrics().height() + 14;
+    calendar->setMinimumSize(std::max(340, 7 * (calendar->fontMetrics().horizontalAdvance(QStringLiteral("۰۰")) + 26)),
+                             8 * row + 24);
+}
+
+} // namespace
+
 QDialog *DatePickerField::openPicker()
 {
-    auto *dialog = new QDialog(this);
+    auto *dialog = new FormDialog(m_label->text(), 500, QStringLiteral("تأیید"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(m_label->text());
     dialog->setObjectName(QStringLiteral("datePicker"));
-    auto *col = new QVBoxLayout(dialog);
     auto *calendar = new QCalendarWidget(dialog);
     calendar->setObjectName(QStringLiteral("calendar"));
     calendar->setMinimumDate(firstDate());
@@ -80,14 +116,9 @@ QDialog *DatePickerField::openPicker()
     calendar->setSelectedDate(initialDateFor(m_value));
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    col->addWidget(calendar);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    for (QAbstractButton *b : buttons->buttons())
-        if (buttons->buttonRole(b) == QDialogButtonBox::RejectRole)
-            b->setProperty("variant", QStringLiteral("text"));
-    col->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    styleCalendar(calendar);
+    dialog->body()->addWidget(calendar);
+    connect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
     connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
 
     QPointer<DatePickerField> self(this);

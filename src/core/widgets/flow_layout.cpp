@@ -66,7 +66,10 @@ int FlowLayout::place(const QRect &rect, bool apply) const
     for (QLayoutItem *item : m_items) {
         if (item->widget() && item->widget()->isHidden())
             continue;
-        const QSize hint = item->sizeHint();
+        // An item wider than the row (a long name) gets the row's width and cuts its text.
+        QSize hint = item->sizeHint();
+        if (rect.width() > 0 && hint.width() > rect.width())
+            hint.setWidth(std::max(rect.width(), item->minimumSize().width()));
         if (x > 0 && x + hint.width() > rect.width()) {
             x = 0;
             y += rowHeight + m_v;

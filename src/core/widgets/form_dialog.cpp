@@ -1,13 +1,20 @@
 #include "core/widgets/form_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qc {
+
+namespace {
+constexpr int kPadX = 24, kPadTop = 20, kPadBottom = 20;
+} // namespace
 
 FormDialog::FormDialog(const QString &title, int width, const QString &actionText, QWidget *parent,
                        Action action)
@@ -17,15 +24,36 @@ FormDialog::FormDialog(const QString &title, int width, const QString &actionTex
     setWindowModality(Qt::WindowModal);
     setLayoutDirection(Qt::RightToLeft);
     setFixedWidth(width);
+    presentAsSheet(this);
 
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setWordWrap(true);
-    setTextStyle(heading, TextStyle::titleLarge);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    m_titleIcon = new QLabel(this);
+    m_titleIcon->hide();
+    titleRow->addWidget(m_titleIcon, 0, Qt::AlignTop);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("dialogTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    setTextStyle(m_title, TextStyle::titleLarge);
+    titleRow->addWidget(m_title, 1);
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    m_close->setToolTip(QStringLiteral("بستن"));
+    m_close->setIcon(tintedIcon(QStringLiteral("close"), AppTheme::current().icon()));
+    m_close->setIconSize(QSize(20, 20));
+    m_close->setCursor(Qt::PointingHandCursor);
+    m_close->setFocusPolicy(Qt::NoFocus);
+    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
+    titleRow->addWidget(m_close, 0, Qt::AlignTop);
 
-    m_body = new QVBoxLayout;
+    m_scroll = new SheetBody(this);
+    auto *content = new QWidget(m_scroll);
+    content->setObjectName(QStringLiteral("scrollContent"));
+    m_body = new QVBoxLayout(content);
+    m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(12);
+    m_scroll->setWidget(content);
 
     m_cancel = new QPushButton(QStringLiteral("انصراف"), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -41,19 +69,31 @@ FormDialog::FormDialog(const QString &title, int width, const QString &actionTex
     m_action->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_action);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(8);
+    m_buttons->addStretch(1);
+    m_buttons->addWidget(m_cancel);
+    m_buttons->addWidget(m_action);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setContentsMargins(kPadX, kPadTop, kPadX, kPadBottom);
     layout->setSpacing(8);
-    layout->addWidget(heading);
+    layout->addLayout(titleRow);
     layout->addSpacing(8);
-    layout->addLayout(m_body);
+    layout->addWidget(m_scroll, 1);
     layout->addSpacing(12);
-    layout->addLayout(buttons);
+    layout->addLayout(m_buttons);
+}
+
+void FormDialog::setTitleIcon(const QString &icon, const QColor &color)
+{
+    m_titleIcon->setPixmap(iconPixmap(icon, color, 26, devicePixelRatioF()));
+    m_titleIcon->setVisible(!icon.isEmpty());
+}
+
+void FormDialog::reveal(QWidget *child)
+{
+    m_scroll->reveal(child);
 }
 
 } // namespace qc

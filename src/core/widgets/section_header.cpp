@@ -1,6 +1,7 @@
 #include "core/widgets/section_header.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 
 #include <QHBoxLayout>
@@ -42,13 +43,11 @@ SectionHeader::SectionHeader(const QString &title, const QString &subtitle, cons
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new QLabel(title, this);
-    m_title->setTextFormat(Qt::PlainText);
+    // A title or subtitle that is a long name is cut with "…", so the actions stay in view.
+    m_title = new ElidedLabel(title, this);
     setTextStyle(m_title, TextStyle::titleLarge);
     texts->addWidget(m_title);
-    m_subtitle = new QLabel(subtitle, this);
-    m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setWordWrap(true);
+    m_subtitle = new ElidedLabel(subtitle, this);
     setTextStyle(m_subtitle, TextStyle::bodySmall);
     m_subtitle->setVisible(!subtitle.isEmpty());
     texts->addWidget(m_subtitle);
@@ -64,7 +63,7 @@ void SectionHeader::addAction(QWidget *action)
         m_row->addWidget(action, 0, Qt::AlignVCenter);
 }
 
-QString SectionHeader::title() const { return m_title->text(); }
-QString SectionHeader::subtitle() const { return m_subtitle->text(); }
+QString SectionHeader::title() const { return m_title->fullText(); }
+QString SectionHeader::subtitle() const { return m_subtitle->fullText(); }
 
 } // namespace qc

@@ -2,6 +2,8 @@
 // with an optional subtitle, and optional actions at the end.
 #pragma once
 
+#include "core/widgets/elided_label.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -25,8 +27,8 @@ public:
 
 private:
     QHBoxLayout *m_row = nullptr;
-    QLabel *m_title = nullptr;
-    QLabel *m_subtitle = nullptr;
+    ElidedLabel *m_title = nullptr;
+    ElidedLabel *m_subtitle = nullptr;
 };
 
 // A square of the brand gradient holding a white icon (section headers, the sign-in emblem,

@@ -66,11 +66,15 @@ QPushButton *flatIconButton(const QString &icon, const QColor &color, const QStr
 
 QFrame *dividerLine(QWidget *parent, Qt::Orientation orientation)
 {
+    // Drawn by the theme's style sheet, so that it follows a change of theme.
     auto *line = new QFrame(parent);
     line->setObjectName(QStringLiteral("divider"));
-    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().divider().name()));
+    line->setProperty("divider", true);
+    line->setFrameShape(QFrame::NoFrame);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
     return line;
 }
 

@@ -2,7 +2,11 @@
 
 #include "core/theme/app_theme.h"
 
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+
+#include <cmath>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,17 +17,6 @@ namespace {
 
 constexpr int kDot = 9;
 constexpr int kDotGap = 6;
-
-// A chip whose text leaves room for the dot after the name.
-class DotChip : public Chip {
-public:
-    DotChip(const QString &text, int extra, QWidget *parent) : Chip(text, {}, parent), m_extra(extra) {}
-    QSize sizeHint() const override { return Chip::sizeHint() + QSize(2 * m_extra, 0); }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-private:
-    int m_extra;
-};
 
 class Dot : public QWidget {
 public:
@@ -82,24 +75,38 @@ AnalyteChip::AnalyteChip(qint64 analyteId, const QString &name, bool cvDot, bool
     // Room for the dashed border around the chip.
     row->setContentsMargins(4, 4, 4, 4);
     const int extra = cvDot ? (kDot + kDotGap + 1) / 2 + 4 : 0;
-    m_chip = new DotChip(name, extra, this);
+    m_chip = new Chip(name, {}, this);
+    m_chip->setTextReserve(extra);
     m_chip->setCheckable(true);
     row->addWidget(m_chip);
     if (cvDot) {
         m_dot = new Dot(m_chip);
         m_dot->setObjectName(QStringLiteral("cv-dot-") + QString::number(analyteId));
-        const QSize hint = m_chip->sizeHint();
-        const QFontMetrics fm(m_chip->font());
-        const int textW = fm.horizontalAdvance(name);
-        const int textStart = (hint.width() - textW) / 2;
-        // After the name: to its left in a right-to-left layout.
-        const int x = layoutDirection() == Qt::RightToLeft || QGuiApplication::layoutDirection() == Qt::RightToLeft
-                          ? textStart - kDotGap - kDot
-                          : textStart + textW + kDotGap;
-        m_dot->move(x, (hint.height() - kDot) / 2);
+        m_chip->installEventFilter(this);
+        placeDot();
     }
     if (dashed)
         m_chip->setObjectName(QStringLiteral("wg-dash-") + QString::number(analyteId));
+}
+
+void AnalyteChip::placeDot()
+{
+    if (!m_dot)
+        return;
+    // After the name as drawn (cut or whole): to its left in a right-to-left layout.
+    const QRectF box = m_chip->textBox();
+    const qreal textW = QFontMetricsF(m_chip->font()).horizontalAdvance(m_chip->shownText());
+    const qreal textStart = box.center().x() - textW / 2;
+    const bool rtl = m_chip->layoutDirection() == Qt::RightToLeft;
+    const qreal x = rtl ? textStart - kDotGap - kDot : textStart + textW + kDotGap;
+    m_dot->move(int(std::round(x)), (m_chip->height() - kDot) / 2);
+}
+
+bool AnalyteChip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_chip && event->type() == QEvent::Resize)
+        placeDot();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AnalyteChip::paintEvent(QPaintEvent *)

@@ -29,8 +29,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placeDot();
     Chip *m_chip = nullptr;
     QWidget *m_dot = nullptr;
     bool m_dashed;

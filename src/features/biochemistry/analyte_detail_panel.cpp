@@ -1,10 +1,13 @@
 #include "features/biochemistry/analyte_detail_panel.h"
 
+#include "core/widgets/combo_box.h"
 #include "core/constants/westgard_rules.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
+#include "core/utils/text.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/progress_ring.h"
@@ -122,7 +125,9 @@ QWidget *statTile(const StatTile &t, QWidget *parent)
     label->setObjectName(QStringLiteral("statLabel"));
     auto *value = textLabel(t.value, TextStyle::titleLarge, card);
     value->setObjectName(QStringLiteral("statValue"));
-    value->setLayoutDirection(Qt::LeftToRight);
+    // Under its label, on the same side: a number would otherwise stand at the other end.
+    alignToStart(label);
+    alignToStart(value);
     col->addStretch(1);
     col->addWidget(label);
     col->addWidget(value);
@@ -215,7 +220,7 @@ void AnalyteDetail::setRecords(ControlLot lot, Analyte analyte)
     const QString unit = m_state->analyte().unit.value_or(QString());
     if (!unit.isEmpty())
         label += QStringLiteral(" (") + unit + QStringLiteral(")");
-    m_valueLabel->setText(label);
+    m_valueLabel->setFullText(label);
 }
 
 // ---- entry card ----
@@ -235,7 +240,9 @@ void AnalyteDetail::buildEntryCard()
     auto *vcol = new QVBoxLayout(valueBlock);
     vcol->setContentsMargins(0, 0, 0, 0);
     vcol->setSpacing(4);
-    m_valueLabel = textLabel(QString(), TextStyle::labelMedium, valueBlock);
+    // The analyte's name in the label may be long: cut with "…", so the recorder and "ثبت" stay.
+    m_valueLabel = new ElidedLabel(QString(), valueBlock);
+    setTextStyle(m_valueLabel, TextStyle::labelMedium);
     m_value = new QLineEdit(valueBlock);
     m_value->setObjectName(QStringLiteral("valueField"));
     m_value->setLayoutDirection(Qt::LeftToRight);
@@ -259,7 +266,7 @@ void AnalyteDetail::buildEntryCard()
     m_recorderEmpty->setReadOnly(true);
     m_recorderEmpty->setMinimumHeight(52);
     m_recorderEmpty->addAction(tintedIcon(QStringLiteral("person"), AppTheme::current().muted()), QLineEdit::LeadingPosition);
-    m_recorderBox = new QComboBox(m_recorderBlock);
+    m_recorderBox = new ComboBox(m_recorderBlock);
     m_recorderBox->setObjectName(QStringLiteral("recorderBox"));
     m_recorderBox->setMinimumHeight(52);
     m_recorderBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -337,10 +344,9 @@ void AnalyteDetail::refreshRecorder()
         m_recorderNames = names;
         const QSignalBlocker block(m_recorderBox);
         m_recorderBox->clear();
-        const QFontMetrics fm(m_recorderBox->font());
+        // The drop-down cuts a long name with "…" in its field and its list.
         for (const QString &n : names) {
-            m_recorderBox->addItem(tintedIcon(QStringLiteral("person"), AppTheme::current().muted()),
-                                   fm.elidedText(n, Qt::ElideRight, 260));
+            m_recorderBox->addItem(tintedIcon(QStringLiteral("person"), AppTheme::current().muted()), n);
             m_recorderBox->setItemData(m_recorderBox->count() - 1, n, Qt::ToolTipRole);
         }
     }
@@ -415,7 +421,8 @@ QWidget *AnalyteDetail::profileNotice()
     card->setBorderColor(colors::warning);
     auto *row = new QHBoxLayout;
     row->addWidget(iconLabel(QStringLiteral("build"), colors::warning, 22, card));
-    auto *text = textLabel(QStringLiteral("در حال ساخت پروفایل QC — ") + QString::number(m_state->qc->remaining) +
+    auto *text = textLabel(QStringLiteral("در حال ساخت پروفایل ") + ltrSpan(QStringLiteral("QC")) + QStringLiteral(" — ") +
+                               QString::number(m_state->qc->remaining) +
                                QStringLiteral(" داده دیگر تا تکمیل ") + QString::number(BiochemService::profileSize) +
                                QStringLiteral(" داده اولیه."),
                            TextStyle::bodyMedium, card);

@@ -24,6 +24,7 @@ class QVariantAnimation;
 namespace qc {
 
 class AppCard;
+class ElidedLabel;
 class EntryRow;
 class LeveyJenningsChart;
 class ProgressRing;
@@ -76,7 +77,7 @@ private:
     QWidget *m_content = nullptr;
     AppCard *m_entryCard = nullptr;
     QGridLayout *m_entryGrid = nullptr;
-    QLabel *m_valueLabel = nullptr;
+    ElidedLabel *m_valueLabel = nullptr;
     QLineEdit *m_value = nullptr;
     QWidget *m_recorderBlock = nullptr;
     QComboBox *m_recorderBox = nullptr;

@@ -1,5 +1,6 @@
 #include "features/biochemistry/biochem_dialogs.h"
 
+#include "core/widgets/combo_box.h"
 #include "core/constants/qc_verdict.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
@@ -124,7 +125,7 @@ QCoro::Task<std::optional<LotEdit>> editLotDialog(QWidget *parent, ControlLot lo
     auto *stateLabel = new QLabel(QStringLiteral("وضعیت"), dialog);
     setTextStyle(stateLabel, TextStyle::labelMedium);
     dialog->body()->addWidget(stateLabel);
-    auto *state = new QComboBox(dialog);
+    auto *state = new ComboBox(dialog);
     state->setObjectName(QStringLiteral("statusField"));
     for (LotStatus s : {LotStatus::building, LotStatus::active, LotStatus::archived, LotStatus::expired})
         state->addItem(LotStatusX::label(s), int(s));

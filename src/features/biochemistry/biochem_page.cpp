@@ -4,6 +4,8 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/elided_label.h"
+#include "core/widgets/scroll_keeper.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/chip.h"
 #include "core/widgets/empty_state.h"
@@ -35,6 +37,14 @@ QLabel *styled(const QString &text, TextStyle style, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    setTextStyle(label, style);
+    return label;
+}
+
+// A name in a card or title: cut with "…" when its place is narrow, whole in the tooltip.
+ElidedLabel *styledName(const QString &text, TextStyle style, QWidget *parent)
+{
+    auto *label = new ElidedLabel(text, parent);
     setTextStyle(label, style);
     return label;
 }
@@ -113,7 +123,7 @@ BiochemPage::BiochemPage(QWidget *parent) : QWidget(parent)
                             QStringLiteral("backButton"), m_compactHeader);
     connect(back, &QPushButton::clicked, this, [this] { m_state->back(); });
     chead->addWidget(back);
-    m_compactTitle = styled(QString(), TextStyle::headlineSmall, m_compactHeader);
+    m_compactTitle = styledName(QString(), TextStyle::headlineSmall, m_compactHeader);
     chead->addWidget(m_compactTitle, 1);
     dcol->addWidget(m_compactHeader);
     m_detailScroll = new QScrollArea(m_detailColumn);
@@ -125,6 +135,8 @@ BiochemPage::BiochemPage(QWidget *parent) : QWidget(parent)
     m_detailLayout->setContentsMargins(20, 20, 20, 20);
     m_detailLayout->setSpacing(16);
     m_detailScroll->setWidget(m_detailContent);
+    // Reloads of the panel (a progress ring, cards made anew) keep the place the user scrolled to.
+    m_detailKeeper = new ScrollKeeper(m_detailScroll);
     dcol->addWidget(m_detailScroll, 1);
     row->addWidget(m_detailColumn, 1);
 
@@ -169,7 +181,7 @@ void BiochemPage::applyLayout()
         m_compactHeader->setVisible(false);
     }
     if (chosen)
-        m_compactTitle->setText(m_state->material->name);
+        m_compactTitle->setFullText(m_state->material->name);
 }
 
 void BiochemPage::redraw()
@@ -204,8 +216,8 @@ QWidget *BiochemPage::materialCard(const ControlMaterial &m, int index)
     row->addWidget(square);
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
-    col->addWidget(styled(m.name, TextStyle::titleMedium, card));
-    col->addWidget(styled(rtl(BiochemPageState::materialSubtitle(m)), TextStyle::bodySmall, card));
+    col->addWidget(styledName(m.name, TextStyle::titleMedium, card));
+    col->addWidget(styledName(rtl(BiochemPageState::materialSubtitle(m)), TextStyle::bodySmall, card));
     row->addLayout(col, 1);
     row->addWidget(pinButton(m, card));
     card->body()->addLayout(row);
@@ -292,25 +304,32 @@ QWidget *BiochemPage::lotRow(QWidget *parent)
     connect(archived, &Chip::clicked, this, [this](bool on) { m_state->setShowArchived(on); });
     flow->addWidget(archived);
     if (m_state->lot) {
+        // The lot's buttons wrap as one group, never apart.
+        auto *group = new QWidget(box);
+        group->setObjectName(QStringLiteral("lotButtons"));
+        auto *buttons = new QHBoxLayout(group);
+        buttons->setContentsMargins(0, 0, 0, 0);
+        buttons->setSpacing(2);
         if (m_state->lot->status != LotStatus::archived) {
             auto *b = iconButton(QStringLiteral("archive"), AppTheme::current().muted(), QStringLiteral("آرشیو لات"),
-                                 QStringLiteral("archiveLotButton"), box);
+                                 QStringLiteral("archiveLotButton"), group);
             connect(b, &QPushButton::clicked, this, [this] { startDetached(m_state->archiveLot()); });
-            flow->addWidget(b);
+            buttons->addWidget(b);
         } else if (m_state->isAdmin()) {
             auto *b = iconButton(QStringLiteral("unarchive"), colors::success, QStringLiteral("بازیابی از آرشیو (فقط مدیر)"),
-                                 QStringLiteral("restoreLotButton"), box);
+                                 QStringLiteral("restoreLotButton"), group);
             connect(b, &QPushButton::clicked, this, [this] { startDetached(m_state->unarchiveLot()); });
-            flow->addWidget(b);
+            buttons->addWidget(b);
         }
         auto *edit = iconButton(QStringLiteral("edit"), AppTheme::current().muted(), QStringLiteral("ویرایش لات"),
-                                QStringLiteral("editLotButton"), box);
+                                QStringLiteral("editLotButton"), group);
         connect(edit, &QPushButton::clicked, this, [this] { startDetached(m_state->editLot()); });
-        flow->addWidget(edit);
+        buttons->addWidget(edit);
         auto *del = iconButton(QStringLiteral("delete"), colors::error, QStringLiteral("حذف لات"),
-                               QStringLiteral("deleteLotButton"), box);
+                               QStringLiteral("deleteLotButton"), group);
         connect(del, &QPushButton::clicked, this, [this] { startDetached(m_state->deleteLot()); });
-        flow->addWidget(del);
+        buttons->addWidget(del);
+        flow->addWidget(group);
     }
     return box;
 }
@@ -373,8 +392,13 @@ QWidget *BiochemPage::flagToggle(const QString &label, const QString &key, bool 
 
 void BiochemPage::rebuildDetail()
 {
-    const int scroll = m_detailScroll->verticalScrollBar()->value();
     const BiochemPageState &s = *m_state;
+    // Another material starts at the top; every other rebuild keeps the place.
+    const qint64 materialId = s.material ? s.material->id : -1;
+    if (materialId != m_shownMaterial) {
+        m_shownMaterial = materialId;
+        m_detailKeeper->reset();
+    }
     // The analyte panel stays while its lot and analyte stay; a new pair gets a fresh panel.
     const QString wanted = s.material && s.lot && s.analyte ? AnalyteDetail::identity(s.lot->id, s.analyte->id) : QString();
     if (m_detail && m_detail->objectName() != wanted) {
@@ -413,6 +437,7 @@ void BiochemPage::rebuildDetail()
         card->setObjectName(QStringLiteral("detailMessage"));
         auto *text = styled(*message, TextStyle::titleSmall, card);
         text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
         card->body()->addWidget(text);
         m_detailLayout->addWidget(card);
     } else {
@@ -433,10 +458,6 @@ void BiochemPage::rebuildDetail()
     footer->setObjectName(QStringLiteral("todayLine"));
     m_detailLayout->addWidget(footer);
     m_detailLayout->addStretch(1);
-    QTimer::singleShot(0, m_detailScroll, [bar = QPointer<QScrollBar>(m_detailScroll->verticalScrollBar()), scroll] {
-        if (bar)
-            bar->setValue(scroll);
-    });
 }
 
 } // namespace qc

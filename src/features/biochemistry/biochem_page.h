@@ -15,6 +15,9 @@ class QVBoxLayout;
 
 namespace qc {
 
+class ElidedLabel;
+class ScrollKeeper;
+
 
 class BiochemPage : public QWidget {
     Q_OBJECT
@@ -51,8 +54,10 @@ private:
     QWidget *m_divider = nullptr;
     QWidget *m_detailColumn = nullptr;
     QWidget *m_compactHeader = nullptr;
-    QLabel *m_compactTitle = nullptr;
+    ElidedLabel *m_compactTitle = nullptr;
     QScrollArea *m_detailScroll = nullptr;
+    ScrollKeeper *m_detailKeeper = nullptr;
+    qint64 m_shownMaterial = -1;
     QWidget *m_detailContent = nullptr;
     QVBoxLayout *m_detailLayout = nullptr;
     QPointer<AnalyteDetail> m_detail;

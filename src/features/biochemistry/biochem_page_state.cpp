@@ -1,5 +1,6 @@
 #include "features/biochemistry/biochem_page_state.h"
 
+#include "core/utils/text.h"
 #include "core/constants/lot_status.h"
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
@@ -504,10 +505,12 @@ QString BiochemPageState::chipTooltip(const Analyte &a) const
     QStringList lines;
     const auto s = statusOf(a);
     if (flagCv && cvHigh(a))
-        lines << QStringLiteral("CV=") + QString::number((*s)->cv, 'f', 2) + QStringLiteral("٪ بیش از حد مجاز (") +
-                     QString::number(*a.acceptableCv, 'f', 1) + QStringLiteral("٪)");
+        // Marked so that the line reads right to left although it begins with a Latin formula.
+        lines << rtlLine(ltrSpan(QStringLiteral("CV=") + QString::number((*s)->cv, 'f', 2)) +
+                         QStringLiteral("٪ بیش از حد مجاز (") + QString::number(*a.acceptableCv, 'f', 1) +
+                         QStringLiteral("٪)"));
     if (flagWestgard && hasViolation(a))
-        lines << QString::number((*s)->openViolations) + QStringLiteral(" نقض وستگارد رسیدگی\u200cنشده");
+        lines << rtlLine(QString::number((*s)->openViolations) + QStringLiteral(" نقض وستگارد رسیدگی\u200cنشده"));
     return lines.join(QLatin1Char('\n'));
 }
 

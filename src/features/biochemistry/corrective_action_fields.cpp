@@ -1,5 +1,7 @@
 #include "features/biochemistry/corrective_action_fields.h"
 
+#include "core/widgets/text_area.h"
+
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -49,14 +51,13 @@ CorrectiveActionFields::CorrectiveActionFields(QStringList suggestions, QSet<QSt
     auto *label = new QLabel(QStringLiteral("شرح اقدام اصلاحی (متن آزاد)"), this);
     label->setObjectName(QStringLiteral("fieldLabel"));
     col->addWidget(label);
-    m_text = new QPlainTextEdit(this);
+    auto *area = new TextArea(this);
+    area->setStartIcon(QStringLiteral("edit_note"));
+    m_text = area;
     m_text->setObjectName(QStringLiteral("actionText"));
     m_text->setPlaceholderText(QStringLiteral("مثلاً: کالیبراسیون مجدد و تکرار کنترل؛ نتیجه\u200cی تکرار قابل قبول بود"));
     m_text->setPlainText(*m_textValue);
-    m_text->setTabChangesFocus(true);
-    const int line = QFontMetrics(m_text->font()).lineSpacing();
-    m_text->setMinimumHeight(line * 2 + 16);
-    m_text->setMaximumHeight(line * 5 + 16);
+    area->setLines(2, 5);
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] { *m_textValue = m_text->toPlainText(); });
     col->addWidget(m_text);
 }

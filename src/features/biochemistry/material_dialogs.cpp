@@ -1,5 +1,6 @@
 #include "features/biochemistry/material_dialogs.h"
 
+#include "core/widgets/combo_box.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
 #include "core/widgets/field_block.h"
@@ -9,6 +10,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include "core/widgets/text_area.h"
+
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -61,7 +64,7 @@ MaterialFields addMaterialFields(MasterDataDialog *dialog, const QStringList &le
                             dialog);
     f.company = new FieldBlock(QStringLiteral("شرکت سازنده"), FieldBlock::Direction::page, FieldBlock::Echo::plain,
                                dialog);
-    f.level = new QComboBox(dialog);
+    f.level = new ComboBox(dialog);
     f.level->setObjectName(QStringLiteral("levelField"));
     f.level->addItems(levels);
     f.level->setCurrentIndex(std::max<qsizetype>(0, levels.indexOf(level)));
@@ -165,21 +168,12 @@ MaterialDialog::MaterialDialog(ControlsRepository &repo, QWidget *parent)
     submitOnEnter(m_name->field());
     submitOnEnter(m_company->field());
 
-    m_analytes = new QPlainTextEdit(this);
+    m_analytes = new TextArea(this);
     m_analytes->setObjectName(QStringLiteral("analytesField"));
-    m_analytes->setTabChangesFocus(true);
     m_analytes->setPlaceholderText(QStringLiteral("قالب: نام،CV مجاز\nمثال:\nGlu,2.5\nBUN,3"));
     // From three to six lines high, growing with the text (the four hint lines show whole
     // while it is empty); longer texts scroll.
-    auto fit = [edit = m_analytes] {
-        const int line = QFontMetrics(edit->font()).lineSpacing();
-        const int frame = 2 * (edit->frameWidth() + int(edit->document()->documentMargin())) + 4;
-        const int hintLines = edit->toPlainText().isEmpty() ? int(edit->placeholderText().count(QLatin1Char('\n'))) + 1 : 0;
-        const int lines = std::clamp(std::max(int(edit->document()->size().height()), hintLines), 3, 6);
-        edit->setFixedHeight(lines * line + frame);
-    };
-    connect(m_analytes, &QPlainTextEdit::textChanged, this, fit);
-    fit();
+    m_analytes->setLines(3, 6);
     m_analytesError = errorLine(this);
     QLabel *analytesLabel = fieldLabel(QStringLiteral("تست‌ها (هر خط یک تست)"), this);
     analytesLabel->setBuddy(m_analytes);
@@ -190,6 +184,8 @@ MaterialDialog::MaterialDialog(ControlsRepository &repo, QWidget *parent)
     box->addWidget(m_analytesError);
     body()->addLayout(box);
 }
+
+QPlainTextEdit *MaterialDialog::analytes() const { return m_analytes; }
 
 bool MaterialDialog::check()
 {

@@ -18,6 +18,8 @@ class QPlainTextEdit;
 
 namespace qc {
 
+class TextArea;
+
 class ControlsRepository;
 class FieldBlock;
 
@@ -51,7 +53,7 @@ public:
     FieldBlock *name() const { return m_name; }
     FieldBlock *company() const { return m_company; }
     QComboBox *level() const { return m_level; }
-    QPlainTextEdit *analytes() const { return m_analytes; }
+    QPlainTextEdit *analytes() const;
     QLabel *analytesError() const { return m_analytesError; }
 
     // What one save has stored so far; kept across a failed attempt, so that trying again
@@ -71,7 +73,7 @@ private:
     FieldBlock *m_name = nullptr;
     FieldBlock *m_company = nullptr;
     QComboBox *m_level = nullptr;
-    QPlainTextEdit *m_analytes = nullptr;
+    TextArea *m_analytes = nullptr;
     QLabel *m_analytesError = nullptr;
     std::shared_ptr<Progress> m_progress = std::make_shared<Progress>();
 };

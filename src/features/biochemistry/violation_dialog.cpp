@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
 #include "core/widgets/dialog_wait.h"
+#include "core/widgets/form_dialog.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/widget_pieces.h"
@@ -13,48 +14,35 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace qc {
 
+namespace {
+const int kContentWidth = 540;
+
+QString titleFor(const WestgardResult &result)
+{
+    return result.verdict == QcVerdict::reject ? QStringLiteral("این نتیجه قوانین وستگارد را نقض می\u200cکند")
+                                               : QStringLiteral("هشدار قوانین وستگارد");
+}
+} // namespace
+
 ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, WestgardResult result, QWidget *parent)
-    : QDialog(parent), m_value(value), m_unit(std::move(unit))
+    : FormDialog(titleFor(result), kContentWidth + 48, QStringLiteral("تأیید و ثبت"), parent), m_value(value),
+      m_unit(std::move(unit))
 {
     m_state.result = std::move(result);
     setObjectName(QStringLiteral("ViolationConfirmDialog"));
-    setModal(true);
     const bool rejects = m_state.result.verdict == QcVerdict::reject;
-    const QString title = rejects ? QStringLiteral("این نتیجه قوانین وستگارد را نقض می\u200cکند")
-                                 : QStringLiteral("هشدار قوانین وستگارد");
-    setWindowTitle(title);
+    setTitleIcon(rejects ? QStringLiteral("cancel") : QStringLiteral("warning_amber"),
+                 rejects ? colors::error : colors::warning);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(20, 18, 20, 14);
-    outer->setSpacing(12);
-
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
-    titleRow->addWidget(iconLabel(rejects ? QStringLiteral("cancel") : QStringLiteral("warning_amber"),
-                                  rejects ? colors::error : colors::warning, 24, this));
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(QStringLiteral("dialogTitle"));
-    titleLabel->setWordWrap(true);
-    QFont tf = titleLabel->font();
-    tf.setPointSizeF(16);
-    tf.setWeight(QFont::Bold);
-    titleLabel->setFont(tf);
-    titleRow->addWidget(titleLabel, 1);
-    outer->addLayout(titleRow);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
-    content->setFixedWidth(540);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
+    QWidget *content = body()->parentWidget();
+    QVBoxLayout *col = body();
     col->setSpacing(8);
 
     QString valueText = QStringLiteral("مقدار ") + Numbers::format(m_value);
@@ -81,9 +69,7 @@ ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, Westg
 
     col->addWidget(dividerLine(content));
     auto *question = new QLabel(QStringLiteral("آیا این نتیجه تأیید و در محاسبات ثبت شود؟"), content);
-    QFont qf = question->font();
-    qf.setWeight(QFont::DemiBold);
-    question->setFont(qf);
+    setTextStyle(question, TextStyle::titleMedium);
     col->addWidget(question);
     col->addWidget(helpLine(QStringLiteral("check_circle"), colors::success,
                             QStringLiteral("تأیید و ثبت: نتیجه ثبت می\u200cشود و در محاسبات (میانگین، انحراف معیار، CV و "
@@ -96,9 +82,7 @@ ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, Westg
 
     col->addWidget(dividerLine(content));
     auto *heading = new QLabel(QStringLiteral("اقدام اصلاحی"), content);
-    QFont hf = heading->font();
-    hf.setWeight(QFont::Bold);
-    heading->setFont(hf);
+    setTextStyle(heading, TextStyle::titleMedium);
     col->addWidget(heading);
     m_fields = correctiveActionFields(&m_state.checked, &m_state.actionText, m_state.suggested(),
                                       [this](const std::function<void()> &change) {
@@ -111,31 +95,20 @@ ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, Westg
     m_error = new QLabel(content);
     m_error->setObjectName(QStringLiteral("actionError"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 12px;"));
+    m_error->setProperty("role", QStringLiteral("error"));
     m_error->hide();
     col->addWidget(m_error);
-    col->addStretch(1);
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(540 + 24);
-    outer->addWidget(scroll, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(QStringLiteral("انصراف"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setProperty("variant", QStringLiteral("text"));
+    m_cancel = FormDialog::cancelButton();
+    disconnect(m_cancel, nullptr, this, nullptr);
     m_reject = new QPushButton(tintedIcon(QStringLiteral("block"), colors::error), QStringLiteral("عدم تأیید"), this);
     m_reject->setObjectName(QStringLiteral("rejectButton"));
     m_reject->setProperty("variant", QStringLiteral("outlined"));
     m_reject->setStyleSheet(QStringLiteral("QPushButton { color: #EF4444; border: 1px solid #EF4444; }"));
-    m_confirm = new QPushButton(tintedIcon(QStringLiteral("check"), Qt::white), QStringLiteral("تأیید و ثبت"), this);
+    m_reject->setAutoDefault(false);
+    m_confirm = actionButton();
+    m_confirm->setIcon(tintedIcon(QStringLiteral("check"), Qt::white));
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
-    m_confirm->setDefault(true);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_reject);
-    buttons->addWidget(m_confirm);
-    outer->addLayout(buttons);
+    buttonRow()->insertWidget(buttonRow()->indexOf(m_confirm), m_reject);
 
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         m_decision.reset();
@@ -147,6 +120,9 @@ ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, Westg
             m_state.error = QStringLiteral("برای نتیجه\u200cی تأییدنشده، حداقل یک اقدام را علامت بزنید یا شرح اقدام را "
                                            "بنویسید.");
             showError();
+            // The message and the field it is about, in view, with the field ready for typing.
+            reveal(m_error);
+            m_fields->textField()->setFocus(Qt::OtherFocusReason);
             return;
         }
         m_decision = ViolationDecision{true, action};
@@ -156,7 +132,6 @@ ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, Westg
         m_decision = ViolationDecision{false, m_state.action()};
         accept();
     });
-    resize(600, 620);
 }
 
 void ViolationConfirmDialog::showError()

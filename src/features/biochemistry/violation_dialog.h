@@ -6,7 +6,7 @@
 #include "features/biochemistry/result_entry.h"
 
 #include <QCoroTask>
-#include <QDialog>
+#include "core/widgets/form_dialog.h"
 #include <QSet>
 
 #include <optional>
@@ -28,7 +28,7 @@ struct ViolationConfirmDialogState {
     QString action() const { return composeAction(tickedInOrder(suggested(), checked), actionText); }
 };
 
-class ViolationConfirmDialog : public QDialog {
+class ViolationConfirmDialog : public FormDialog {
     Q_OBJECT
 public:
     ViolationConfirmDialog(double value, QString unit, WestgardResult result, QWidget *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "features/settings/settings_page.h"
 
+#include "core/database/installation.h"
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/credit_footer.h"
@@ -347,7 +348,10 @@ QWidget *SettingsPage::buildCreditCard()
     open->setPixmap(iconPixmap(QStringLiteral("open_in_new"), colors::primary, 20, devicePixelRatioF()));
     row->addWidget(open, 0, Qt::AlignVCenter);
     m_creditCard->body()->addLayout(row);
-    m_creditCard->setOnTap([] { openDesignerSite(); });
+    // Without an address the card is a plain card: nothing to open, no sign that something would.
+    open->setVisible(installation::hasDesignerSite());
+    if (installation::hasDesignerSite())
+        m_creditCard->setOnTap([] { openDesignerSite(); });
     return m_creditCard;
 }
 

@@ -1,5 +1,6 @@
 #include "features/users/user_dialogs.h"
 
+#include "core/widgets/combo_box.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/field_block.h"
 #include "core/widgets/icons.h"
@@ -38,7 +39,7 @@ NewUserDialog::NewUserDialog(QWidget *parent)
     auto *roleLabel = new QLabel(QStringLiteral("نقش"), this);
     roleLabel->setObjectName(QStringLiteral("fieldLabel"));
     setTextStyle(roleLabel, TextStyle::labelMedium);
-    m_role = new QComboBox(this);
+    m_role = new ComboBox(this);
     m_role->addItem(QStringLiteral("اپراتور"), QStringLiteral("operator"));
     m_role->addItem(QStringLiteral("سوپروایزر"), QStringLiteral("supervisor"));
     m_role->addItem(QStringLiteral("مدیر"), QStringLiteral("admin"));

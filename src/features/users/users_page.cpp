@@ -4,11 +4,13 @@
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/scroll_keeper.h"
 #include "core/widgets/section_header.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_badge.h"
@@ -108,6 +110,7 @@ UsersPage::UsersPage(QWidget *parent) : QScrollArea(parent)
                                           QStringLiteral("group"), {m_addButton}, content));
     m_column->addStretch(1);
     setWidget(content);
+    new ScrollKeeper(this);
 
     if (!session().isAdmin())
         m_addButton->hide();
@@ -222,15 +225,14 @@ QWidget *UsersPage::buildRow(const User &user, QWidget *parent)
 
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
-    auto *full = new QLabel(user.fullName, row);
+    // Long names are cut with "…" (whole in the tooltip), so the row's buttons stay on the page.
+    auto *full = new ElidedLabel(user.fullName, row);
     full->setObjectName(QStringLiteral("fullName"));
-    full->setTextFormat(Qt::PlainText);
     setTextStyle(full, TextStyle::titleMedium);
     // "@name" reads left to right inside the right-to-left row.
-    auto *handle = new QLabel(QChar(0x2066) + QStringLiteral("@") + user.username + QChar(0x2069), row);
+    auto *handle = new ElidedLabel(ltrSpan(QStringLiteral("@") + user.username), row);
     handle->setObjectName(QStringLiteral("username"));
-    handle->setTextFormat(Qt::PlainText);
-    handle->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    alignToStart(handle);
     setTextStyle(handle, TextStyle::bodySmall);
     names->addWidget(full);
     names->addWidget(handle);

@@ -1,0 +1,66 @@
+#include "core/widgets/combo_box.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QToolTip>
+
+namespace qc {
+
+ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(6);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMaxVisibleItems(12);
+    // The list cuts a long item at its end, as the field does.
+    view()->setTextElideMode(Qt::ElideRight);
+}
+
+QRect ComboBox::textRect() const
+{
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    QRect r = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    if (!opt.currentIcon.isNull())
+        r.adjust(opt.iconSize.width() + 4, 0, 0, 0);
+    return r;
+}
+
+QString ComboBox::shownText() const
+{
+    const QString full = currentText();
+    return fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, textRect().width() - 4));
+}
+
+void ComboBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        opt.palette.setBrush(QPalette::ButtonText, opt.palette.placeholderText());
+        opt.currentText = placeholderText();
+    } else {
+        opt.currentText = shownText();
+    }
+    painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+}
+
+bool ComboBox::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (shownText() != currentText())
+            QToolTip::showText(help->globalPos(), currentText(), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QComboBox::event(event);
+}
+
+} // namespace qc

@@ -1,0 +1,25 @@
+// The drop-down of every form: its shown value is cut with "…" when its place is too narrow (the
+// whole value in the tooltip), and its list shows every item of a short list without scrolling.
+#pragma once
+
+#include <QComboBox>
+
+namespace qc {
+
+class ComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ComboBox(QWidget *parent = nullptr);
+
+    // The value as it is shown in the closed field.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    QRect textRect() const;
+};
+
+} // namespace qc

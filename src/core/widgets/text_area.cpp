@@ -1,0 +1,123 @@
+#include "core/widgets/text_area.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/icons.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QTextDocument>
+#include <QTextOption>
+
+#include <cmath>
+
+namespace qc {
+
+namespace {
+constexpr int kIcon = 20, kIconGap = 8, kFrame = 28;
+}
+
+TextArea::TextArea(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+    setProperty("filled", true);
+    applyDirection();
+    connect(this, &QPlainTextEdit::textChanged, this, &TextArea::refitHeight);
+    refitHeight();
+}
+
+void TextArea::applyDirection()
+{
+    QTextOption option = document()->defaultTextOption();
+    // Each paragraph by the first strong letter it holds; AlignLeft is the leading side of that
+    // paragraph, so a Persian line stands at the right and a Latin one at the left.
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setAlignment(Qt::AlignLeft);
+    document()->setDefaultTextOption(option);
+}
+
+void TextArea::setStartIcon(const QString &icon)
+{
+    m_iconName = icon;
+    if (icon.isEmpty()) {
+        delete m_icon;
+        m_icon = nullptr;
+        setViewportMargins(0, 0, 0, 0);
+        return;
+    }
+    if (!m_icon) {
+        m_icon = new QLabel(this);
+        m_icon->setObjectName(QStringLiteral("startIcon"));
+        m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    }
+    m_icon->setPixmap(iconPixmap(icon, AppTheme::current().icon(), kIcon, devicePixelRatioF()));
+    m_icon->setFixedSize(kIcon, kIcon);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    setViewportMargins(rtl ? 0 : kIcon + kIconGap, 0, rtl ? kIcon + kIconGap : 0, 0);
+    placeIcon();
+    m_icon->show();
+}
+
+void TextArea::placeIcon()
+{
+    if (!m_icon)
+        return;
+    const QRect frame = contentsRect();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int y = frame.top() + 2;
+    m_icon->move(rtl ? frame.right() - kIcon + 2 : frame.left() - 2, y);
+}
+
+void TextArea::setLines(int minLines, int maxLines)
+{
+    m_minLines = std::max(1, minLines);
+    m_maxLines = std::max(m_minLines, maxLines);
+    refitHeight();
+}
+
+int TextArea::heightFor(int lines) const
+{
+    const int line = fontMetrics().lineSpacing();
+    const int margins = int(document()->documentMargin() * 2);
+    return lines * line + margins + kFrame;
+}
+
+void TextArea::refitHeight()
+{
+    // Grows with the text between the two heights; the hint lines show whole while it is empty.
+    const int hintLines = toPlainText().isEmpty() ? int(placeholderText().count(QLatin1Char('\n'))) + 1 : 0;
+    const int textLines = int(std::ceil(document()->size().height()));
+    const int lines = std::clamp(std::max(textLines, hintLines), m_minLines, std::max(m_maxLines, hintLines));
+    if (height() != heightFor(lines) || minimumHeight() != heightFor(lines))
+        setFixedHeight(heightFor(lines));
+}
+
+void TextArea::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::LayoutDirectionChange:
+        applyDirection();
+        setStartIcon(m_iconName);
+        break;
+    case QEvent::FontChange:
+        refitHeight();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        if (m_icon)
+            m_icon->setPixmap(iconPixmap(m_iconName, AppTheme::current().icon(), kIcon, devicePixelRatioF()));
+        break;
+    default:
+        break;
+    }
+}
+
+void TextArea::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    placeIcon();
+    refitHeight();
+}
+
+} // namespace qc
