@@ -20,9 +20,12 @@ struct Run {
     std::unique_ptr<qc::AppRegistry> registry;
 };
 
-QString failureText(const std::exception &e)
+QString failureText(const QString &path, const std::exception &e)
 {
-    return QStringLiteral("پایگاه داده باز نشد و برنامه بسته می‌شود.\n\n%1").arg(QString::fromUtf8(e.what()));
+    QString text = QStringLiteral("پایگاه داده باز نشد و برنامه بسته می‌شود.\n\n");
+    if (!path.isEmpty())
+        text += QStringLiteral("پرونده: ") + path + QStringLiteral("\n\n");
+    return text + QString::fromUtf8(e.what());
 }
 
 QCoro::Task<> startUp(Run &run)
@@ -45,7 +48,7 @@ QCoro::Task<> startUp(Run &run)
         run.window->start(*run.registry);
     } catch (const std::exception &e) {
         // Start-up stops here: the interface content never starts, and the program ends with 1.
-        auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Orvanta"), failureText(e), QMessageBox::Ok,
+        auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Orvanta"), failureText(qc::AppDatabase::instance().path(), e), QMessageBox::Ok,
                                     run.window.get());
         box->setTextFormat(Qt::PlainText);
         box->setLayoutDirection(Qt::RightToLeft);

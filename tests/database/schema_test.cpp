@@ -4,7 +4,9 @@
 #include "support/temp_database.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,42 @@ void writeOldFile(const QString &path, int version)
         "INSERT INTO settings(key, value) VALUES('theme_mode', 'dark');"));
     c.execBatch(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
+
+// Makes a file or folder refuse every writer for the guard's life: immutable where the file
+// system allows it (a superuser ignores plain permissions), else without write permission.
+class ReadOnlyGuard {
+public:
+    explicit ReadOnlyGuard(QString path) : m_path(std::move(path))
+    {
+        m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}) == 0;
+        if (!m_immutable)
+            QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ExeGroup);
+    }
+    ~ReadOnlyGuard()
+    {
+        if (m_immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // False when this machine let a write through all the same (nothing to test then).
+    bool holds() const
+    {
+        if (QFileInfo(m_path).isDir()) {
+            QFile probe(QDir(m_path).filePath(QStringLiteral("probe")));
+            const bool opened = probe.open(QIODevice::WriteOnly);
+            if (opened)
+                probe.remove();
+            return !opened;
+        }
+        QFile f(m_path);
+        return !f.open(QIODevice::ReadWrite);
+    }
+
+private:
+    QString m_path;
+    bool m_immutable = false;
+};
 
 } // namespace
 
@@ -262,6 +300,72 @@ TEST(SchemaOpen, AFailingStepLeavesTheFileAsItWasAndTheHandleUnopened)
     // A second try opens the file afresh (never a closed connection) and fails the same way.
     EXPECT_THROW(runSync(db.init()), sqlite::SqliteError);
     EXPECT_FALSE(db.isOpen());
+}
+
+// A file the program could only read would start it and then fail every store: the open fails
+// instead, with the reason, and the file keeps its bytes.
+TEST(SchemaOpen, AReadOnlyFileOrFolderFailsTheOpenAndIsLeftAsItWas)
+{
+    for (const bool folder : {false, true}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("v5.db");
+        writeOldFile(path, 5);
+        const QByteArray before = fileDigest(path);
+        {
+            ReadOnlyGuard guard(folder ? dir.path() : path);
+            if (!guard.holds())
+                GTEST_SKIP() << "this machine lets every write through";
+            AppDatabase db(path);
+            try {
+                runSync(db.init());
+                ADD_FAILURE() << "a read-only " << (folder ? "folder" : "file") << " must not open";
+            } catch (const sqlite::SqliteError &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("فقط"))) << e.message().toStdString();
+            }
+            EXPECT_FALSE(db.isOpen());
+            EXPECT_EQ(db.path(), path); // the message can name the file
+        }
+        EXPECT_EQ(fileDigest(path), before) << folder;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"v5.db"}) << folder;
+    }
+}
+
+TEST(SchemaOpen, ADamagedFileFailsTheOpenBeforeAnythingIsWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("damaged.db");
+    writeOldFile(path, 5);
+    {
+        sqlite::Connection c(path);
+        c.execBatch("BEGIN");
+        for (int i = 0; i < 3000; ++i)
+            c.execute("INSERT INTO entries(lot_id, analyte_id, value, entered_at, recorded_by) VALUES(1, 1, ?, ?, 'someone')",
+                      {100.0 + i % 7, qint64(i)});
+        c.execBatch("COMMIT");
+    }
+    {
+        // One page in the middle of the entries' pages turns to noise.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / 4096;
+        f.seek((pages / 2) * 4096);
+        f.write(QByteArray(4096, char(0x5A)));
+    }
+    const QByteArray before = fileDigest(path);
+    AppDatabase db(path);
+    EXPECT_THROW(runSync(db.init()), sqlite::SqliteError);
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_EQ(fileDigest(path), before);
+}
+
+TEST(SchemaOpen, AnEmptyFileIsTakenAsANewDatabase)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("empty.db");
+    QFile(path).open(QIODevice::WriteOnly);
+    AppDatabase db(path);
+    runSync(db.init());
+    EXPECT_EQ(runSync(db.getSetting("lab_name")), QStringLiteral("آزمایشگاه"));
 }
 
 TEST(SchemaOpen, TwoHandlesOnOnePathShareOneConnection)

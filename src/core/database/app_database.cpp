@@ -3,12 +3,15 @@
 #include "core/database/schema.h"
 
 #include <QCoroFuture>
+#include <QStringList>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <map>
 #include <mutex>
+
+#include <sqlite3.h>
 
 namespace qc {
 
@@ -40,6 +43,46 @@ int userVersion(sqlite::Connection &conn)
     }
 }
 
+QString readOnlyText(const QString &detail)
+{
+    return QStringLiteral("پرونده‌ی داده یا پوشه‌ی آن فقط‌خواندنی است و نمی‌توان در آن نوشت.") +
+           (detail.isEmpty() ? QString() : QStringLiteral("\n") + detail);
+}
+
+// A file opened for reading only would let the program start and then fail every store: it is
+// refused like a file that cannot be opened.
+void refuseReadOnly(sqlite::Connection &conn)
+{
+    if (conn.isReadOnly())
+        throw sqlite::SqliteError(SQLITE_READONLY, readOnlyText(QString()));
+}
+
+// Damaged pages are found before anything is read or written; SQLite's own report is the reason.
+void checkWhole(sqlite::Connection &conn)
+{
+    QStringList problems;
+    for (const sqlite::Row &row : conn.query(QStringLiteral("PRAGMA quick_check")))
+        problems << row.first().toString();
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw sqlite::SqliteError(SQLITE_CORRUPT, problems.join(QLatin1Char('\n')));
+}
+
+// A writable file in a folder that refuses new files still cannot be written (SQLite keeps its
+// journal beside the file). A change rolled back at once proves a write works and leaves the
+// file's bytes as they were.
+void probeWrite(sqlite::Connection &conn)
+{
+    try {
+        sqlite::Transaction tx(conn, "BEGIN IMMEDIATE");
+        conn.execBatch(QStringLiteral("PRAGMA user_version = %1").arg(Schema::version));
+    } catch (const sqlite::SqliteError &e) {
+        const int primary = e.primaryCode();
+        if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM)
+            throw sqlite::SqliteError(e.extendedCode(), readOnlyText(e.message()));
+        throw;
+    }
+}
+
 // Runs on the worker: steps 4 to 7 of opening the file, all in this one job.
 std::shared_ptr<sqlite::Connection> openOnWorker(const QString &path)
 {
@@ -56,7 +99,11 @@ std::shared_ptr<sqlite::Connection> openOnWorker(const QString &path)
     auto conn = std::make_shared<sqlite::Connection>(path);
     // A failure past this point drops conn, which closes the file.
     conn->execBatch(QStringLiteral("PRAGMA foreign_keys = ON"));
-    if (userVersion(*conn) != Schema::version) {
+    refuseReadOnly(*conn);
+    checkWhole(*conn);
+    if (userVersion(*conn) == Schema::version) {
+        probeWrite(*conn);
+    } else {
         sqlite::Transaction tx(*conn, "BEGIN EXCLUSIVE");
         const int version = userVersion(*conn);
         if (version == 0) {
@@ -102,9 +149,10 @@ QCoro::Task<> AppDatabase::init()
         path = co_await dbPath();
     else
         QDir().mkpath(QFileInfo(path).absolutePath());
+    // Known before the open, so that a failure can name the file.
+    m_path = path;
     QFuture<std::shared_ptr<sqlite::Connection>> opening = worker().submit([path] { return openOnWorker(path); });
     auto conn = co_await opening;
-    m_path = path;
     m_conn = std::move(conn);
 }
 

@@ -24,6 +24,7 @@ Connection::Connection(const QString &path) : m_path(path)
         throw SqliteError(code, msg);
     }
     sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
 }
 
 Connection::~Connection()
@@ -70,6 +71,8 @@ int Connection::execute(const QString &sql, const QVariantList &params)
 
 qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
 int Connection::changes() const { return sqlite3_changes(m_db); }
+qint64 Connection::totalChanges() const { return sqlite3_total_changes64(m_db); }
+bool Connection::isReadOnly() const { return sqlite3_db_readonly(m_db, "main") == 1; }
 bool Connection::inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
 
 // ---- Statement --------------------------------------------------------------
@@ -182,6 +185,29 @@ Row Statement::row() const
     }
     return row;
 }
+
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+int Statement::columnIndex(const char *name) const
+{
+    const int n = sqlite3_column_count(m_stmt);
+    for (int i = 0; i < n; ++i)
+        if (qstrcmp(sqlite3_column_name(m_stmt, i), name) == 0)
+            return i;
+    return -1;
+}
+
+int Statement::columnType(int column) const { return sqlite3_column_type(m_stmt, column); }
+qint64 Statement::columnInt(int column) const { return sqlite3_column_int64(m_stmt, column); }
+double Statement::columnDouble(int column) const { return sqlite3_column_double(m_stmt, column); }
+
+QByteArrayView Statement::columnUtf8(int column) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return QByteArrayView(p, sqlite3_column_bytes(m_stmt, column));
+}
+
+QString Statement::columnText(int column) const { return QString::fromUtf8(columnUtf8(column)); }
 
 void Statement::reset()
 {

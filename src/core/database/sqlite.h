@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -51,6 +52,18 @@ public:
     Row row() const;
     void reset();
 
+    // The current row, column by position (0-based), without building a map.
+    int columnCount() const;
+    // The position of a result column by name; -1 when the statement has none of that name.
+    int columnIndex(const char *name) const;
+    // SQLite's storage class of the column in the current row (SQLITE_INTEGER, ..., SQLITE_NULL).
+    int columnType(int column) const;
+    qint64 columnInt(int column) const;
+    double columnDouble(int column) const;
+    QString columnText(int column) const;
+    // The UTF-8 bytes of a TEXT column, valid until the next step or reset.
+    QByteArrayView columnUtf8(int column) const;
+
 private:
     void bind(int index, const QVariant &value);
     Connection &m_conn;
@@ -61,6 +74,9 @@ private:
 
 class Connection {
 public:
+    // A write that finds the file locked by another connection waits this long before it fails.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     // Opens (creating when missing) the file for reading and writing.
     explicit Connection(const QString &path);
     ~Connection();
@@ -76,7 +92,11 @@ public:
 
     qint64 lastInsertRowId() const;
     int changes() const;
+    // Rows changed by every statement since the connection was opened.
+    qint64 totalChanges() const;
     bool inTransaction() const;
+    // True when SQLite opened the file for reading only (a read-only file, for one).
+    bool isReadOnly() const;
     const QString &path() const { return m_path; }
 
     sqlite3 *handle() const { return m_db; }
@@ -88,9 +108,12 @@ private:
 };
 
 // Begins a transaction on construction; rolls it back on destruction unless committed.
+// A transaction that writes takes the write lock at its start (BEGIN IMMEDIATE), so it waits
+// for another connection's writes instead of failing half-way; one that only reads asks for
+// "BEGIN DEFERRED".
 class Transaction {
 public:
-    Transaction(Connection &conn, const char *beginSql = "BEGIN");
+    Transaction(Connection &conn, const char *beginSql = "BEGIN IMMEDIATE");
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
