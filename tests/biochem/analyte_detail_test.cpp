@@ -1,3 +1,4 @@
+#include "core/theme/app_theme.h"
 #include "core/widgets/snack_bar.h"
 #include "features/biochemistry/analyte_detail_panel.h"
 #include "features/biochemistry/corrective_action_fields.h"
@@ -127,6 +128,23 @@ TEST_F(PanelTest, ValuesThatAreNotNumbersAreRefusedAndKept)
     typeAndWait(" 7 ");
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored().front().value, 7.0);
+}
+
+TEST_F(PanelTest, AStoreThatFailsSaysSoAndKeepsTheTypedValue)
+{
+    f.manualProfile(lot, analyte);
+    open();
+    typeAndWait("100");
+    f.database.sync([](sqlite::Connection &c) {
+        c.execBatch("CREATE TRIGGER refuse BEFORE UPDATE ON entries BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    });
+    type("100.5");
+    ASSERT_TRUE(waitUntil([&] { return !panel->state().saving && !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), QStringLiteral("ثبت نتیجه انجام نشد: disk is full"));
+    EXPECT_EQ(snackColor(), colors::error);
+    EXPECT_EQ(panel->valueField()->text(), QStringLiteral("100.5"));
+    EXPECT_EQ(stored().size(), 1u);
+    EXPECT_TRUE(panel->saveButton()->isEnabled());
 }
 
 TEST_F(PanelTest, AValueBeyondThreeSdAsksAndEachAnswerStoresWhatItSays)

@@ -3,6 +3,9 @@
 #include "features/biochemistry/biochem_service.h"
 
 #include <QRandomGenerator>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <QSet>
 
 #include <cmath>
@@ -34,6 +37,30 @@ protected:
 
     sqlite::Rows violations() { return rows(QStringLiteral("SELECT * FROM westgard_violations ORDER BY id")); }
     qint64 verdictsWritten() { return count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE verdict IS NOT NULL")); }
+
+    // What a lot and analyte have stored, in a form that compares whole: every result with its
+    // verdict and action, every violation (ids aside: a rewrite gives new ones), the corrective
+    // actions, the profile and the lot's state.
+    QString storedState()
+    {
+        QStringList out;
+        auto dump = [&](const QString &sql) {
+            for (const sqlite::Row &r : rows(sql)) {
+                QStringList cells;
+                for (auto it = r.cbegin(); it != r.cend(); ++it)
+                    cells << it.key() + QLatin1Char('=') + (it->isValid() ? it->toString() : QStringLiteral("NULL"));
+                out << cells.join(QLatin1Char(' '));
+            }
+        };
+        dump(QStringLiteral("SELECT id, value, entered_at, is_rejected, verdict, corrective_action, recorded_by FROM entries ORDER BY id"));
+        dump(QStringLiteral("SELECT entry_id, rule, verdict, probable_error, description, resolved, created_at "
+                            "FROM westgard_violations ORDER BY entry_id, resolved, id"));
+        dump(QStringLiteral("SELECT v.entry_id, v.rule, c.cause, c.action, c.verified_by, c.status FROM corrective_actions c "
+                            "LEFT JOIN westgard_violations v ON v.id = c.violation_id ORDER BY c.id"));
+        dump(QStringLiteral("SELECT mean, sd, cv, target, n, is_manual FROM lot_profiles"));
+        out << rows(QStringLiteral("SELECT status FROM control_lots WHERE id = ?"), {lotId}).front().value("status").toString();
+        return out.join(QLatin1Char('\n'));
+    }
 
     BiochemService svc{repo};
 };
@@ -376,41 +403,96 @@ TEST(BiochemServicePure, NeedsAutoProfile)
         EXPECT_EQ(BiochemService::needsAutoProfile(c.p), c.expected) << c.what;
 }
 
+namespace {
+
+// The evaluation as the panel shows it, without the parts that are only copies of the stored rows.
+QString shown(const AnalyteQc &qc)
+{
+    QStringList out;
+    out << QStringLiteral("n=%1 mean=%2 sd=%3 cv=%4 min=%5 max=%6 remaining=%7 profile=%8")
+               .arg(qc.stats.n)
+               .arg(qc.stats.mean, 0, 'g', 17)
+               .arg(qc.stats.sd, 0, 'g', 17)
+               .arg(qc.stats.cv, 0, 'g', 17)
+               .arg(qc.stats.min, 0, 'g', 17)
+               .arg(qc.stats.max, 0, 'g', 17)
+               .arg(qc.remaining)
+               .arg(qc.hasProfile);
+    for (const EvaluatedPoint &p : qc.points)
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                   .arg(p.entry.id)
+                   .arg(p.entry.value, 0, 'g', 17)
+                   .arg(p.entry.isRejected)
+                   .arg(p.z, 0, 'g', 17)
+                   .arg(QcVerdictX::name(p.result.verdict), rules(p.result).join(QLatin1Char(',')),
+                        p.entry.correctiveAction.value_or(QStringLiteral("-")));
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 // A long typed series with results marked not confirmed, taken back, and corrected: every
 // value is stored with the judgement its preview promised, and the stored violations stay
 // one per result and rule, each at its result's time, never one that was resolved before.
+// After every step a full evaluation with storing on finds nothing left to write: the quick
+// road of an add stored exactly what the full evaluation stores, and the series the panel
+// got back (extended from its own) is the one a full evaluation gives.
 TEST_F(BiochemServiceTest, TypedSeriesKeepsPreviewAndStoredViolationsInStep)
 {
     QRandomGenerator rng(20261215);
     std::vector<qint64> ids;
     QSet<QString> resolved;
-    for (int step = 0; step < 60; ++step) {
+    std::optional<AnalyteQc> panel, older;
+    double shift = 0; // a drift now and then, so that 4:1s and 10x come up too
+    auto changesSoFar = [&] { return tdb.sync([](sqlite::Connection &c) { return c.totalChanges(); }); };
+    for (int step = 0; step < 160; ++step) {
         const int op = int(rng.bounded(10));
         if (op < 7 || ids.size() < 3) {
             // Mostly near 100 (SD about 2), now and then 3 to 5 SD off.
-            double value = 100.0 + (rng.generateDouble() + rng.generateDouble() + rng.generateDouble() - 1.5) * 4.0;
+            if (step > 40 && rng.bounded(15) == 0)
+                shift = double(int(rng.bounded(3)) - 1) * 3.5;
+            double value = 100.0 + shift + (rng.generateDouble() + rng.generateDouble() + rng.generateDouble() - 1.5) * 4.0;
             if (rng.bounded(5) == 0)
                 value += (rng.bounded(2) == 0 ? -1.0 : 1.0) * (6.0 + 4.0 * rng.generateDouble());
             const WestgardResult previewed = preview(value);
-            const AnalyteQc qc = add(value);
+            // Now and then not confirmed, or stored with an action, as the confirmation dialog allows.
+            const bool notConfirmed = !previewed.isClean() && rng.bounded(4) == 0;
+            std::optional<QString> action;
+            if (notConfirmed || (!previewed.isClean() && rng.bounded(3) == 0))
+                action = QStringLiteral("repeated");
+            tick();
+            // Most adds hand in the series the panel holds, as the panel does; some an older one
+            // (another program changed the file meanwhile), which must not be extended.
+            const quint32 pick = rng.bounded(4);
+            std::optional<AnalyteQc> current = pick < 2 ? panel : (pick == 2 ? older : std::nullopt);
+            const AnalyteQc qc = runSync(svc.addEntryAndEvaluate(lot(), analyte(), value, QStringLiteral("Sara"),
+                                                                 notConfirmed, action, current));
             ids.push_back(qc.points.last().entry.id);
             ASSERT_EQ(qc.points.last().result.verdict, previewed.verdict) << "step " << step;
             ASSERT_EQ(rules(qc.points.last().result), rules(previewed)) << "step " << step;
+            older = panel;
+            panel = qc;
         } else if (op < 9) {
             const qint64 id = ids[rng.bounded(quint32(ids.size()))];
             const bool rejected = count(QStringLiteral("SELECT is_rejected FROM entries WHERE id = ?"), {id}) == 1;
-            runSync(svc.setExcluded(lot(), analyte(), id, !rejected));
+            panel = runSync(svc.setExcluded(lot(), analyte(), id, !rejected));
         } else {
             // Correct a result with open violations when there is one.
             const sqlite::Rows open = rows(QStringLiteral("SELECT entry_id FROM westgard_violations WHERE resolved = 0"));
             const qint64 id = open.empty() ? ids[rng.bounded(quint32(ids.size()))]
                                            : open[rng.bounded(quint32(open.size()))].value("entry_id").toLongLong();
-            for (const sqlite::Row &r : rows(QStringLiteral("SELECT rule FROM westgard_violations "
-                                                            "WHERE entry_id = ? AND resolved = 0"), {id}))
-                resolved.insert(QString::number(id) + QLatin1Char('|') + r.value("rule").toString());
             runSync(repo.recordCorrectiveAction(QStringLiteral("recalibrated"), id, QStringLiteral("Sara")));
-            evaluate();
+            panel = evaluate();
         }
+        for (const sqlite::Row &r : rows(QStringLiteral("SELECT entry_id, rule FROM westgard_violations WHERE resolved = 1")))
+            resolved.insert(r.value("entry_id").toString() + QLatin1Char('|') + r.value("rule").toString());
+
+        const QString before = storedState();
+        const qint64 changes = changesSoFar();
+        const AnalyteQc full = evaluate(true);
+        ASSERT_EQ(changesSoFar(), changes) << "step " << step << ": the full evaluation still had rows to write";
+        ASSERT_EQ(storedState().toStdString(), before.toStdString()) << "step " << step;
+        ASSERT_EQ(shown(*panel).toStdString(), shown(full).toStdString()) << "step " << step;
 
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations v JOIN entries e ON e.id = v.entry_id "
                                        "WHERE v.created_at <> e.entered_at")), 0) << "step " << step;
@@ -421,4 +503,112 @@ TEST_F(BiochemServiceTest, TypedSeriesKeepsPreviewAndStoredViolationsInStep)
                 << "step " << step;
     }
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations")), 0);
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE is_rejected = 1")), 0);
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM corrective_actions")), 0);
+    for (const char *rule : {"4_1s", "10x"})
+        EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations WHERE rule = ?"), {QString::fromLatin1(rule)}), 0)
+            << rule;
+}
+
+// One add is one transaction: whatever step fails, nothing of the add stays stored and the
+// caller gets the error.
+TEST_F(BiochemServiceTest, AnAddThatFailsStoresNothing)
+{
+    struct Case {
+        const char *what;
+        int stored;       // results before the add
+        double value;
+        const char *table; // where the failing write goes
+        const char *event;
+        std::optional<QString> action;
+    } cases[] = {
+        {"the violation of a judged result", 20, 100.0 + 3.5 * kSd20, "westgard_violations", "INSERT", std::nullopt},
+        {"the verdict of a judged result", 20, 100.0, "entries", "UPDATE", std::nullopt},
+        {"the corrective action", 20, 100.0 + 3.5 * kSd20, "corrective_actions", "INSERT", QStringLiteral("fixed")},
+        {"the profile the result completes", 19, 100.0, "lot_profiles", "INSERT", std::nullopt},
+        {"the activation of the lot", 19, 100.0, "control_lots", "UPDATE", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        exec(QStringLiteral("DELETE FROM entries"));
+        exec(QStringLiteral("DELETE FROM lot_profiles"));
+        exec(QStringLiteral("DELETE FROM corrective_actions"));
+        exec(QStringLiteral("UPDATE control_lots SET status = 'building'"));
+        storeAlternating(c.stored);
+        if (c.stored >= 20)
+            evaluate();
+        const QString before = storedState();
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                 .arg(QLatin1String(c.event), QLatin1String(c.table)));
+        try {
+            add(c.value, false, c.action);
+            ADD_FAILURE() << c.what << ": the add must fail";
+        } catch (const sqlite::SqliteError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("disk full")) << c.what;
+        }
+        exec(QStringLiteral("DROP TRIGGER refuse"));
+        EXPECT_EQ(storedState().toStdString(), before.toStdString()) << c.what;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM entries")), c.stored) << c.what;
+    }
+}
+
+// Another program on the same file holds a write for a second: the add waits for it and stores.
+TEST_F(BiochemServiceTest, AnAddWaitsForAnotherConnectionsWrite)
+{
+    storeAlternating(20);
+    evaluate();
+    std::promise<void> locked;
+    std::thread other([&] {
+        sqlite::Connection c(tdb.path());
+        sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
+        c.execute(QStringLiteral("INSERT INTO settings(key, value) VALUES('other', 'copy')"));
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        tx.commit();
+    });
+    locked.get_future().wait();
+    const auto started = std::chrono::steady_clock::now();
+    const AnalyteQc qc = add(100.5);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    other.join();
+    EXPECT_EQ(qc.points.size(), 21);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM entries")), 21);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key = 'other'")), 1);
+    EXPECT_GE(waited, std::chrono::milliseconds(500));
+}
+
+// The write-back touches only what differs: an unchanged series writes no row, and a stored
+// state that went wrong (a verdict, a missing, a stray and a changed violation) is mended.
+TEST_F(BiochemServiceTest, WriteBackChangesOnlyWhatDiffers)
+{
+    storeAlternating(20);
+    add(100.0 + 2.5 * kSd20);
+    add(100.0 + 2.5 * kSd20);
+    add(100.0 + 3.5 * kSd20);
+    evaluate();
+    const QString whole = storedState();
+    auto changes = [&] { return tdb.sync([](sqlite::Connection &c) { return c.totalChanges(); }); };
+    const qint64 before = changes();
+    evaluate();
+    EXPECT_EQ(changes(), before);
+
+    const std::vector<Entry> stored = runSync(repo.entries(lotId, analyteId));
+    exec(QStringLiteral("UPDATE entries SET verdict = 'reject' WHERE id = ?"), {stored[3].id});
+    exec(QStringLiteral("DELETE FROM westgard_violations WHERE entry_id = ? AND rule = '2_2s'"), {stored[21].id});
+    exec(QStringLiteral("INSERT INTO westgard_violations(entry_id, rule, verdict, resolved, created_at) VALUES(?, '10x', 'reject', 0, 1)"),
+         {stored[5].id});
+    exec(QStringLiteral("UPDATE westgard_violations SET description = 'old text' WHERE entry_id = ?"), {stored[22].id});
+    evaluate();
+    EXPECT_EQ(storedState().toStdString(), whole.toStdString());
+}
+
+TEST_F(BiochemServiceTest, FlagCountsReadEachViolationOnce)
+{
+    const sqlite::Rows plan = rows(QStringLiteral("EXPLAIN QUERY PLAN ") + ControlsRepository::kOpenCountSql, {lotId});
+    ASSERT_GE(plan.size(), 2u);
+    QStringList steps;
+    for (const sqlite::Row &r : plan)
+        steps << r.value("detail").toString();
+    // The violations are scanned once, first; each finds its result by its key.
+    EXPECT_TRUE(steps.at(0).startsWith(QStringLiteral("SCAN v"))) << steps.join(" / ").toStdString();
+    EXPECT_TRUE(steps.at(1).startsWith(QStringLiteral("SEARCH e USING INTEGER PRIMARY KEY"))) << steps.join(" / ").toStdString();
 }

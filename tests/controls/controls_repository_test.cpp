@@ -448,6 +448,7 @@ TEST_F(ControlsRepositoryTest, WriteEvaluationReplacesOpenViolationsInOneTransac
     exec(QStringLiteral("CREATE TRIGGER no_insert BEFORE INSERT ON westgard_violations "
                         "BEGIN SELECT RAISE(ABORT, 'full'); END"));
     judgements[0].verdict = QStringLiteral("warning");
+    judgements[1].hits.push_back({QStringLiteral("1_3s"), QStringLiteral("reject"), QStringLiteral("pe"), QStringLiteral("d")});
     EXPECT_THROW(runSync(repo.writeEvaluation(lotId, analyteId, judgements)), sqlite::SqliteError);
     EXPECT_EQ(runSync(repo.entries(lotId, analyteId))[0].verdict, QStringLiteral("accept"));
     EXPECT_EQ(openViolations(), 1);

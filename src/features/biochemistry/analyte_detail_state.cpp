@@ -234,7 +234,9 @@ QCoro::Task<> AnalyteDetailState::addEntry()
         }
         const bool rejected = decision ? decision->rejected : false;
         const std::optional<QString> action = decision ? std::optional<QString>(decision->action) : std::nullopt;
-        QCoro::Task<AnalyteQc> store = svc->addEntryAndEvaluate(lot, analyte, *value, by, rejected, action);
+        // The series shown is handed in, so that the new result extends it instead of a re-read.
+        std::optional<AnalyteQc> shown = qc;
+        QCoro::Task<AnalyteQc> store = svc->addEntryAndEvaluate(lot, analyte, *value, by, rejected, action, std::move(shown));
         AnalyteQc stored = co_await std::move(store);
         lease.release();
         if (!self)
@@ -260,8 +262,13 @@ QCoro::Task<> AnalyteDetailState::addEntry()
         const std::optional<EvaluatedPoint> mine = storedId ? pointOf(*qc, *storedId) : std::nullopt;
         if (auto message = outcomeMessage(decision, mine ? std::optional<WestgardResult>(mine->result) : std::nullopt))
             snack(message->text, message->color);
+    } catch (const std::exception &e) {
+        // Nothing of the add was stored (one transaction); the typed value stays for another try.
+        if (self)
+            snack(QStringLiteral("ثبت نتیجه انجام نشد: ") + QString::fromUtf8(e.what()), colors::error);
     } catch (...) {
-        // A failing preview, store or evaluation ends the action without a message.
+        if (self)
+            snack(QStringLiteral("ثبت نتیجه انجام نشد"), colors::error);
     }
     if (self && saving) {
         saving = false;

@@ -86,108 +86,250 @@ AnalyteQc BiochemService::buildQc(const Analyte &analyte, const std::optional<Lo
     return qc;
 }
 
-QCoro::Task<AnalyteQc> BiochemService::evaluate(ControlLot lot, Analyte analyte, bool persist)
-{
-    QCoro::Task<std::vector<Entry>> readEntries = m_repo.entries(lot.id, analyte.id);
-    const std::vector<Entry> entries = co_await std::move(readEntries);
-    QCoro::Task<std::optional<LotProfile>> readProfile = m_repo.profile(lot.id, analyte.id);
-    std::optional<LotProfile> profile = co_await std::move(readProfile);
+namespace {
 
-    const QList<double> included = includedValues(entries);
-    if (needsAutoProfile(profile) && included.size() >= profileSize) {
-        const StatResult stats = autoProfileStats(included);
-        // The profile and the activation of a building lot are one write: a failure between them
-        // would leave a usable profile and a lot that never turns active.
-        QCoro::Task<> store = m_repo.storeAutomaticProfile(lot.id, analyte.id, stats.mean, stats.sd, stats.cv,
-                                                           autoProfileTarget(profile, stats), profileSize);
-        co_await std::move(store);
-        QCoro::Task<std::optional<LotProfile>> reread = m_repo.profile(lot.id, analyte.id);
-        profile = co_await std::move(reread);
-    }
+using sqlite::Connection;
 
-    AnalyteQc qc = buildQc(analyte, profile, entries);
-    if (persist && qc.hasProfile) {
-        QCoro::Task<> write = sync(lot.id, analyte.id, qc.points);
-        co_await std::move(write);
-    }
-    co_return qc;
-}
-
-QCoro::Task<> BiochemService::sync(qint64 lotId, qint64 analyteId, QList<EvaluatedPoint> points)
+std::vector<EntryJudgement> judgementsOf(const QList<EvaluatedPoint> &points)
 {
     std::vector<EntryJudgement> judgements;
     judgements.reserve(size_t(points.size()));
     for (const EvaluatedPoint &p : points) {
-        EntryJudgement j{p.entry.id, p.entry.enteredAt, QcVerdictX::name(p.result.verdict), {}};
+        EntryJudgement j{p.entry.id, p.entry.enteredAt, QcVerdictX::name(p.result.verdict), {}, p.entry.verdict};
         for (const WestgardHit &hit : p.result.hits)
             j.hits.push_back({hit.rule, QcVerdictX::name(hit.verdict), hit.probableError, hit.description});
         judgements.push_back(std::move(j));
     }
-    QCoro::Task<> write = m_repo.writeEvaluation(lotId, analyteId, std::move(judgements));
+    return judgements;
+}
+
+std::vector<ViolationWrite> violationsOf(const WestgardResult &result)
+{
+    std::vector<ViolationWrite> hits;
+    for (const WestgardHit &hit : result.hits)
+        hits.push_back({hit.rule, QcVerdictX::name(hit.verdict), hit.probableError, hit.description});
+    return hits;
+}
+
+double zOf(double value, const LotProfile &usable) { return (value - *usable.mean) / *usable.sd; }
+
+// The judgement of a value put after the stored results, against a usable profile: the rules
+// look back nine included results at most, so only those are needed (newest first).
+WestgardResult judgeNewest(double value, const LotProfile &usable, const std::vector<Entry> &newestFirst)
+{
+    QList<QcPoint> series;
+    for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it)
+        if (!it->isRejected)
+            series.append(QcPoint{zOf(it->value, usable)});
+    series.append(QcPoint{zOf(value, usable)});
+    return Westgard::evaluate(series);
+}
+
+// The automatic profile that storing `extra` would build now, or none when it is not due.
+std::optional<LotProfile> dueAutoProfile(Connection &c, qint64 lotId, qint64 analyteId,
+                                         const std::optional<LotProfile> &stored, std::optional<double> extra)
+{
+    if (!BiochemService::needsAutoProfile(stored))
+        return std::nullopt;
+    QList<double> first = ControlsRepository::firstIncludedValuesOn(c, lotId, analyteId, BiochemService::profileSize);
+    if (extra && first.size() < BiochemService::profileSize)
+        first.append(*extra);
+    if (first.size() < BiochemService::profileSize)
+        return std::nullopt;
+    const StatResult stats = autoProfileStats(first);
+    LotProfile p;
+    p.id = stored ? stored->id : 0;
+    p.mean = stats.mean;
+    p.sd = stats.sd;
+    p.target = autoProfileTarget(stored, stats);
+    p.isManual = false;
+    return p;
+}
+
+// The caller's series still describes the stored one: same length, same newest results (the
+// ones the new result was judged against) and the same profile.
+bool stillCurrent(const AnalyteQc &known, qint64 storedCount, const std::vector<Entry> &newestFirst,
+                  const std::optional<LotProfile> &profile)
+{
+    if (known.points.size() != storedCount || newestFirst.size() > size_t(known.points.size()))
+        return false;
+    if (known.profile.has_value() != profile.has_value())
+        return false;
+    if (profile && (known.profile->id != profile->id || known.profile->mean != profile->mean ||
+                    known.profile->sd != profile->sd || known.profile->target != profile->target ||
+                    known.profile->isManual != profile->isManual))
+        return false;
+    for (size_t i = 0; i < newestFirst.size(); ++i) {
+        const Entry &a = known.points[known.points.size() - 1 - qsizetype(i)].entry;
+        const Entry &b = newestFirst[i];
+        if (a.id != b.id || a.value != b.value || a.enteredAt != b.enteredAt || a.isRejected != b.isRejected ||
+            a.recordedBy != b.recordedBy || a.correctiveAction != b.correctiveAction)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+AnalyteQc BiochemService::evaluateOn(Connection &c, qint64 lotId, const Analyte &analyte, bool persist)
+{
+    const std::vector<Entry> entries = ControlsRepository::entriesOn(c, lotId, analyte.id);
+    std::optional<LotProfile> profile = ControlsRepository::profileOn(c, lotId, analyte.id);
+
+    const QList<double> included = includedValues(entries);
+    if (needsAutoProfile(profile) && included.size() >= profileSize) {
+        const StatResult stats = autoProfileStats(included);
+        ControlsRepository::storeAutomaticProfileOn(c, lotId, analyte.id, stats.mean, stats.sd, stats.cv,
+                                                    autoProfileTarget(profile, stats), profileSize);
+        profile = ControlsRepository::profileOn(c, lotId, analyte.id);
+    }
+
+    AnalyteQc qc = buildQc(analyte, profile, entries);
+    if (persist && qc.hasProfile) {
+        ControlsRepository::writeEvaluationOn(c, lotId, analyte.id, judgementsOf(qc.points));
+        for (EvaluatedPoint &p : qc.points)
+            p.entry.verdict = QcVerdictX::name(p.result.verdict);
+    }
+    return qc;
+}
+
+QCoro::Task<AnalyteQc> BiochemService::evaluate(ControlLot lot, Analyte analyte, bool persist)
+{
+    QFuture<AnalyteQc> job = m_repo.database().run([lotId = lot.id, analyte, persist](Connection &c) {
+        if (!persist) {
+            // Reading alone needs no write lock, unless the automatic profile is due.
+            sqlite::Transaction read(c, "BEGIN DEFERRED");
+            const std::vector<Entry> entries = ControlsRepository::entriesOn(c, lotId, analyte.id);
+            const std::optional<LotProfile> profile = ControlsRepository::profileOn(c, lotId, analyte.id);
+            if (!needsAutoProfile(profile) || includedValues(entries).size() < profileSize) {
+                read.commit();
+                return buildQc(analyte, profile, entries);
+            }
+        }
+        sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
+        AnalyteQc qc = evaluateOn(c, lotId, analyte, persist);
+        tx.commit();
+        return qc;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<> BiochemService::sync(qint64 lotId, qint64 analyteId, QList<EvaluatedPoint> points)
+{
+    QCoro::Task<> write = m_repo.writeEvaluation(lotId, analyteId, judgementsOf(points));
     co_await std::move(write);
 }
 
 QCoro::Task<WestgardResult> BiochemService::preview(ControlLot lot, Analyte analyte, double value)
 {
-    QCoro::Task<std::vector<Entry>> readEntries = m_repo.entries(lot.id, analyte.id);
-    std::vector<Entry> entries = co_await std::move(readEntries);
-    QCoro::Task<std::optional<LotProfile>> readProfile = m_repo.profile(lot.id, analyte.id);
-    std::optional<LotProfile> profile = co_await std::move(readProfile);
+    QFuture<WestgardResult> job = m_repo.database().run([lotId = lot.id, analyteId = analyte.id, value](Connection &c) {
+        sqlite::Transaction read(c, "BEGIN DEFERRED");
+        std::optional<LotProfile> profile = ControlsRepository::profileOn(c, lotId, analyteId);
+        // When the value completes the automatic profile it is judged against that profile.
+        if (std::optional<LotProfile> provisional = dueAutoProfile(c, lotId, analyteId, profile, value))
+            profile = provisional;
+        WestgardResult result;
+        if (isUsable(profile))
+            result = judgeNewest(value, *profile, ControlsRepository::newestEntriesOn(c, lotId, analyteId, kLookBack));
+        read.commit();
+        return result;
+    });
+    co_return co_await job;
+}
 
-    // The same time rule as storing: after every stored result, even one dated later than now.
-    qint64 newest = 0;
-    for (const Entry &e : entries)
-        newest = std::max(newest, e.enteredAt);
-    Entry provisional;
-    provisional.id = -1;
-    provisional.value = value;
-    provisional.enteredAt = std::max(clock::nowMs(), newest + 1);
-    entries.push_back(provisional);
+BiochemService::AddOutcome BiochemService::addOn(Connection &c, qint64 lotId, const Analyte &analyte, double value,
+                                                 const QString &recordedBy, bool notConfirmed, const QString &action,
+                                                 const std::optional<AnalyteQc> &known)
+{
+    AddOutcome out;
+    const std::optional<LotProfile> profile = ControlsRepository::profileOn(c, lotId, analyte.id);
+    const std::vector<Entry> newest = ControlsRepository::newestEntriesOn(c, lotId, analyte.id, kLookBack);
+    // Judged from its profile alone only where that is all the full evaluation would change: a
+    // usable profile, and results that were judged already (a profile that became usable with
+    // nothing written back leaves them without a verdict).
+    const bool judged = std::all_of(newest.begin(), newest.end(), [](const Entry &e) { return e.verdict.has_value(); });
+    const bool dueProfile = needsAutoProfile(profile) &&
+                            dueAutoProfile(c, lotId, analyte.id, profile,
+                                           notConfirmed ? std::nullopt : std::optional<double>(value));
+    const bool incremental = isUsable(profile) && judged && !dueProfile;
+    const qint64 storedCount = known && incremental ? ControlsRepository::entryCountOn(c, lotId, analyte.id) : -1;
 
-    const QList<double> included = includedValues(entries);
-    if (needsAutoProfile(profile) && included.size() >= profileSize) {
-        const StatResult stats = autoProfileStats(included);
-        LotProfile provisionalProfile;
-        provisionalProfile.id = profile ? profile->id : 0;
-        provisionalProfile.mean = stats.mean;
-        provisionalProfile.sd = stats.sd;
-        provisionalProfile.target = autoProfileTarget(profile, stats);
-        provisionalProfile.isManual = false;
-        profile = provisionalProfile;
+    Entry entry = ControlsRepository::addEntryOn(c, lotId, analyte.id, value, notConfirmed, recordedBy);
+    if (!incremental) {
+        out.full = evaluateOn(c, lotId, analyte, true);
+        if (!action.isEmpty()) {
+            ControlsRepository::recordCorrectiveActionOn(c, action, entry.id, recordedBy);
+            for (EvaluatedPoint &p : out.full->points)
+                if (p.entry.id == entry.id)
+                    p.entry.correctiveAction = action;
+        }
+        return out;
     }
-    co_return buildQc(analyte, profile, entries).points.constLast().result;
+
+    const WestgardResult result = judgeNewest(value, *profile, newest);
+    entry.verdict = QcVerdictX::name(result.verdict);
+    ControlsRepository::setVerdictOn(c, entry.id, *entry.verdict);
+    ControlsRepository::addViolationsOn(c, entry.id, entry.enteredAt, violationsOf(result));
+    if (!action.isEmpty()) {
+        ControlsRepository::recordCorrectiveActionOn(c, action, entry.id, recordedBy);
+        entry.correctiveAction = action;
+    }
+    out.added = EvaluatedPoint{entry, zOf(value, *profile), result};
+    if (!known || !stillCurrent(*known, storedCount, newest, profile))
+        out.full = buildQc(analyte, profile, ControlsRepository::entriesOn(c, lotId, analyte.id));
+    return out;
+}
+
+AnalyteQc BiochemService::appended(AnalyteQc qc, const Analyte &analyte, EvaluatedPoint point)
+{
+    qc.analyte = analyte;
+    qc.points.append(std::move(point));
+    if (!qc.points.constLast().entry.isRejected) {
+        QList<double> included;
+        included.reserve(qc.points.size());
+        for (const EvaluatedPoint &p : qc.points)
+            if (!p.entry.isRejected)
+                included.append(p.entry.value);
+        qc.stats = Stats::compute(included);
+        qc.remaining = std::clamp(profileSize - int(included.size()), 0, 999);
+    }
+    return qc;
 }
 
 QCoro::Task<AnalyteQc> BiochemService::addEntryAndEvaluate(ControlLot lot, Analyte analyte, double value,
                                                            QString recordedBy, bool notConfirmed,
-                                                           std::optional<QString> action)
+                                                           std::optional<QString> action,
+                                                           std::optional<AnalyteQc> current)
 {
-    QCoro::Task<qint64> add = m_repo.addEntry(lot.id, analyte.id, value, notConfirmed, recordedBy);
-    const qint64 entryId = co_await std::move(add);
-    QCoro::Task<std::optional<ControlLot>> reread = m_repo.lotById(lot.id);
-    const std::optional<ControlLot> fresh = co_await std::move(reread);
-    const ControlLot current = fresh.value_or(lot);
-
-    QCoro::Task<AnalyteQc> evaluated = evaluate(current, analyte, true);
-    AnalyteQc qc = co_await std::move(evaluated);
-
     const QString trimmed = action.value_or(QString()).trimmed();
-    if (trimmed.isEmpty())
-        co_return qc;
-    QCoro::Task<> record = m_repo.recordCorrectiveAction(trimmed, entryId, recordedBy);
-    co_await std::move(record);
-    QCoro::Task<AnalyteQc> again = evaluate(current, analyte, false);
-    co_return co_await std::move(again);
+    // One transaction: the result, the profile and the lot's activation when due, the verdicts,
+    // the violations and the corrective action are stored together or not at all.
+    QFuture<AddOutcome> job = m_repo.database().run(
+        [lotId = lot.id, analyte, value, recordedBy, notConfirmed, trimmed, known = std::move(current)](Connection &c) {
+            sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
+            AddOutcome out = addOn(c, lotId, analyte, value, recordedBy, notConfirmed, trimmed, known);
+            tx.commit();
+            if (!out.full)
+                out.known = known;
+            return out;
+        });
+    AddOutcome out = co_await job;
+    if (out.full)
+        co_return std::move(*out.full);
+    co_return appended(std::move(*out.known), analyte, std::move(out.added));
 }
 
 QCoro::Task<AnalyteQc> BiochemService::setExcluded(ControlLot lot, Analyte analyte, qint64 entryId, bool notConfirmed)
 {
-    QCoro::Task<> mark = m_repo.setEntryRejected(entryId, notConfirmed);
-    co_await std::move(mark);
-    QCoro::Task<std::optional<ControlLot>> reread = m_repo.lotById(lot.id);
-    const std::optional<ControlLot> fresh = co_await std::move(reread);
-    QCoro::Task<AnalyteQc> evaluated = evaluate(fresh.value_or(lot), analyte, true);
-    co_return co_await std::move(evaluated);
+    // The flag and the evaluation it calls for are one transaction.
+    QFuture<AnalyteQc> job = m_repo.database().run([lotId = lot.id, analyte, entryId, notConfirmed](Connection &c) {
+        sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
+        ControlsRepository::setEntryRejectedOn(c, entryId, notConfirmed);
+        AnalyteQc qc = evaluateOn(c, lotId, analyte, true);
+        tx.commit();
+        return qc;
+    });
+    co_return co_await job;
 }
 
 } // namespace qc

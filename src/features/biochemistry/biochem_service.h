@@ -52,10 +52,16 @@ public:
     // place in the series where storing puts it. Stores nothing.
     QCoro::Task<WestgardResult> preview(ControlLot lot, Analyte analyte, double value);
 
-    // Stores the result, evaluates with persist on and, when an action is given, records it
-    // with the recorder as verifier and returns a fresh evaluation.
+    // Stores the result with its judgement and, when an action is given, records it with the
+    // recorder as verifier; returns the evaluated series. All of it is one transaction: a
+    // failure stores nothing. Against a usable profile the new result is judged from it and
+    // the included results before it (the rules look back nine); where the full evaluation
+    // could store anything else (the result that completes the automatic profile, a profile
+    // not usable yet) it runs in full. `current`, the caller's latest evaluation of the pair,
+    // lets the series be extended instead of read again while it still matches the stored one.
     QCoro::Task<AnalyteQc> addEntryAndEvaluate(ControlLot lot, Analyte analyte, double value, QString recordedBy,
-                                               bool notConfirmed, std::optional<QString> action = std::nullopt);
+                                               bool notConfirmed, std::optional<QString> action = std::nullopt,
+                                               std::optional<AnalyteQc> current = std::nullopt);
 
     // Marks or clears "not confirmed" on a result and evaluates with persist on.
     QCoro::Task<AnalyteQc> setExcluded(ControlLot lot, Analyte analyte, qint64 entryId, bool notConfirmed);
@@ -69,10 +75,27 @@ public:
     static bool needsAutoProfile(const std::optional<LotProfile> &profile);
     static bool isUsable(const std::optional<LotProfile> &profile);
 
-    // Writes the verdicts and violations of the points back, in one transaction.
+    // Writes the verdicts and violations of the points back, in one transaction; only what
+    // differs from the stored rows is written.
     QCoro::Task<> sync(qint64 lotId, qint64 analyteId, QList<EvaluatedPoint> points);
 
+    // The rules look back this many included results before the one judged.
+    static constexpr int kLookBack = 9;
+
+    // The evaluation on an open connection, inside the caller's transaction.
+    static AnalyteQc evaluateOn(sqlite::Connection &c, qint64 lotId, const Analyte &analyte, bool persist);
+
 private:
+    struct AddOutcome {
+        std::optional<AnalyteQc> full; // the whole series, when it was evaluated or read again
+        EvaluatedPoint added;          // else: the new result, to put after the caller's series
+        std::optional<AnalyteQc> known;
+    };
+    static AddOutcome addOn(sqlite::Connection &c, qint64 lotId, const Analyte &analyte, double value,
+                            const QString &recordedBy, bool notConfirmed, const QString &action,
+                            const std::optional<AnalyteQc> &known);
+    static AnalyteQc appended(AnalyteQc qc, const Analyte &analyte, EvaluatedPoint point);
+
     ControlsRepository &m_repo;
 };
 

@@ -1,21 +1,31 @@
 #include "features/controls/analyte.h"
 
-#include "features/controls/row_reader.h"
-
 namespace qc {
 
-Analyte Analyte::fromMap(const QVariantMap &row)
+namespace {
+
+enum Column { Id, Name, Unit, Tea, AcceptableCv, MaterialId, Decimals };
+constexpr const char *kColumns[] = {"id", "name", "unit", "tea", "acceptable_cv", "material_id", "decimals"};
+
+Analyte readAnalyte(const RowReader &r)
 {
-    const RowReader r(row, "analytes");
     Analyte a;
-    a.id = r.requiredInt(QStringLiteral("id"));
-    a.name = r.requiredText(QStringLiteral("name"));
-    a.unit = r.optionalText(QStringLiteral("unit"));
-    a.tea = r.optionalNumber(QStringLiteral("tea"));
-    a.acceptableCv = r.optionalNumber(QStringLiteral("acceptable_cv"));
-    r.requiredInt(QStringLiteral("material_id"));
-    r.optionalInt(QStringLiteral("decimals"));
+    a.id = r.requiredInt(Id);
+    a.name = r.requiredText(Name);
+    a.unit = r.optionalText(Unit);
+    a.tea = r.optionalNumber(Tea);
+    a.acceptableCv = r.optionalNumber(AcceptableCv);
+    r.checkInt(MaterialId, true);
+    r.checkInt(Decimals, false);
     return a;
 }
+
+} // namespace
+
+Analyte Analyte::fromMap(const QVariantMap &row) { return readAnalyte(RowReader(row, "analytes", kColumns)); }
+
+Analyte::Reader::Reader(const sqlite::Statement &statement) : m_row(statement, "analytes", kColumns) {}
+
+Analyte Analyte::Reader::read() const { return readAnalyte(m_row); }
 
 } // namespace qc

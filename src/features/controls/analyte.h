@@ -1,6 +1,8 @@
 // An analyte measured on a control material (one row of analytes).
 #pragma once
 
+#include "features/controls/row_reader.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -17,6 +19,16 @@ struct Analyte {
     std::optional<double> acceptableCv;
 
     static Analyte fromMap(const QVariantMap &row);
+
+    // Reads the rows of one statement straight into records, the columns found once.
+    class Reader {
+    public:
+        explicit Reader(const sqlite::Statement &statement);
+        Analyte read() const;
+
+    private:
+        RowReader m_row;
+    };
 };
 
 } // namespace qc

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/constants/lot_status.h"
+#include "features/controls/row_reader.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -19,6 +20,16 @@ struct ControlLot {
     std::optional<qint64> createdAt;
 
     static ControlLot fromMap(const QVariantMap &row);
+
+    // Reads the rows of one statement straight into records, the columns found once.
+    class Reader {
+    public:
+        explicit Reader(const sqlite::Statement &statement);
+        ControlLot read() const;
+
+    private:
+        RowReader m_row;
+    };
 };
 
 } // namespace qc

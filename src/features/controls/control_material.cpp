@@ -1,21 +1,34 @@
 #include "features/controls/control_material.h"
 
-#include "features/controls/row_reader.h"
-
 namespace qc {
+
+namespace {
+
+enum Column { Id, Name, Company, Level, IsPinned, Section, Description };
+constexpr const char *kColumns[] = {"id", "name", "company", "level", "is_pinned", "section", "description"};
+
+ControlMaterial readMaterial(const RowReader &r)
+{
+    ControlMaterial m;
+    m.id = r.requiredInt(Id);
+    m.name = r.requiredText(Name);
+    m.company = r.optionalText(Company);
+    m.level = r.optionalText(Level);
+    m.isPinned = r.flag(IsPinned);
+    r.checkText(Section);
+    r.checkText(Description);
+    return m;
+}
+
+} // namespace
 
 ControlMaterial ControlMaterial::fromMap(const QVariantMap &row)
 {
-    const RowReader r(row, "control_materials");
-    ControlMaterial m;
-    m.id = r.requiredInt(QStringLiteral("id"));
-    m.name = r.requiredText(QStringLiteral("name"));
-    m.company = r.optionalText(QStringLiteral("company"));
-    m.level = r.optionalText(QStringLiteral("level"));
-    m.isPinned = r.flag(QStringLiteral("is_pinned"));
-    r.optionalText(QStringLiteral("section"));
-    r.optionalText(QStringLiteral("description"));
-    return m;
+    return readMaterial(RowReader(row, "control_materials", kColumns));
 }
+
+ControlMaterial::Reader::Reader(const sqlite::Statement &statement) : m_row(statement, "control_materials", kColumns) {}
+
+ControlMaterial ControlMaterial::Reader::read() const { return readMaterial(m_row); }
 
 } // namespace qc

@@ -1,6 +1,8 @@
 // A control material of the biochemistry section (one row of control_materials).
 #pragma once
 
+#include "features/controls/row_reader.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -16,6 +18,16 @@ struct ControlMaterial {
     bool isPinned = false;
 
     static ControlMaterial fromMap(const QVariantMap &row);
+
+    // Reads the rows of one statement straight into records, the columns found once.
+    class Reader {
+    public:
+        explicit Reader(const sqlite::Statement &statement);
+        ControlMaterial read() const;
+
+    private:
+        RowReader m_row;
+    };
 };
 
 } // namespace qc

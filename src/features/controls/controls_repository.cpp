@@ -7,6 +7,9 @@
 #include <QCoroFuture>
 
 #include <algorithm>
+#include <map>
+
+#include <sqlite3.h>
 
 namespace qc {
 
@@ -23,23 +26,29 @@ QVariant param(const std::optional<T> &v)
 
 QVariant flagParam(bool on) { return on ? 1 : 0; }
 
+// Every row of the statement, stepped straight into records.
 template <typename Record>
-std::vector<Record> readAll(const Rows &rows)
+std::vector<Record> readAll(Connection &c, const QString &sql, const QVariantList &params)
 {
+    sqlite::Statement st(c, sql);
+    st.bindAll(params);
+    typename Record::Reader reader(st);
     std::vector<Record> out;
-    out.reserve(rows.size());
-    for (const sqlite::Row &row : rows)
-        out.push_back(Record::fromMap(row));
+    while (st.step())
+        out.push_back(reader.read());
     return out;
 }
 
 // The first row as a record, or none when there is no row.
 template <typename Record>
-std::optional<Record> readFirst(const Rows &rows)
+std::optional<Record> readFirst(Connection &c, const QString &sql, const QVariantList &params)
 {
-    if (rows.empty())
+    sqlite::Statement st(c, sql);
+    st.bindAll(params);
+    typename Record::Reader reader(st);
+    if (!st.step())
         return std::nullopt;
-    return Record::fromMap(rows.front());
+    return reader.read();
 }
 
 // " AND <column> >= ?" / " AND <column> <= ?" for the bounds that are given, in that order.
@@ -101,10 +110,10 @@ QString ControlsRepository::causeText(const QString &rule, const std::optional<Q
 QCoro::Task<std::vector<ControlMaterial>> ControlsRepository::materials() const
 {
     QFuture<std::vector<ControlMaterial>> job = m_db.run([](Connection &c) {
-        return readAll<ControlMaterial>(c.query(QStringLiteral("SELECT * FROM control_materials\n"
-                                                               " WHERE section = ?\n"
-                                                               " ORDER BY is_pinned DESC, created_at DESC"),
-                                                {QStringLiteral("biochem")}));
+        return readAll<ControlMaterial>(c, QStringLiteral("SELECT * FROM control_materials\n"
+                                                          " WHERE section = ?\n"
+                                                          " ORDER BY is_pinned DESC, created_at DESC"),
+                                         {QStringLiteral("biochem")});
     });
     co_return co_await job;
 }
@@ -139,9 +148,9 @@ QCoro::Task<> ControlsRepository::setMaterialPinned(qint64 materialId, bool pinn
 QCoro::Task<std::vector<ControlLot>> ControlsRepository::lots(qint64 materialId) const
 {
     QFuture<std::vector<ControlLot>> job = m_db.run([materialId](Connection &c) {
-        return readAll<ControlLot>(c.query(
-            QStringLiteral("SELECT * FROM control_lots\n WHERE material_id = ?\n ORDER BY created_at DESC"),
-            {materialId}));
+        return readAll<ControlLot>(
+            c, QStringLiteral("SELECT * FROM control_lots\n WHERE material_id = ?\n ORDER BY created_at DESC"),
+            {materialId});
     });
     co_return co_await job;
 }
@@ -149,8 +158,8 @@ QCoro::Task<std::vector<ControlLot>> ControlsRepository::lots(qint64 materialId)
 QCoro::Task<std::optional<ControlLot>> ControlsRepository::lotById(qint64 lotId) const
 {
     QFuture<std::optional<ControlLot>> job = m_db.run([lotId](Connection &c) {
-        return readFirst<ControlLot>(
-            c.query(QStringLiteral("SELECT * FROM control_lots\n WHERE id = ?\n LIMIT 1"), {lotId}));
+        return readFirst<ControlLot>(c, QStringLiteral("SELECT * FROM control_lots\n WHERE id = ?\n LIMIT 1"),
+                                     {lotId});
     });
     co_return co_await job;
 }
@@ -224,16 +233,22 @@ QCoro::Task<bool> ControlsRepository::activateLotIfBuilding(qint64 lotId) const
     co_return co_await job;
 }
 
+void ControlsRepository::storeAutomaticProfileOn(Connection &c, qint64 lotId, qint64 analyteId, double mean,
+                                                 double sd, double cv, std::optional<double> target, qint64 n)
+{
+    c.execute(QStringLiteral("INSERT OR REPLACE INTO lot_profiles(lot_id, analyte_id, mean, sd, cv, target, n, "
+                             "is_manual, updated_at)\n"
+                             "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {lotId, analyteId, mean, sd, cv, param(target), n, flagParam(false), clock::nowMs()});
+    activateIfBuilding(c, lotId);
+}
+
 QCoro::Task<> ControlsRepository::storeAutomaticProfile(qint64 lotId, qint64 analyteId, double mean, double sd,
                                                         double cv, std::optional<double> target, qint64 n) const
 {
     QFuture<void> job = m_db.run([=](Connection &c) {
         sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
-        c.execute(QStringLiteral("INSERT OR REPLACE INTO lot_profiles(lot_id, analyte_id, mean, sd, cv, target, n, "
-                                 "is_manual, updated_at)\n"
-                                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {lotId, analyteId, mean, sd, cv, param(target), n, flagParam(false), clock::nowMs()});
-        activateIfBuilding(c, lotId);
+        storeAutomaticProfileOn(c, lotId, analyteId, mean, sd, cv, target, n);
         tx.commit();
     });
     co_await job;
@@ -244,8 +259,8 @@ QCoro::Task<> ControlsRepository::storeAutomaticProfile(qint64 lotId, qint64 ana
 QCoro::Task<std::vector<Analyte>> ControlsRepository::analytes(qint64 materialId) const
 {
     QFuture<std::vector<Analyte>> job = m_db.run([materialId](Connection &c) {
-        return readAll<Analyte>(
-            c.query(QStringLiteral("SELECT * FROM analytes\n WHERE material_id = ?\n ORDER BY name"), {materialId}));
+        return readAll<Analyte>(c, QStringLiteral("SELECT * FROM analytes\n WHERE material_id = ?\n ORDER BY name"),
+                                {materialId});
     });
     co_return co_await job;
 }
@@ -276,42 +291,100 @@ QCoro::Task<> ControlsRepository::deleteAnalyte(qint64 analyteId) const
 
 // ---- control results ---------------------------------------------------------------
 
+namespace {
+
+const QString kEntriesSql = QStringLiteral("SELECT * FROM entries\n WHERE lot_id = ? AND analyte_id = ?");
+
+} // namespace
+
+std::vector<Entry> ControlsRepository::entriesOn(Connection &c, qint64 lotId, qint64 analyteId,
+                                                 std::optional<qint64> fromMs, std::optional<qint64> toMs)
+{
+    QString sql = kEntriesSql;
+    QVariantList params{lotId, analyteId};
+    appendBounds(sql, params, QStringLiteral("entered_at"), fromMs, toMs);
+    // Results of the same millisecond keep the order in which they were stored.
+    sql += QStringLiteral("\n ORDER BY entered_at ASC, id ASC");
+    return readAll<Entry>(c, sql, params);
+}
+
+std::vector<Entry> ControlsRepository::newestEntriesOn(Connection &c, qint64 lotId, qint64 analyteId, int included)
+{
+    // Walks the index backwards and stops as soon as it has what was asked for.
+    sqlite::Statement st(c, kEntriesSql + QStringLiteral("\n ORDER BY entered_at DESC, id DESC"));
+    st.bindAll({lotId, analyteId});
+    Entry::Reader reader(st);
+    std::vector<Entry> out;
+    int seen = 0;
+    while (seen < included && st.step()) {
+        out.push_back(reader.read());
+        if (!out.back().isRejected)
+            ++seen;
+    }
+    return out;
+}
+
+QList<double> ControlsRepository::firstIncludedValuesOn(Connection &c, qint64 lotId, qint64 analyteId, int count)
+{
+    sqlite::Statement st(c, kEntriesSql + QStringLiteral("\n ORDER BY entered_at ASC, id ASC"));
+    st.bindAll({lotId, analyteId});
+    Entry::Reader reader(st);
+    QList<double> values;
+    while (values.size() < count && st.step()) {
+        const Entry e = reader.read();
+        if (!e.isRejected)
+            values.append(e.value);
+    }
+    return values;
+}
+
+qint64 ControlsRepository::entryCountOn(Connection &c, qint64 lotId, qint64 analyteId)
+{
+    sqlite::Statement st(c, QStringLiteral("SELECT COUNT(*) FROM entries\n WHERE lot_id = ? AND analyte_id = ?"));
+    st.bindAll({lotId, analyteId});
+    return st.step() ? st.columnInt(0) : 0;
+}
+
 QCoro::Task<std::vector<Entry>> ControlsRepository::entries(qint64 lotId, qint64 analyteId,
                                                             std::optional<qint64> fromMs,
                                                             std::optional<qint64> toMs) const
 {
     QFuture<std::vector<Entry>> job = m_db.run([lotId, analyteId, fromMs, toMs](Connection &c) {
-        QString sql = QStringLiteral("SELECT * FROM entries\n WHERE lot_id = ? AND analyte_id = ?");
-        QVariantList params{lotId, analyteId};
-        appendBounds(sql, params, QStringLiteral("entered_at"), fromMs, toMs);
-        // Results of the same millisecond keep the order in which they were stored.
-        sql += QStringLiteral("\n ORDER BY entered_at ASC, id ASC");
-        return readAll<Entry>(c.query(sql, params));
+        return entriesOn(c, lotId, analyteId, fromMs, toMs);
     });
     co_return co_await job;
+}
+
+Entry ControlsRepository::addEntryOn(Connection &c, qint64 lotId, qint64 analyteId, double value, bool notConfirmed,
+                                     const QString &recordedBy)
+{
+    // The preview judges a new value as the last of the series; store it there too, also
+    // when a stored result carries a later time than this machine's clock.
+    sqlite::Statement newest(c, QStringLiteral("SELECT MAX(entered_at) AS m FROM entries\n"
+                                               " WHERE lot_id = ? AND analyte_id = ?"));
+    newest.bindAll({lotId, analyteId});
+    qint64 at = clock::nowMs();
+    if (newest.step() && newest.columnType(0) != SQLITE_NULL)
+        at = std::max(at, newest.columnInt(0) + 1);
+    c.execute(QStringLiteral("INSERT INTO entries(lot_id, analyte_id, value, entered_at, operator_id, device_id, "
+                             "comment, verdict, is_rejected, recorded_by)\n"
+                             "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {lotId, analyteId, value, at, QVariant(), QVariant(), QVariant(), QVariant(), flagParam(notConfirmed),
+               recordedBy});
+    Entry e;
+    e.id = c.lastInsertRowId();
+    e.value = value;
+    e.enteredAt = at;
+    e.isRejected = notConfirmed;
+    e.recordedBy = recordedBy;
+    return e;
 }
 
 QCoro::Task<qint64> ControlsRepository::addEntry(qint64 lotId, qint64 analyteId, double value, bool notConfirmed,
                                                  QString recordedBy) const
 {
     QFuture<qint64> job = m_db.run([lotId, analyteId, value, notConfirmed, recordedBy](Connection &c) {
-        // The preview judges a new value as the last of the series; store it there too, also
-        // when a stored result carries a later time than this machine's clock.
-        const Rows newest = c.query(QStringLiteral("SELECT MAX(entered_at) AS m FROM entries\n"
-                                                   " WHERE lot_id = ? AND analyte_id = ?"),
-                                    {lotId, analyteId});
-        qint64 at = clock::nowMs();
-        if (!newest.empty()) {
-            const QVariant m = newest.front().value(QStringLiteral("m"));
-            if (m.isValid())
-                at = std::max(at, m.toLongLong() + 1);
-        }
-        c.execute(QStringLiteral("INSERT INTO entries(lot_id, analyte_id, value, entered_at, operator_id, device_id, "
-                                 "comment, verdict, is_rejected, recorded_by)\n"
-                                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {lotId, analyteId, value, at, QVariant(), QVariant(), QVariant(), QVariant(), flagParam(notConfirmed),
-                   recordedBy});
-        return c.lastInsertRowId();
+        return addEntryOn(c, lotId, analyteId, value, notConfirmed, recordedBy).id;
     });
     co_return co_await job;
 }
@@ -326,25 +399,44 @@ QCoro::Task<> ControlsRepository::deleteEntry(qint64 entryId) const
     return execute(QStringLiteral("DELETE FROM entries WHERE id = ?"), {entryId});
 }
 
+namespace {
+const QString kSetRejectedSql = QStringLiteral("UPDATE entries\n   SET is_rejected = ?\n WHERE id = ?");
+const QString kSetVerdictSql = QStringLiteral("UPDATE entries\n   SET verdict = ?\n WHERE id = ?");
+} // namespace
+
+void ControlsRepository::setEntryRejectedOn(Connection &c, qint64 entryId, bool notConfirmed)
+{
+    c.execute(kSetRejectedSql, {flagParam(notConfirmed), entryId});
+}
+
+void ControlsRepository::setVerdictOn(Connection &c, qint64 entryId, const QString &verdict)
+{
+    c.execute(kSetVerdictSql, {verdict, entryId});
+}
+
 QCoro::Task<> ControlsRepository::setEntryRejected(qint64 entryId, bool notConfirmed) const
 {
-    return execute(QStringLiteral("UPDATE entries\n   SET is_rejected = ?\n WHERE id = ?"),
-                   {flagParam(notConfirmed), entryId});
+    return execute(kSetRejectedSql, {flagParam(notConfirmed), entryId});
 }
 
 QCoro::Task<> ControlsRepository::updateEntryVerdict(qint64 entryId, QString verdict) const
 {
-    return execute(QStringLiteral("UPDATE entries\n   SET verdict = ?\n WHERE id = ?"), {verdict, entryId});
+    return execute(kSetVerdictSql, {verdict, entryId});
 }
 
 // ---- lot profiles ---------------------------------------------------------------------
 
+std::optional<LotProfile> ControlsRepository::profileOn(Connection &c, qint64 lotId, qint64 analyteId)
+{
+    return readFirst<LotProfile>(
+        c, QStringLiteral("SELECT * FROM lot_profiles\n WHERE lot_id = ? AND analyte_id = ?\n LIMIT 1"),
+        {lotId, analyteId});
+}
+
 QCoro::Task<std::optional<LotProfile>> ControlsRepository::profile(qint64 lotId, qint64 analyteId) const
 {
     QFuture<std::optional<LotProfile>> job = m_db.run([lotId, analyteId](Connection &c) {
-        return readFirst<LotProfile>(c.query(
-            QStringLiteral("SELECT * FROM lot_profiles\n WHERE lot_id = ? AND analyte_id = ?\n LIMIT 1"),
-            {lotId, analyteId}));
+        return profileOn(c, lotId, analyteId);
     });
     co_return co_await job;
 }
@@ -381,32 +473,94 @@ QCoro::Task<qint64> ControlsRepository::addViolation(qint64 entryId, QString rul
 
 namespace {
 
-const QString kResolvedKeysSql = QStringLiteral(
-    "SELECT v.entry_id, v.rule\n"
-    "  FROM westgard_violations v\n"
-    "  JOIN entries e ON e.id = v.entry_id\n"
-    " WHERE v.resolved = 1 AND e.lot_id = ? AND e.analyte_id = ?");
-
 const QString kDeleteUnresolvedSql = QStringLiteral(
     "DELETE FROM westgard_violations\n"
     " WHERE resolved = 0\n"
     "   AND entry_id IN (SELECT id FROM entries WHERE lot_id = ? AND analyte_id = ?)");
 
-QSet<QString> readResolvedKeys(Connection &c, qint64 lotId, qint64 analyteId)
+// The violations of one lot and analyte. There is no index on entry_id: the ids of the pair's
+// results are gathered first and every violation is then read once against them.
+const QString kPairViolationsSql = QStringLiteral(
+    "SELECT id, entry_id, rule, verdict, probable_error, description, created_at, resolved\n"
+    "  FROM westgard_violations\n"
+    " WHERE entry_id IN (SELECT id FROM entries WHERE lot_id = ? AND analyte_id = ?)\n"
+    " ORDER BY id");
+
+struct StoredViolation {
+    qint64 id = 0;
+    ViolationWrite hit;
+    qint64 createdAt = 0;
+};
+
+struct PairViolations {
+    QSet<QString> resolvedKeys;
+    std::map<qint64, std::vector<StoredViolation>> open; // by entry id, oldest first
+};
+
+PairViolations readPairViolations(Connection &c, qint64 lotId, qint64 analyteId)
 {
-    QSet<QString> keys;
-    for (const sqlite::Row &row : c.query(kResolvedKeysSql, {lotId, analyteId}))
-        keys.insert(violationKey(row.value(QStringLiteral("entry_id")).toLongLong(),
-                                 row.value(QStringLiteral("rule")).toString()));
-    return keys;
+    PairViolations out;
+    sqlite::Statement st(c, kPairViolationsSql);
+    st.bindAll({lotId, analyteId});
+    while (st.step()) {
+        const qint64 entryId = st.columnInt(1);
+        const QString rule = st.columnText(2);
+        if (st.columnInt(7) == 1) {
+            out.resolvedKeys.insert(violationKey(entryId, rule));
+            continue;
+        }
+        StoredViolation v;
+        v.id = st.columnInt(0);
+        v.hit = {rule, st.columnText(3), st.columnText(4), st.columnText(5)};
+        v.createdAt = st.columnInt(6);
+        out.open[entryId].push_back(std::move(v));
+    }
+    return out;
+}
+
+bool sameViolations(const std::vector<StoredViolation> &stored, const std::vector<const ViolationWrite *> &wanted,
+                    qint64 createdAt)
+{
+    if (stored.size() != wanted.size())
+        return false;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const ViolationWrite &a = stored[i].hit;
+        const ViolationWrite &b = *wanted[i];
+        if (stored[i].createdAt != createdAt || a.rule != b.rule || a.verdict != b.verdict ||
+            a.probableError != b.probableError || a.description != b.description)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
+QSet<QString> ControlsRepository::resolvedViolationKeysOn(Connection &c, qint64 lotId, qint64 analyteId)
+{
+    return readPairViolations(c, lotId, analyteId).resolvedKeys;
+}
+
 QCoro::Task<QSet<QString>> ControlsRepository::resolvedViolationKeys(qint64 lotId, qint64 analyteId) const
 {
-    QFuture<QSet<QString>> job = m_db.run([lotId, analyteId](Connection &c) { return readResolvedKeys(c, lotId, analyteId); });
+    QFuture<QSet<QString>> job =
+        m_db.run([lotId, analyteId](Connection &c) { return resolvedViolationKeysOn(c, lotId, analyteId); });
     co_return co_await job;
+}
+
+void ControlsRepository::addViolationsOn(Connection &c, qint64 entryId, qint64 createdAt,
+                                         const std::vector<ViolationWrite> &hits)
+{
+    if (hits.empty())
+        return;
+    sqlite::Statement insert(
+        c, QStringLiteral("INSERT INTO westgard_violations(entry_id, rule, verdict, probable_error, description, "
+                          "resolved, created_at)\n"
+                          "VALUES(?, ?, ?, ?, ?, ?, ?)"));
+    for (const ViolationWrite &hit : hits) {
+        insert.reset();
+        insert.bindAll({entryId, hit.rule, hit.verdict, hit.probableError, hit.description, 0, createdAt});
+        insert.step();
+    }
 }
 
 QCoro::Task<> ControlsRepository::deleteUnresolvedViolationsForAnalyte(qint64 lotId, qint64 analyteId) const
@@ -447,68 +601,117 @@ QCoro::Task<sqlite::Rows> ControlsRepository::unresolvedViolations() const
     co_return co_await job;
 }
 
+std::map<qint64, AnalyteStatus> ControlsRepository::lotAnalyteStatusOn(Connection &c, qint64 lotId)
+{
+    std::map<qint64, QList<double>> values;
+    {
+        sqlite::Statement st(c, QStringLiteral("SELECT analyte_id, value FROM entries\n"
+                                               " WHERE lot_id = ? AND is_rejected = 0"));
+        st.bindAll({lotId});
+        while (st.step())
+            values[st.columnInt(0)].append(st.columnDouble(1));
+    }
+
+    // The violations come first in the join (CROSS JOIN keeps them there): each is read once and
+    // finds its result by id. Led by the results, every result would scan every violation.
+    std::map<qint64, qint64> open;
+    {
+        sqlite::Statement st(c, kOpenCountSql);
+        st.bindAll({lotId});
+        while (st.step())
+            open[st.columnInt(0)] = st.columnInt(1);
+    }
+
+    std::map<qint64, AnalyteStatus> out;
+    auto statusOf = [&](qint64 analyteId) {
+        const auto v = values.find(analyteId);
+        const StatResult stats = Stats::compute(v == values.end() ? QList<double>() : v->second);
+        const auto o = open.find(analyteId);
+        return AnalyteStatus{stats.cv, qint64(stats.n), o == open.end() ? 0 : o->second};
+    };
+    for (const auto &[analyteId, _] : values)
+        out[analyteId] = statusOf(analyteId);
+    for (const auto &[analyteId, _] : open)
+        out[analyteId] = statusOf(analyteId);
+    return out;
+}
+
+const QString ControlsRepository::kOpenCountSql = QStringLiteral("SELECT e.analyte_id AS a, COUNT(*) AS c\n"
+                                                                 "  FROM westgard_violations v\n"
+                                                                 " CROSS JOIN entries e ON e.id = v.entry_id\n"
+                                                                 " WHERE e.lot_id = ? AND v.resolved = 0\n"
+                                                                 " GROUP BY e.analyte_id");
+
 QCoro::Task<std::map<qint64, AnalyteStatus>> ControlsRepository::lotAnalyteStatus(qint64 lotId) const
 {
-    QFuture<std::map<qint64, AnalyteStatus>> job = m_db.run([lotId](Connection &c) {
-        std::map<qint64, QList<double>> values;
-        for (const sqlite::Row &row : c.query(QStringLiteral("SELECT analyte_id, value FROM entries\n"
-                                                             " WHERE lot_id = ? AND is_rejected = 0"),
-                                              {lotId}))
-            values[row.value(QStringLiteral("analyte_id")).toLongLong()].append(row.value(QStringLiteral("value")).toDouble());
-
-        std::map<qint64, qint64> open;
-        for (const sqlite::Row &row : c.query(QStringLiteral("SELECT e.analyte_id AS a, COUNT(*) AS c\n"
-                                                             "  FROM westgard_violations v\n"
-                                                             "  JOIN entries e ON e.id = v.entry_id\n"
-                                                             " WHERE e.lot_id = ? AND v.resolved = 0\n"
-                                                             " GROUP BY e.analyte_id"),
-                                              {lotId}))
-            open[row.value(QStringLiteral("a")).toLongLong()] = row.value(QStringLiteral("c")).toLongLong();
-
-        std::map<qint64, AnalyteStatus> out;
-        auto statusOf = [&](qint64 analyteId) {
-            const auto v = values.find(analyteId);
-            const StatResult stats = Stats::compute(v == values.end() ? QList<double>() : v->second);
-            const auto o = open.find(analyteId);
-            return AnalyteStatus{stats.cv, qint64(stats.n), o == open.end() ? 0 : o->second};
-        };
-        for (const auto &[analyteId, _] : values)
-            out[analyteId] = statusOf(analyteId);
-        for (const auto &[analyteId, _] : open)
-            out[analyteId] = statusOf(analyteId);
-        return out;
-    });
+    QFuture<std::map<qint64, AnalyteStatus>> job = m_db.run([lotId](Connection &c) { return lotAnalyteStatusOn(c, lotId); });
     co_return co_await job;
+}
+
+void ControlsRepository::writeEvaluationOn(Connection &c, qint64 lotId, qint64 analyteId,
+                                           const std::vector<EntryJudgement> &judgements)
+{
+    PairViolations stored = readPairViolations(c, lotId, analyteId);
+    // One prepared statement each, reused for every row that changes.
+    sqlite::Statement verdict(c, kSetVerdictSql);
+    std::optional<sqlite::Statement> remove;
+    auto removeAll = [&](const std::vector<StoredViolation> &list) {
+        if (!remove)
+            remove.emplace(c, QStringLiteral("DELETE FROM westgard_violations WHERE id = ?"));
+        for (const StoredViolation &v : list) {
+            remove->reset();
+            remove->bindAll({v.id});
+            remove->step();
+        }
+    };
+    std::vector<ViolationWrite> toAdd;
+    for (const EntryJudgement &j : judgements) {
+        if (j.storedVerdict != j.verdict) {
+            verdict.reset();
+            verdict.bindAll({j.verdict, j.entryId});
+            verdict.step();
+        }
+        std::vector<const ViolationWrite *> wanted;
+        for (const ViolationWrite &hit : j.hits)
+            if (!stored.resolvedKeys.contains(violationKey(j.entryId, hit.rule)))
+                wanted.push_back(&hit);
+        const auto it = stored.open.find(j.entryId);
+        static const std::vector<StoredViolation> none;
+        const std::vector<StoredViolation> &have = it == stored.open.end() ? none : it->second;
+        if (!sameViolations(have, wanted, j.enteredAt)) {
+            removeAll(have);
+            toAdd.clear();
+            for (const ViolationWrite *w : wanted)
+                toAdd.push_back(*w);
+            addViolationsOn(c, j.entryId, j.enteredAt, toAdd);
+        }
+        if (it != stored.open.end())
+            stored.open.erase(it);
+    }
+    // Open violations of results the evaluation did not judge are not kept either.
+    for (const auto &[entryId, list] : stored.open)
+        removeAll(list);
 }
 
 QCoro::Task<> ControlsRepository::writeEvaluation(qint64 lotId, qint64 analyteId,
                                                   std::vector<EntryJudgement> judgements) const
 {
-    QFuture<void> job = m_db.run([lotId, analyteId, judgements = std::move(judgements)](Connection &c) {
+    QFuture<void> job = m_db.run([lotId, analyteId, judgements = std::move(judgements)](Connection &c) mutable {
         sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
-        c.execute(kDeleteUnresolvedSql, {lotId, analyteId});
-        const QSet<QString> resolved = readResolvedKeys(c, lotId, analyteId);
-
-        // One prepared statement each, reused for every row: a long series writes thousands.
-        sqlite::Statement verdict(c, QStringLiteral("UPDATE entries\n   SET verdict = ?\n WHERE id = ?"));
-        sqlite::Statement violation(
-            c, QStringLiteral("INSERT INTO westgard_violations(entry_id, rule, verdict, probable_error, description, "
-                              "resolved, created_at)\n"
-                              "VALUES(?, ?, ?, ?, ?, ?, ?)"));
-        for (const EntryJudgement &j : judgements) {
-            verdict.reset();
-            verdict.bindAll({j.verdict, j.entryId});
-            verdict.step();
-            if (c.changes() == 0)
-                continue; // the result was deleted since it was read
-            for (const ViolationWrite &hit : j.hits) {
-                if (resolved.contains(violationKey(j.entryId, hit.rule)))
-                    continue;
-                violation.reset();
-                violation.bindAll({j.entryId, hit.rule, hit.verdict, hit.probableError, hit.description, 0, j.enteredAt});
-                violation.step();
-            }
+        // The stored verdicts as they are now; results deleted since they were read are passed over.
+        std::map<qint64, std::optional<QString>> now;
+        for (const Entry &e : entriesOn(c, lotId, analyteId))
+            now[e.id] = e.verdict;
+        std::vector<EntryJudgement> present;
+        present.reserve(judgements.size());
+        for (EntryJudgement &j : judgements) {
+            const auto it = now.find(j.entryId);
+            if (it == now.end())
+                continue;
+            j.storedVerdict = it->second;
+            present.push_back(std::move(j));
         }
+        writeEvaluationOn(c, lotId, analyteId, present);
         tx.commit();
     });
     co_await job;
@@ -516,28 +719,34 @@ QCoro::Task<> ControlsRepository::writeEvaluation(qint64 lotId, qint64 analyteId
 
 // ---- corrective actions --------------------------------------------------------------------
 
+void ControlsRepository::recordCorrectiveActionOn(Connection &c, const QString &action, qint64 entryId,
+                                                 const QString &verifiedBy)
+{
+    c.execute(QStringLiteral("UPDATE entries\n   SET corrective_action = ?\n WHERE id = ?"),
+              {action.isEmpty() ? QVariant() : QVariant(action), entryId});
+    if (action.isEmpty())
+        return;
+    const Rows open = c.query(QStringLiteral("SELECT * FROM westgard_violations\n"
+                                             " WHERE entry_id = ? AND resolved = 0\n ORDER BY id"),
+                              {entryId});
+    for (const sqlite::Row &v : open) {
+        const qint64 violationId = v.value(QStringLiteral("id")).toLongLong();
+        const QVariant pe = v.value(QStringLiteral("probable_error"));
+        const QVariant desc = v.value(QStringLiteral("description"));
+        const QString cause =
+            causeText(v.value(QStringLiteral("rule")).toString(),
+                      pe.isValid() ? std::optional<QString>(pe.toString()) : std::nullopt,
+                      desc.isValid() ? std::optional<QString>(desc.toString()) : std::nullopt);
+        insertClosedAction(c, violationId, cause, action, verifiedBy);
+        markResolved(c, violationId);
+    }
+}
+
 QCoro::Task<> ControlsRepository::recordCorrectiveAction(QString action, qint64 entryId, QString verifiedBy) const
 {
     QFuture<void> job = m_db.run([action = action.trimmed(), entryId, verifiedBy](Connection &c) {
         sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
-        c.execute(QStringLiteral("UPDATE entries\n   SET corrective_action = ?\n WHERE id = ?"),
-                  {action.isEmpty() ? QVariant() : QVariant(action), entryId});
-        if (!action.isEmpty()) {
-            const Rows open = c.query(QStringLiteral("SELECT * FROM westgard_violations\n"
-                                                     " WHERE entry_id = ? AND resolved = 0\n ORDER BY id"),
-                                      {entryId});
-            for (const sqlite::Row &v : open) {
-                const qint64 violationId = v.value(QStringLiteral("id")).toLongLong();
-                const QVariant pe = v.value(QStringLiteral("probable_error"));
-                const QVariant desc = v.value(QStringLiteral("description"));
-                const QString cause = causeText(
-                    v.value(QStringLiteral("rule")).toString(),
-                    pe.isValid() ? std::optional<QString>(pe.toString()) : std::nullopt,
-                    desc.isValid() ? std::optional<QString>(desc.toString()) : std::nullopt);
-                insertClosedAction(c, violationId, cause, action, verifiedBy);
-                markResolved(c, violationId);
-            }
-        }
+        recordCorrectiveActionOn(c, action, entryId, verifiedBy);
         tx.commit();
     });
     co_await job;

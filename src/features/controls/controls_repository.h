@@ -12,6 +12,7 @@
 #include "features/controls/lot_profile.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -42,6 +43,7 @@ struct EntryJudgement {
     qint64 enteredAt = 0;    // the violations' time
     QString verdict;         // QcVerdict name
     std::vector<ViolationWrite> hits;
+    std::optional<QString> storedVerdict; // the verdict the row holds now; written only when it differs
 };
 
 class ControlsRepository {
@@ -131,6 +133,39 @@ public:
     QCoro::Task<> resolveViolation(qint64 violationId, QString cause, QString action, QString verifiedBy) const;
     // Rows: c.*, rule, analyte_name, material_name; the 50 newest.
     QCoro::Task<sqlite::Rows> correctiveActions() const;
+
+    // ---- steps on an open connection: the work that must share one transaction (an add, an
+    // evaluation) runs them in one job of the database worker. None begins a transaction.
+    static std::vector<Entry> entriesOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId,
+                                        std::optional<qint64> fromMs = std::nullopt,
+                                        std::optional<qint64> toMs = std::nullopt);
+    // The newest results, newest first, down to the `included`-th included one (or all).
+    static std::vector<Entry> newestEntriesOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId, int included);
+    // The values of the first `count` included results, oldest first.
+    static QList<double> firstIncludedValuesOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId, int count);
+    static qint64 entryCountOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId);
+    // Stores a result after every stored one (see addEntry) and returns it as stored.
+    static Entry addEntryOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId, double value, bool notConfirmed,
+                            const QString &recordedBy);
+    static void setVerdictOn(sqlite::Connection &c, qint64 entryId, const QString &verdict);
+    static void setEntryRejectedOn(sqlite::Connection &c, qint64 entryId, bool notConfirmed);
+    static std::optional<LotProfile> profileOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId);
+    static void storeAutomaticProfileOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId, double mean, double sd,
+                                        double cv, std::optional<double> target, qint64 n);
+    static QSet<QString> resolvedViolationKeysOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId);
+    static void addViolationsOn(sqlite::Connection &c, qint64 entryId, qint64 createdAt,
+                                const std::vector<ViolationWrite> &hits);
+    static std::map<qint64, AnalyteStatus> lotAnalyteStatusOn(sqlite::Connection &c, qint64 lotId);
+    // The write-back of one evaluation that judged every result of the pair: only verdicts that
+    // differ from the stored ones are written, and a result's open violations are replaced only
+    // when they differ from its hits that were never resolved. An unchanged series writes nothing.
+    static void writeEvaluationOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId,
+                                  const std::vector<EntryJudgement> &judgements);
+    // The action already trimmed.
+    static void recordCorrectiveActionOn(sqlite::Connection &c, const QString &action, qint64 entryId,
+                                         const QString &verifiedBy);
+    // The open-violation count per analyte of a lot (for the plan check of the tests).
+    static const QString kOpenCountSql;
 
     // "2_2s" with probable error P -> "2:2s — P" (the description when P is NULL).
     static QString causeText(const QString &rule, const std::optional<QString> &probableError,

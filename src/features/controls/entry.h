@@ -1,6 +1,8 @@
 // One control result (one row of entries).
 #pragma once
 
+#include "features/controls/row_reader.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -22,6 +24,18 @@ struct Entry {
     bool hasCorrectiveAction() const;
 
     static Entry fromMap(const QVariantMap &row);
+
+    // Reads the rows of one statement straight into records, the columns found once.
+    class Reader {
+    public:
+        explicit Reader(const sqlite::Statement &statement);
+        Entry read();
+
+    private:
+        RowReader m_row;
+        TextCache m_verdicts;
+        TextCache m_recorders;
+    };
 };
 
 } // namespace qc
