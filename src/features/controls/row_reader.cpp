@@ -190,4 +190,48 @@ void RowReader::checkText(int column) const
 
 void RowReader::checkNumber(int column) const { optionalNumber(column); }
 
+template <typename F>
+auto RowReader::byName(const QString &column, F read) const
+{
+    const QByteArray name = column.toLatin1();
+    const char *const names[] = {name.constData()};
+    const RowReader one(*m_row, m_table, names);
+    return read(one);
+}
+
+qint64 RowReader::requiredInt(const QString &column) const
+{
+    return byName(column, [](const RowReader &r) { return r.requiredInt(0); });
+}
+
+std::optional<qint64> RowReader::optionalInt(const QString &column) const
+{
+    return byName(column, [](const RowReader &r) { return r.optionalInt(0); });
+}
+
+QString RowReader::requiredText(const QString &column) const
+{
+    return byName(column, [](const RowReader &r) { return r.requiredText(0); });
+}
+
+std::optional<QString> RowReader::optionalText(const QString &column) const
+{
+    return byName(column, [](const RowReader &r) { return r.optionalText(0); });
+}
+
+double RowReader::requiredNumber(const QString &column) const
+{
+    return byName(column, [](const RowReader &r) { return r.requiredNumber(0); });
+}
+
+std::optional<double> RowReader::optionalNumber(const QString &column) const
+{
+    return byName(column, [](const RowReader &r) { return r.optionalNumber(0); });
+}
+
+bool RowReader::flag(const QString &column) const
+{
+    return byName(column, [](const RowReader &r) { return r.flag(0); });
+}
+
 } // namespace qc

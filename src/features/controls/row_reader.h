@@ -52,6 +52,8 @@ public:
 
     // Reads a map; `columns` names the record's columns, which the reads below index.
     RowReader(const QVariantMap &row, const char *table, Columns columns);
+    // Reads a map by column name (the reads below that take a name).
+    RowReader(const QVariantMap &row, const char *table) : RowReader(row, table, Columns()) {}
     // Reads whatever row the statement stands on; the columns are looked up here, once.
     RowReader(const sqlite::Statement &statement, const char *table, Columns columns);
 
@@ -69,6 +71,15 @@ public:
     void checkText(int column) const;
     void checkNumber(int column) const;
 
+    // By name, for a map row.
+    qint64 requiredInt(const QString &column) const;
+    std::optional<qint64> optionalInt(const QString &column) const;
+    QString requiredText(const QString &column) const;
+    std::optional<QString> optionalText(const QString &column) const;
+    double requiredNumber(const QString &column) const;
+    std::optional<double> optionalNumber(const QString &column) const;
+    bool flag(const QString &column) const;
+
 private:
     enum class Kind { null, integer, real, text, other };
     Kind kind(int column) const;
@@ -76,6 +87,8 @@ private:
     double real(int column) const;
     QString text(int column) const;
     [[noreturn]] void fail(int column, const QString &problem) const;
+    template <typename F>
+    auto byName(const QString &column, F read) const;
 
     const QVariantMap *m_row = nullptr;
     const sqlite::Statement *m_statement = nullptr;
