@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 
 namespace qc {
 namespace {
@@ -218,6 +220,62 @@ TEST(ChartAnimation, InterpolatesRangesAndCommonPoints)
     EXPECT_DOUBLE_EQ(mid.points()[2].value, 90); // new points appear at their place
     EXPECT_DOUBLE_EQ(mid.yMax(), (from.yMax() + to.yMax()) / 2);
     EXPECT_DOUBLE_EQ(LjChartModel::interpolate(from, to, 1.0).yMin(), to.yMin());
+}
+
+} // namespace
+} // namespace qc
+
+namespace qc {
+namespace {
+
+// A series as long as the chart is wide draws every point and every dot, in result order;
+// beyond that the line keeps, per pixel column, the lowest and the highest point, every flagged
+// dot and cross stays, and plain dots are left out only where another already covers the spot.
+TEST(ChartDecimation, DrawsWhatCanBeSeen)
+{
+    const QRectF plot(10, 10, 400, 280);
+    std::vector<LjPoint> few;
+    for (int i = 0; i < 300; ++i)
+        few.push_back(pt(100 + std::sin(i) * 4, i % 37 == 0, i % 50 == 3));
+    const LjChartModel sparse(few, 100, 2);
+    const LjVisible all = sparse.visible(plot);
+    const std::vector<int> included = sparse.includedSeries();
+    ASSERT_EQ(all.line.size(), qsizetype(included.size()));
+    for (size_t k = 0; k < included.size(); ++k)
+        EXPECT_EQ(all.line[qsizetype(k)], sparse.pointPosition(included[k], plot));
+    EXPECT_EQ(all.dots, included);
+    EXPECT_EQ(all.crosses, sparse.notConfirmedSeries());
+
+    std::vector<LjPoint> many;
+    for (int i = 0; i < 20000; ++i)
+        many.push_back(pt(100 + std::sin(i * 0.37) * 5 + (i == 12345 ? 30 : 0), i % 211 == 0, i % 97 == 5));
+    const LjChartModel dense(many, 100, 2);
+    const LjVisible seen = dense.visible(plot);
+    EXPECT_LE(seen.line.size(), 4 * 402);
+    // Every pixel column spans the same heights as the full line's points in it.
+    std::map<long, std::pair<double, double>> full, drawn;
+    auto widen = [](std::map<long, std::pair<double, double>> &m, QPointF p) {
+        auto [it, fresh] = m.try_emplace(long(std::floor(p.x())), p.y(), p.y());
+        it->second.first = std::min(it->second.first, p.y());
+        it->second.second = std::max(it->second.second, p.y());
+    };
+    for (int i : dense.includedSeries())
+        widen(full, dense.pointPosition(i, plot));
+    for (const QPointF &p : seen.line)
+        widen(drawn, p);
+    EXPECT_EQ(drawn, full);
+
+    std::set<int> dots(seen.dots.begin(), seen.dots.end());
+    for (int i : dense.includedSeries()) {
+        if (many[size_t(i)].flagged) {
+            EXPECT_TRUE(dots.count(i)) << i;
+        }
+    }
+    // Flagged dots come last, so that no plain dot hides one.
+    const auto firstFlagged = std::find_if(seen.dots.begin(), seen.dots.end(), [&](int i) { return many[size_t(i)].flagged; });
+    EXPECT_TRUE(std::all_of(firstFlagged, seen.dots.end(), [&](int i) { return many[size_t(i)].flagged; }));
+    EXPECT_LT(seen.dots.size(), 4000u);
+    EXPECT_EQ(seen.crosses, dense.notConfirmedSeries());
 }
 
 } // namespace

@@ -83,11 +83,19 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
     p.setFont(chartFont(10, false));
     p.setPen(theme.muted());
     const QFontMetricsF fm(p.font());
+    // No label is narrower than its digits at the narrowest digit's advance: a label that would
+    // run into the one before even at that width is passed over without measuring it.
+    double narrowestDigit = fm.horizontalAdvance(QLatin1Char('0'));
+    for (char d = '1'; d <= '9'; ++d)
+        narrowestDigit = std::min(narrowestDigit, fm.horizontalAdvance(QLatin1Char(d)));
     double lastRight = -1e9;
     for (int x : shown.xTicks()) {
+        const double cx = shown.toPixel(x, 0, plot).x();
+        const int digits = int(std::log10(double(x + 1))) + 1;
+        if (cx - digits * narrowestDigit / 2 < lastRight + 4)
+            continue;
         const QString text = QString::number(x + 1);
         const double w = fm.horizontalAdvance(text);
-        const double cx = shown.toPixel(x, 0, plot).x();
         const QRectF box(cx - w / 2, plot.bottom() + 4, w, fm.height());
         if (box.left() < lastRight + 4)
             continue;
@@ -95,23 +103,19 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
         lastRight = box.right();
     }
 
-    // The line through the included results.
-    const std::vector<int> included = shown.includedSeries();
-    if (included.size() > 1) {
-        QPainterPath path;
-        path.moveTo(shown.pointPosition(included.front(), plot));
-        for (size_t i = 1; i < included.size(); ++i)
-            path.lineTo(shown.pointPosition(included[i], plot));
+    // The series, only as much of it as can be seen.
+    const LjVisible visible = shown.visible(plot);
+    if (visible.line.size() > 1) {
         p.setPen(QPen(colors::primary, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
+        p.drawPolyline(visible.line);
     }
-    for (int i : included) {
-        p.setPen(QPen(Qt::white, kDotRim));
+    p.setPen(QPen(Qt::white, kDotRim));
+    for (int i : visible.dots) {
         p.setBrush(shown.points()[i].color);
         p.drawEllipse(shown.pointPosition(i, plot), kDotRadius, kDotRadius);
     }
-    for (int i : shown.notConfirmedSeries()) {
+    for (int i : visible.crosses) {
         const QPointF c = shown.pointPosition(i, plot);
         const double h = kCrossSize / 2;
         p.setPen(QPen(shown.points()[i].color, kCrossStroke, Qt::SolidLine, Qt::RoundCap));

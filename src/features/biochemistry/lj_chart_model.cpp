@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 namespace qc {
 
@@ -175,6 +176,78 @@ QPointF LjChartModel::toPixel(double x, double y, const QRectF &plot) const
 QPointF LjChartModel::pointPosition(int index, const QRectF &plot) const
 {
     return toPixel(index, m_points.at(index).value, plot);
+}
+
+LjVisible LjChartModel::visible(const QRectF &plot) const
+{
+    LjVisible out;
+    if (isEmpty())
+        return out;
+    const std::vector<int> included = includedSeries();
+    out.crosses = notConfirmedSeries();
+    const double columns = std::max(1.0, plot.width());
+
+    if (double(included.size()) <= 2 * columns) {
+        out.line.reserve(qsizetype(included.size()));
+        for (int i : included)
+            out.line.append(pointPosition(i, plot));
+    } else {
+        // Per pixel column: the first, the lowest, the highest and the last point, in the order of
+        // the results, so that the drawn line covers the same pixels as the full one.
+        long column = std::numeric_limits<long>::min();
+        QPointF first, last, low, high;
+        int lowAt = 0, highAt = 0;
+        auto flush = [&] {
+            out.line.append(first);
+            const bool lowFirst = lowAt <= highAt;
+            out.line.append(lowFirst ? low : high);
+            out.line.append(lowFirst ? high : low);
+            out.line.append(last);
+        };
+        for (int i : included) {
+            const QPointF p = pointPosition(i, plot);
+            const long c = long(std::floor(p.x()));
+            if (c != column) {
+                if (column != std::numeric_limits<long>::min())
+                    flush();
+                column = c;
+                first = last = low = high = p;
+                lowAt = highAt = i;
+                continue;
+            }
+            last = p;
+            // Pixels grow downwards: the lowest value has the largest y.
+            if (p.y() > low.y()) {
+                low = p;
+                lowAt = i;
+            }
+            if (p.y() < high.y()) {
+                high = p;
+                highAt = i;
+            }
+        }
+        flush();
+    }
+
+    if (double(included.size()) <= columns) {
+        out.dots = included;
+        return out;
+    }
+    std::unordered_set<qint64> taken;
+    std::vector<int> flagged;
+    const double cell = 4.5;
+    for (int i : included) {
+        if (m_points[size_t(i)].flagged) {
+            flagged.push_back(i);
+            continue;
+        }
+        const QPointF p = pointPosition(i, plot);
+        const qint64 key = (qint64(std::floor(p.x() / cell)) << 32) ^ qint64(quint32(std::floor(p.y() / cell)));
+        if (taken.insert(key).second)
+            out.dots.push_back(i);
+    }
+    out.dots.insert(out.dots.end(), flagged.begin(), flagged.end());
+    return out;
 }
 
 std::vector<int> LjChartModel::touchedPoints(QPointF pos, const QRectF &plot, double radius) const

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 
@@ -38,6 +39,13 @@ struct LjRefLine {
     bool labelLeft = false; // at the left end of the plot, else at the right end
     bool dashed = true;     // every line but the mean
     double width = 1.2;
+};
+
+// What a paint draws of the series in one plot rectangle.
+struct LjVisible {
+    QPolygonF line;           // through the included results
+    std::vector<int> dots;    // included results drawn as dots, in drawing order
+    std::vector<int> crosses; // results not confirmed
 };
 
 class LjChartModel {
@@ -86,6 +94,12 @@ public:
     // Maps chart values to pixels of the plot rectangle (x to the right, y upwards).
     QPointF toPixel(double x, double y, const QRectF &plot) const;
     QPointF pointPosition(int index, const QRectF &plot) const;
+
+    // Only what can be seen: while the included results are no denser than one a pixel column,
+    // every point and marker as it is. Denser, the line keeps per pixel column its first, lowest,
+    // highest and last point, every flagged dot is drawn (over the plain ones), and a plain dot
+    // only where no plain dot lies yet within its radius.
+    LjVisible visible(const QRectF &plot) const;
 
     // The points under a pointer at pos: per series (included first, then not confirmed)
     // the point nearest by straight-line distance, when within the touch radius.
