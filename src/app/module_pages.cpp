@@ -5,6 +5,7 @@
 #include "core/widgets/section_header.h"
 #include "features/biochemistry/biochem_page.h"
 #include "features/dashboard/dashboard_page.h"
+#include "features/hematology/hematology_page.h"
 #include "features/settings/settings_page.h"
 #include "features/users/users_page.h"
 #include "features/validation/validation_page.h"
@@ -32,7 +33,7 @@ QWidget *buildDashboardPage() { return new DashboardPage; }
 
 QWidget *buildBiochemPage() { return new BiochemPage; }
 
-QWidget *buildHematologyPage() { return placeholderPage(QStringLiteral("hematology")); }
+QWidget *buildHematologyPage() { return new HematologyPage; }
 
 QWidget *buildValidationPage() { return new ValidationPage; }
 

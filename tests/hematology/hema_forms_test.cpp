@@ -91,17 +91,19 @@ TEST(HemaForms, FieldTextsRoundTrip)
     // Non-ASCII stays itself, not \u escapes.
     EXPECT_TRUE(payload.contains(QStringLiteral("۱۲")));
     const ordered_json parsed = ordered_json::parse(payload.toStdString());
-    EXPECT_EQ(HemaForms::fieldTexts(parsed, "run1"), run1);
+    const CbcStoredTexts back = HemaForms::fieldTexts(parsed, "run1");
+    for (std::size_t i = 0; i < cbcParams.size(); ++i)
+        EXPECT_EQ(back[i], run1[i]);
 
-    // Missing objects or keys read "", other values their JSON text.
+    // Missing objects, keys and nulls read as none, other values as their JSON text.
     const ordered_json odd = ordered_json::parse(R"({"run1":{"WBC":7.5,"RBC":true,"Hb":null},"run2":"x"})");
-    const CbcTexts got = HemaForms::fieldTexts(odd, "run1");
+    const CbcStoredTexts got = HemaForms::fieldTexts(odd, "run1");
     EXPECT_EQ(got[0], QStringLiteral("7.5"));
     EXPECT_EQ(got[1], QStringLiteral("true"));
-    EXPECT_EQ(got[2], QString());
-    EXPECT_EQ(got[7], QString());
-    EXPECT_EQ(HemaForms::fieldTexts(odd, "run2"), CbcTexts{});
-    EXPECT_EQ(HemaForms::fieldTexts(odd, "missing"), CbcTexts{});
+    EXPECT_EQ(got[2], std::nullopt);
+    EXPECT_EQ(got[7], std::nullopt);
+    EXPECT_EQ(HemaForms::fieldTexts(odd, "run2"), CbcStoredTexts{});
+    EXPECT_EQ(HemaForms::fieldTexts(odd, "missing"), CbcStoredTexts{});
 }
 
 TEST(HemaForms, WriterRefusesNumbersJsonCannotHold)

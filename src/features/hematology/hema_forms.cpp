@@ -123,9 +123,9 @@ QString HemaForms::write(const ordered_json &value)
     return QString::fromStdString(value.dump());
 }
 
-CbcTexts HemaForms::fieldTexts(const ordered_json &payload, const char *objectKey)
+CbcStoredTexts HemaForms::fieldTexts(const ordered_json &payload, const char *objectKey)
 {
-    CbcTexts texts;
+    CbcStoredTexts texts;
     if (!payload.is_object())
         return texts;
     const auto object = payload.find(objectKey);

@@ -10,12 +10,15 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace qc {
 
 // One text per parameter, in cbcParams order.
 using CbcTexts = std::array<QString, cbcParams.size()>;
+// One stored text per parameter, in cbcParams order; none where the parameter is missing.
+using CbcStoredTexts = std::array<std::optional<QString>, cbcParams.size()>;
 // One real per parameter, in cbcParams order.
 using CbcReals = std::array<double, cbcParams.size()>;
 
@@ -46,9 +49,9 @@ public:
     // anywhere in the value (the encoder would write null for it).
     static QString write(const nlohmann::ordered_json &value);
 
-    // The texts of payload[key] per parameter, for loading a sheet back: a missing object or
-    // parameter gives "", a value that is not a text gives its JSON text.
-    static CbcTexts fieldTexts(const nlohmann::ordered_json &payload, const char *key);
+    // The texts of payload[key] per parameter, for loading a sheet back: none for a missing
+    // object, parameter or null; a value that is not a text gives its JSON text.
+    static CbcStoredTexts fieldTexts(const nlohmann::ordered_json &payload, const char *key);
 };
 
 } // namespace qc

@@ -1,0 +1,244 @@
+#include "features/hematology/worksheet_tab_state.h"
+
+#include "core/utils/numbers.h"
+#include "features/hematology/hema_test_types.h"
+
+#include <nlohmann/json.hpp>
+
+namespace qc {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr int kMinReplicateValues = 20;
+
+// Numbers, Latin words and "=" inside the right-to-left line read in their own order.
+QString ltr(const QString &text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
+ResultItem plain(const QString &text)
+{
+    return {ltr(text), ResultItem::Kind::plain};
+}
+
+ResultItem emphasis(const QString &text)
+{
+    return {ltr(text), ResultItem::Kind::emphasis};
+}
+
+} // namespace
+
+QString WorksheetTabState::notANumberText(const QString &piece)
+{
+    return QStringLiteral("«") + piece + QStringLiteral("» عدد نیست؛ عددها را با ارقام لاتین و نقطه\u200cی اعشار بنویسید.");
+}
+
+QString WorksheetTabState::message(int, const QString &text) const
+{
+    QStringList dropped;
+    Numbers::parseList(text, &dropped);
+    return dropped.isEmpty() ? QString() : notANumberText(dropped.first());
+}
+
+// ---- T-Brittin ---------------------------------------------------------------
+
+TBrittinTabState::TBrittinTabState(TBrittinConfig config, QString testType)
+    : WorksheetTabState(std::move(testType), hemaTBrittinTitle(config),
+                        QStringLiteral("تصدیق کالیبراسیون CBC با %1 نمونه در دو روز. برای هر پارامتر مقادیر روز اول و "
+                                       "روز دوم را وارد کنید (با فاصله جدا شوند). قبولی وقتی است که %2.")
+                            .arg(QString::number(config.samples),
+                                 ltr(QStringLiteral("tn ≤ ") + Numbers::fixed(config.criticalT, 2))),
+                        {QStringLiteral("روز اول"), "day1", 1, false}, {QStringLiteral("روز دوم"), "day2", 1, false}),
+      config(config)
+{
+}
+
+QString TBrittinTabState::payload(const CbcTexts &first, const CbcTexts &second) const
+{
+    return HemaForms::tBrittinPayload(config, first, second);
+}
+
+ordered_json TBrittinTabState::summary(const CbcTexts &first, const CbcTexts &second) const
+{
+    return HemaForms::tBrittinSummary(config, first, second);
+}
+
+ParamView TBrittinTabState::view(std::size_t, const QString &first, const QString &second) const
+{
+    const TBrittinParamResult r =
+        HemaCalc::tBrittinParam(Numbers::parseList(first), Numbers::parseList(second), config.criticalT);
+    ParamView v;
+    v.shown = r.n >= 2;
+    if (!v.shown)
+        return v;
+    v.items = {
+        plain(QStringLiteral("n=") + QString::number(r.n)),
+        {QStringLiteral("میانگین ") + ltr(QStringLiteral("d=") + Numbers::fixed(r.meanD, 3)), ResultItem::Kind::plain},
+        plain(QStringLiteral("SD=") + Numbers::fixed(r.sd, 3)),
+        // A shift without spread has no finite tn.
+        emphasis(QStringLiteral("tn=") + (r.tnUnbounded() ? QStringLiteral("∞") : Numbers::fixed(r.tn, 3))),
+    };
+    v.pass = r.pass;
+    v.passText = QStringLiteral("تأیید کالیبراسیون");
+    v.failText = QStringLiteral("اختلاف معنادار");
+    return v;
+}
+
+// ---- duplicate -----------------------------------------------------------------
+
+DuplicateCbcTabState::DuplicateCbcTabState()
+    : WorksheetTabState(hemaTestType::duplicate, hemaDuplicateTitle(),
+                        QStringLiteral("مطابق فرم Duplicate: هر هفته چند نمونه CBC دوتایی خوانده می\u200cشود. مقادیر "
+                                       "«نمونه اول» و «نمونه دوم» را به\u200cترتیب وارد کنید. d=|نمونه۱−نمونه۲|، "
+                                       "SD=√(Σd²/2n) و اگر اختلاف بیش از ۲SD باشد احتمال خطای تصادفی وجود دارد."),
+                        {QStringLiteral("نمونه اول"), "run1", 1, false}, {QStringLiteral("نمونه دوم"), "run2", 1, false})
+{
+}
+
+QString DuplicateCbcTabState::payload(const CbcTexts &first, const CbcTexts &second) const
+{
+    return HemaForms::duplicatePayload(first, second);
+}
+
+ordered_json DuplicateCbcTabState::summary(const CbcTexts &first, const CbcTexts &second) const
+{
+    return HemaForms::duplicateSummary(first, second);
+}
+
+ParamView DuplicateCbcTabState::view(std::size_t, const QString &first, const QString &second) const
+{
+    const DuplicateParamResult r = HemaCalc::duplicateParam(Numbers::parseList(first), Numbers::parseList(second));
+    ParamView v;
+    v.shown = !r.diffs.isEmpty();
+    if (!v.shown)
+        return v;
+    v.items = {
+        plain(QStringLiteral("SD=") + Numbers::fixed(r.sd, 3)),
+        emphasis(QStringLiteral("2SD=") + Numbers::fixed(r.twoSd, 3)),
+    };
+    const qsizetype flagged = r.flags.count(true);
+    if (flagged > 0)
+        v.items.append({QString::number(flagged) + QStringLiteral(" نمونه خارج از حد"), ResultItem::Kind::alert});
+    v.pass = r.pass;
+    v.passText = QStringLiteral("قبول");
+    v.failText = QStringLiteral("مردود");
+    return v;
+}
+
+// ---- replicate -------------------------------------------------------------------
+
+ReplicateCbcTabState::ReplicateCbcTabState()
+    : WorksheetTabState(hemaTestType::replicate, hemaReplicateTitle(),
+                        QStringLiteral("تکرارپذیری (Precision): برای هر پارامتر مقادیر تکرار را وارد کنید (محدودیتی در "
+                                       "تعداد نیست؛ برای نتیجه\u200cی معتبر حداقل 20 داده لازم است). قبولی وقتی است که "
+                                       "CV٪ کمتر از حد مجاز باشد. حد CV٪ هر پارامتر را خودتان تعیین کنید؛ مقدار "
+                                       "واردشده برای دفعات بعد ذخیره می\u200cشود."),
+                        {QStringLiteral("مقادیر تکرار"), "values", 1, false},
+                        {QStringLiteral("حد CV٪"), "acceptableCv", 0, true})
+{
+}
+
+QString ReplicateCbcTabState::payload(const CbcTexts &values, const CbcTexts &limits) const
+{
+    return HemaForms::replicatePayload(values, limits);
+}
+
+ordered_json ReplicateCbcTabState::summary(const CbcTexts &values, const CbcTexts &limits) const
+{
+    CbcReals inForce{};
+    for (std::size_t i = 0; i < cbcParams.size(); ++i)
+        inForce[i] = limitInForce(i, limits[i]);
+    return HemaForms::replicateSummary(values, inForce);
+}
+
+ParamView ReplicateCbcTabState::view(std::size_t param, const QString &values, const QString &limit) const
+{
+    const ReplicateParamResult r = HemaCalc::replicateParam(Numbers::parseList(values), limitInForce(param, limit));
+    ParamView v;
+    v.shown = r.n >= 2;
+    if (!v.shown)
+        return v;
+    v.items = {
+        plain(QStringLiteral("n=") + QString::number(r.n)),
+        {QStringLiteral("میانگین=") + ltr(Numbers::fixed(r.mean, 2)), ResultItem::Kind::plain},
+        plain(QStringLiteral("SD=") + Numbers::fixed(r.sd, 3)),
+        emphasis(QStringLiteral("CV=") + Numbers::fixed(r.cv, 2) + QStringLiteral("٪")),
+    };
+    v.pass = r.pass;
+    v.passText = QStringLiteral("دقت قابل قبول");
+    v.failText = QStringLiteral("CV خارج از حد");
+    if (r.n < kMinReplicateValues)
+        v.shortCount = r.n;
+    return v;
+}
+
+QString ReplicateCbcTabState::cvMessage()
+{
+    return QStringLiteral("حد CV٪ باید عددی بزرگ\u200cتر از صفر باشد.");
+}
+
+QString ReplicateCbcTabState::message(int side, const QString &text) const
+{
+    if (side == 0)
+        return WorksheetTabState::message(side, text);
+    if (text.trimmed().isEmpty())
+        return {};
+    const std::optional<double> limit = Numbers::parse(text);
+    return limit && *limit > 0 ? QString() : cvMessage();
+}
+
+double ReplicateCbcTabState::defaultCv(std::size_t param) const
+{
+    for (const auto &[name, limit] : cvDefaults) {
+        if (name == cbcParams[param].name)
+            return limit;
+    }
+    return cbcParams[param].defaultCv;
+}
+
+double ReplicateCbcTabState::limitInForce(std::size_t param, const QString &limitText) const
+{
+    return Numbers::parse(limitText).value_or(defaultCv(param));
+}
+
+QString ReplicateCbcTabState::limitText(double limit)
+{
+    return Numbers::format(limit);
+}
+
+std::optional<std::vector<std::pair<QString, double>>> ReplicateCbcTabState::readCvSetting(const QString &text)
+{
+    const ordered_json parsed = ordered_json::parse(text.toStdString(), nullptr, false);
+    if (!parsed.is_object())
+        return std::nullopt;
+    std::vector<std::pair<QString, double>> limits;
+    for (const auto &[name, value] : parsed.items()) {
+        if (value.is_number())
+            limits.emplace_back(QString::fromStdString(name), value.get<double>());
+    }
+    return limits;
+}
+
+QString ReplicateCbcTabState::writeCvSetting(const std::vector<std::pair<QString, double>> &limits)
+{
+    ordered_json o = ordered_json::object();
+    for (const auto &[name, limit] : limits)
+        o[name.toStdString()] = limit;
+    return HemaForms::write(o);
+}
+
+void ReplicateCbcTabState::setCvDefault(const QString &name, double limit)
+{
+    for (auto &[existing, value] : cvDefaults) {
+        if (existing == name) {
+            value = limit;
+            return;
+        }
+    }
+    cvDefaults.emplace_back(name, limit);
+}
+
+} // namespace qc

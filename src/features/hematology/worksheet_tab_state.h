@@ -1,0 +1,132 @@
+// What a CBC worksheet tab knows apart from its fields: its type, title and texts, how its
+// two fields per parameter are read, judged and stored, the sheet being edited and the
+// history rows. One class per kind of sheet; the tab widget owns the fields.
+#pragma once
+
+#include "features/hematology/hema_calc.h"
+#include "features/hematology/hema_forms.h"
+#include "features/hematology/hema_worksheet_row.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace qc {
+
+// One piece of a parameter's result line.
+struct ResultItem {
+    enum class Kind { plain, emphasis, alert };
+    QString text;
+    Kind kind = Kind::plain;
+};
+
+// What a parameter card shows under its fields.
+struct ParamView {
+    bool shown = false;          // the tab's display condition holds
+    QList<ResultItem> items;
+    bool pass = false;
+    QString passText, failText;  // of the result badge
+    std::optional<int> shortCount;  // replicate: the amber badge for 2 to 19 values
+
+    bool operator==(const ParamView &) const = default;
+};
+inline bool operator==(const ResultItem &a, const ResultItem &b)
+{
+    return a.text == b.text && a.kind == b.kind;
+}
+
+class WorksheetTabState {
+public:
+    struct Field {
+        QString label;
+        const char *key;  // in the payload
+        int stretch;      // share of the row's width; 0 for a narrow fixed field
+        bool numeric;     // a single number (numeric keyboard) rather than a list
+    };
+
+    WorksheetTabState(QString testType, QString title, QString explanation, Field first, Field second)
+        : m_testType(std::move(testType)), m_title(std::move(title)), m_explanation(std::move(explanation)),
+          m_fields{std::move(first), std::move(second)}
+    {
+    }
+    virtual ~WorksheetTabState() = default;
+
+    QString testType() const { return m_testType; }
+    QString title() const { return m_title; }
+    QString explanation() const { return m_explanation; }
+    const Field &field(int side) const { return m_fields[std::size_t(side)]; }  // side 0 or 1
+
+    virtual QString payload(const CbcTexts &first, const CbcTexts &second) const = 0;
+    virtual nlohmann::ordered_json summary(const CbcTexts &first, const CbcTexts &second) const = 0;
+    virtual ParamView view(std::size_t param, const QString &first, const QString &second) const = 0;
+
+    // The message under a field, or empty while its text is acceptable. A list names its
+    // first piece that is not a number.
+    virtual QString message(int side, const QString &text) const;
+
+    std::optional<qint64> editingId;
+    std::vector<HemaWorksheetRow> history;
+
+    static QString notANumberText(const QString &piece);
+
+private:
+    QString m_testType, m_title, m_explanation;
+    std::array<Field, 2> m_fields;
+};
+
+class TBrittinTabState : public WorksheetTabState {
+public:
+    TBrittinTabState(TBrittinConfig config, QString testType);
+
+    QString payload(const CbcTexts &first, const CbcTexts &second) const override;
+    nlohmann::ordered_json summary(const CbcTexts &first, const CbcTexts &second) const override;
+    ParamView view(std::size_t param, const QString &first, const QString &second) const override;
+
+    const TBrittinConfig config;
+};
+
+class DuplicateCbcTabState : public WorksheetTabState {
+public:
+    DuplicateCbcTabState();
+    QString payload(const CbcTexts &first, const CbcTexts &second) const override;
+    nlohmann::ordered_json summary(const CbcTexts &first, const CbcTexts &second) const override;
+    ParamView view(std::size_t param, const QString &first, const QString &second) const override;
+};
+
+class ReplicateCbcTabState : public WorksheetTabState {
+public:
+    ReplicateCbcTabState();
+    QString payload(const CbcTexts &values, const CbcTexts &limits) const override;
+    nlohmann::ordered_json summary(const CbcTexts &values, const CbcTexts &limits) const override;
+    ParamView view(std::size_t param, const QString &values, const QString &limit) const override;
+    QString message(int side, const QString &text) const override;
+
+    // The saved limit of the parameter, else its CbcParam default.
+    double defaultCv(std::size_t param) const;
+    // The field's number when it holds one, else defaultCv.
+    double limitInForce(std::size_t param, const QString &limitText) const;
+    // A limit as placed in a field: shortest form with at least one decimal ("3.0").
+    static QString limitText(double limit);
+
+    // Reads the stored setting: an object of numbers in entry order. Nothing for a text
+    // that is not a JSON object; entries that are not numbers are skipped.
+    static std::optional<std::vector<std::pair<QString, double>>> readCvSetting(const QString &text);
+    // The setting's text for the map, in entry order.
+    static QString writeCvSetting(const std::vector<std::pair<QString, double>> &limits);
+    // Sets or appends one entry.
+    void setCvDefault(const QString &name, double limit);
+
+    static QString cvMessage();
+
+    // The saved limits, in the order they entered the map.
+    std::vector<std::pair<QString, double>> cvDefaults;
+};
+
+} // namespace qc

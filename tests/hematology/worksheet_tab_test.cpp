@@ -1,0 +1,315 @@
+#include "hema_ui_fixture.h"
+
+#include "core/database/sqlite.h"
+#include "core/theme/app_theme.h"
+#include "features/hematology/hema_test_types.h"
+
+#include <nlohmann/json.hpp>
+
+namespace qc {
+namespace {
+
+using nlohmann::ordered_json;
+using test::HemaUiTest;
+using test::runSync;
+using test::waitUntil;
+
+class WorksheetTabTest : public HemaUiTest {
+protected:
+    TBrittinTab *tBrittin5() { return place(new TBrittinTab(TBrittinConfig::fiveSamples(), hemaTestType::tBrittin5)); }
+    ReplicateCbcTab *replicateTab()
+    {
+        auto *tab = place(new ReplicateCbcTab);
+        EXPECT_TRUE(waitUntil([&] { return tab->cvLoaded(); }));
+        return tab;
+    }
+    std::vector<std::string> cvKeys()
+    {
+        std::vector<std::string> keys;
+        const ordered_json stored = ordered_json::parse(setting(ReplicateCbcTab::settingKey()).value_or("{}").toStdString());
+        for (const auto &[k, v] : stored.items())
+            keys.push_back(k);
+        return keys;
+    }
+    QStringList limitTexts(WorksheetTab *tab)
+    {
+        QStringList out;
+        for (std::size_t i = 0; i < cbcParams.size(); ++i)
+            out << tab->field(i, 1)->text();
+        return out;
+    }
+    const QStringList kDefaultLimits = {"3.0", "1.5", "1.5", "1.5", "1.5", "1.5", "1.5", "4.0"};
+};
+
+TEST_F(WorksheetTabTest, ResultLinesOfTheThreeSheets)
+{
+    TBrittinTab *t = tBrittin5();
+    type(field(t, "WBC", 0), "7.2 7.5 6.9 7.1 7.4");
+    type(field(t, "WBC", 1), "7.0 7.6 6.8 7.2 7.1");
+    type(field(t, "RBC", 0), "4.50 4.62 4.48 4.55 4.60");
+    type(field(t, "RBC", 1), "4.41 4.50 4.43 4.47 4.52");
+    type(field(t, "Hb", 0), "12");
+    type(field(t, "Hb", 1), "13");
+    type(field(t, "Plt", 0), "7 8 9");
+    type(field(t, "Plt", 1), "6 7 8");
+    EXPECT_EQ(line(t, "WBC"), (QStringList{"n=5", "میانگین d=0.080", "SD=0.179", "tn=1.000", "تأیید کالیبراسیون"}));
+    EXPECT_EQ(line(t, "RBC").last(), QStringLiteral("اختلاف معنادار"));
+    EXPECT_EQ(line(t, "RBC")[3], QStringLiteral("tn=7.483"));
+    EXPECT_EQ(line(t, "Hb"), QStringList{});  // one pair: no line
+    // The same shift in every sample: no spread, an unbounded tn, a fail.
+    EXPECT_EQ(line(t, "Plt"), (QStringList{"n=3", "میانگین d=1.000", "SD=0.000", "tn=∞", "اختلاف معنادار"}));
+    delete t;
+
+    auto *d = place(new DuplicateCbcTab);
+    type(field(d, "WBC", 0), "10 20 30");
+    type(field(d, "WBC", 1), "9 19 20");
+    type(field(d, "Hb", 0), "5");
+    type(field(d, "Hb", 1), "4");
+    EXPECT_EQ(line(d, "WBC"), (QStringList{"SD=4.123", "2SD=8.246", "1 نمونه خارج از حد", "مردود"}));
+    EXPECT_EQ(line(d, "Hb"), (QStringList{"SD=0.707", "2SD=1.414", "قبول"}));
+    delete d;
+
+    ReplicateCbcTab *r = replicateTab();
+    const QString values = QStringLiteral("7.1, 7.3، 7.2 7.0");
+    type(field(r, "WBC", 0), values);
+    type(field(r, "Hb", 0), values);
+    const QString amber = QStringLiteral("کمتر از 20 داده (4/20) — نتیجه معتبر نیست");
+    EXPECT_EQ(line(r, "WBC"), (QStringList{"n=4", "میانگین=7.15", "SD=0.129", "CV=1.81٪", "دقت قابل قبول", amber}));
+    EXPECT_EQ(line(r, "Hb"), (QStringList{"n=4", "میانگین=7.15", "SD=0.129", "CV=1.81٪", "CV خارج از حد", amber}));
+    QString nineteen, twenty;
+    for (int i = 0; i < 19; ++i)
+        nineteen += QString::number(10 + i % 3) + QLatin1Char(' ');
+    twenty = nineteen + QStringLiteral("11");
+    r->field(param("RBC"), 0)->setText(nineteen);
+    r->field(param("Hct"), 0)->setText(twenty);
+    r->field(param("MCV"), 0)->setText(QStringLiteral("5"));
+    EXPECT_TRUE(line(r, "RBC").last().contains(QStringLiteral("(19/20)")));
+    EXPECT_EQ(line(r, "Hct").size(), 5);
+    EXPECT_FALSE(line(r, "Hct").join(' ').contains(QStringLiteral("/20")));
+    EXPECT_EQ(line(r, "MCV"), QStringList{});
+}
+
+TEST_F(WorksheetTabTest, TextsThatAreNotNumbersAreNamedAndNotSaved)
+{
+    auto *d = place(new DuplicateCbcTab);
+    // A decimal comma splits a number: two pairs.
+    type(field(d, "WBC", 0), "12,5");
+    type(field(d, "WBC", 1), "12 5");
+    EXPECT_EQ(line(d, "WBC").first(), QStringLiteral("SD=0.000"));
+    EXPECT_EQ(field(d, "WBC", 0)->error(), QString());
+
+    TextField *persian = field(d, "Hb", 0);
+    type(persian, QStringLiteral("۱۲ ۱۳"));
+    EXPECT_EQ(persian->error(),
+              QStringLiteral("«۱۲» عدد نیست؛ عددها را با ارقام لاتین و نقطه\u200cی اعشار بنویسید."));
+    clickSave(d);
+    EXPECT_TRUE(rows(hemaTestType::duplicate).empty());
+    EXPECT_TRUE(persian->edit()->hasFocus());
+
+    retype(persian, QStringLiteral("12 13"));
+    EXPECT_EQ(persian->error(), QString());
+    clickSave(d);
+    EXPECT_EQ(rows(hemaTestType::duplicate).size(), 1u);
+}
+
+TEST_F(WorksheetTabTest, SaveLoadEditAndDelete)
+{
+    TBrittinTab *t = tBrittin5();
+    EXPECT_EQ(t->saveButton()->text(), QStringLiteral("ذخیره برگه"));
+    EXPECT_TRUE(t->newSheetButton()->isHidden());
+    type(field(t, "WBC", 0), "1 2");
+    clickSave(t);
+    EXPECT_EQ(snack(), QStringLiteral("برگه ذخیره شد"));
+    clock::setNowForTesting(now + 60'000);
+    clickSave(t);
+    std::vector<HemaWorksheetRow> saved = rows(hemaTestType::tBrittin5);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].title, QStringLiteral("T-Brittin 5"));
+    EXPECT_EQ(saved[0].refDate, now + 60'000);
+    // Two sheets listed, none being edited; the label is the creation time.
+    QList<QWidget *> listed = t->findChildren<QWidget *>(QStringLiteral("historyRow"));
+    ASSERT_EQ(listed.size(), 2);
+    for (QWidget *row : listed)
+        EXPECT_FALSE(row->property("editing").toBool());
+    EXPECT_EQ(listed[1]->findChild<QLabel *>(QStringLiteral("historyLabel"))->text(),
+              QStringLiteral("1 فروردین 1403 - 09:05"));
+
+    // Load the older one, change it and save: same row, creation time kept.
+    const qint64 older = saved[1].id;
+    QTest::mouseClick(listed[1]->findChild<QPushButton *>(QStringLiteral("loadRowButton")), Qt::LeftButton);
+    EXPECT_EQ(field(t, "WBC", 0)->text(), QStringLiteral("1 2"));
+    EXPECT_EQ(t->saveButton()->text(), QStringLiteral("ذخیره ویرایش"));
+    EXPECT_FALSE(t->newSheetButton()->isHidden());
+    retype(field(t, "WBC", 0), "3 4");
+    clock::setNowForTesting(now + 120'000);
+    clickSave(t);
+    EXPECT_EQ(snack(), QStringLiteral("ویرایش ذخیره شد"));
+    saved = rows(hemaTestType::tBrittin5);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].id, older);
+    EXPECT_EQ(saved[1].createdAt, now);
+    EXPECT_EQ(saved[1].refDate, now + 120'000);
+    EXPECT_TRUE(saved[1].payload.contains(QStringLiteral(R"("WBC":"3 4")")));
+    listed = t->findChildren<QWidget *>(QStringLiteral("historyRow"));
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed[1]->property("editing").toBool());
+    EXPECT_NE(listed[1]->findChild<QLabel *>(QStringLiteral("editingMark")), nullptr);
+
+    // Deleting the edited row: new mode, the fields kept.
+    QTest::mouseClick(listed[1]->findChild<QPushButton *>(QStringLiteral("deleteRowButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return t->findChildren<QWidget *>(QStringLiteral("historyRow")).size() == 1; }));
+    EXPECT_EQ(t->state().editingId, std::nullopt);
+    EXPECT_EQ(t->saveButton()->text(), QStringLiteral("ذخیره برگه"));
+    EXPECT_EQ(field(t, "WBC", 0)->text(), QStringLiteral("3 4"));
+    EXPECT_EQ(rows(hemaTestType::tBrittin5).size(), 1u);
+
+    // "برگه جدید" empties the sheet.
+    QTest::mouseClick(t->findChildren<QWidget *>(QStringLiteral("historyRow"))[0]->findChild<QPushButton *>(
+                          QStringLiteral("loadRowButton")),
+                      Qt::LeftButton);
+    QTest::mouseClick(t->newSheetButton(), Qt::LeftButton);
+    EXPECT_EQ(field(t, "WBC", 0)->text(), QString());
+    EXPECT_EQ(t->state().editingId, std::nullopt);
+}
+
+TEST_F(WorksheetTabTest, SheetDeletedElsewhereIsSavedAsNew)
+{
+    auto *d = place(new DuplicateCbcTab);
+    type(field(d, "MCV", 0), "80");
+    clickSave(d);
+    ASSERT_TRUE(waitUntil([&] { return !d->findChildren<QWidget *>(QStringLiteral("historyRow")).isEmpty(); }));
+    QTest::mouseClick(d->findChildren<QWidget *>(QStringLiteral("historyRow"))[0]->findChild<QPushButton *>(
+                          QStringLiteral("loadRowButton")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(d->state().editingId);
+    {
+        // Another window over the same file.
+        sqlite::Connection other(ui.database.path());
+        other.execute(QStringLiteral("DELETE FROM hema_worksheet"));
+    }
+    retype(field(d, "MCV", 0), "81");
+    clickSave(d);
+    EXPECT_EQ(snack(), QStringLiteral("برگه ذخیره شد"));
+    const std::vector<HemaWorksheetRow> saved = rows(hemaTestType::duplicate);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(saved[0].payload.contains(QStringLiteral(R"("MCV":"81")")));
+    EXPECT_EQ(d->state().editingId, std::nullopt);
+}
+
+TEST_F(WorksheetTabTest, DoubleClickStoresOnceAndAClosedTabShowsNothing)
+{
+    auto *d = place(new DuplicateCbcTab);
+    QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !d->isBusy(); }));
+    EXPECT_EQ(rows(hemaTestType::duplicate).size(), 1u);
+
+    SnackBar::current(&window)->deleteLater();
+    ASSERT_TRUE(waitUntil([&] { return SnackBar::current(&window) == nullptr; }));
+    QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+    delete d;
+    ASSERT_TRUE(waitUntil([&] { return rows(hemaTestType::duplicate).size() == 2u; }));
+    QTest::qWait(50);
+    EXPECT_EQ(SnackBar::current(&window), nullptr);
+}
+
+TEST_F(WorksheetTabTest, CvLimitInForceAndItsPersistence)
+{
+    runSync(ui.db().setSetting(ReplicateCbcTab::settingKey(), QStringLiteral(R"({"Hb":2,"MCV":"x","Plt":5})")));
+    ReplicateCbcTab *r = replicateTab();
+    // Saved limits fill their fields; a non-number entry is skipped.
+    EXPECT_EQ(limitTexts(r), (QStringList{"3.0", "1.5", "2.0", "1.5", "1.5", "1.5", "1.5", "5.0"}));
+    EXPECT_EQ(setting(ReplicateCbcTab::settingKey()), QStringLiteral(R"({"Hb":2,"MCV":"x","Plt":5})"));
+
+    // In force: the field, else the saved limit, else the default.
+    const ReplicateCbcTabState &st = r->replicate();
+    EXPECT_EQ(st.limitInForce(param("Hb"), "0.5"), 0.5);
+    EXPECT_EQ(st.limitInForce(param("Hb"), ""), 2.0);
+    EXPECT_EQ(st.limitInForce(param("WBC"), "abc"), 3.0);
+
+    // A refused limit shows its message, is not remembered and blocks the save.
+    for (const char *bad : {"abc", "0", "-1"}) {
+        retype(field(r, "MCH", 1), bad);
+        EXPECT_EQ(field(r, "MCH", 1)->error(), ReplicateCbcTabState::cvMessage()) << bad;
+    }
+    clickSave(r);
+    EXPECT_TRUE(rows(hemaTestType::replicate).empty());
+    EXPECT_EQ(setting(ReplicateCbcTab::settingKey()), QStringLiteral(R"({"Hb":2,"MCV":"x","Plt":5})"));
+    retype(field(r, "MCH", 1), "");
+    EXPECT_EQ(field(r, "MCH", 1)->error(), QString());
+
+    // A valid edit writes the whole map, saved entries first.
+    retype(field(r, "WBC", 1), "2.5");
+    EXPECT_EQ(cvKeys(), (std::vector<std::string>{"Hb", "Plt", "WBC"}));
+    EXPECT_EQ(ordered_json::parse(setting(ReplicateCbcTab::settingKey())->toStdString())["WBC"], 2.5);
+
+    // Saving, loading and a new sheet write nothing; loading takes the sheet's own limits.
+    runSync(ui.db().setSetting(ReplicateCbcTab::settingKey(), QStringLiteral(R"({"Hb":2})")));
+    clickSave(r);
+    QTest::mouseClick(r->findChildren<QWidget *>(QStringLiteral("historyRow"))[0]->findChild<QPushButton *>(
+                          QStringLiteral("loadRowButton")),
+                      Qt::LeftButton);
+    EXPECT_EQ(field(r, "WBC", 1)->text(), QStringLiteral("2.5"));
+    QTest::mouseClick(r->newSheetButton(), Qt::LeftButton);
+    EXPECT_EQ(field(r, "WBC", 1)->text(), QStringLiteral("2.5"));  // the remembered limit
+    EXPECT_EQ(setting(ReplicateCbcTab::settingKey()), QStringLiteral(R"({"Hb":2})"));
+
+    // The reset stores "{}" and puts the defaults back.
+    QTest::mouseClick(r->resetButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return limitTexts(r) == kDefaultLimits; }));
+    EXPECT_EQ(setting(ReplicateCbcTab::settingKey()), QStringLiteral("{}"));
+}
+
+TEST_F(WorksheetTabTest, CvSettingEdgeCases)
+{
+    // Unreadable JSON keeps the defaults; the next edit writes a fresh object.
+    runSync(ui.db().setSetting(ReplicateCbcTab::settingKey(), QStringLiteral("{not json")));
+    ReplicateCbcTab *r = replicateTab();
+    EXPECT_EQ(limitTexts(r), kDefaultLimits);
+    retype(field(r, "Plt", 1), "6");
+    EXPECT_EQ(setting(ReplicateCbcTab::settingKey()), QStringLiteral(R"({"Plt":6.0})"));
+    delete r;
+
+    // An edit before the saved limits arrive keeps them, and is not overwritten by them.
+    runSync(ui.db().setSetting(ReplicateCbcTab::settingKey(), QStringLiteral(R"({"Hb":2,"WBC":9})")));
+    auto *early = new ReplicateCbcTab;
+    window.layout()->addWidget(early);
+    retype(early->field(param("WBC"), 1), "2.5");
+    ASSERT_FALSE(early->cvLoaded());
+    ASSERT_TRUE(waitUntil([&] { return early->cvLoaded(); }));
+    EXPECT_EQ(early->field(param("WBC"), 1)->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(early->field(param("Hb"), 1)->text(), QStringLiteral("2.0"));
+    EXPECT_EQ(setting(ReplicateCbcTab::settingKey()), QStringLiteral(R"({"Hb":2.0,"WBC":2.5})"));
+}
+
+TEST_F(WorksheetTabTest, TBrittinExplanationNamesItsOwnConfiguration)
+{
+    const auto text = [](const char *samples, const char *t) {
+        return QStringLiteral("تصدیق کالیبراسیون CBC با ") + QLatin1String(samples)
+            + QStringLiteral(" نمونه در دو روز. برای هر پارامتر مقادیر روز اول و روز دوم را وارد کنید (با فاصله جدا "
+                             "شوند). قبولی وقتی است که tn ≤ ")
+            + QLatin1String(t) + QLatin1Char('.');
+    };
+    EXPECT_EQ(test::plainText(TBrittinTabState(TBrittinConfig::fiveSamples(), "tbritin5").explanation()),
+              text("5", "2.78"));
+    EXPECT_EQ(test::plainText(TBrittinTabState(TBrittinConfig::tenSamples(), "tbritin10").explanation()),
+              text("10", "2.26"));
+}
+
+TEST_F(WorksheetTabTest, AdviceFollowsTheSheet)
+{
+    auto *d = place(new DuplicateCbcTab);
+    auto analysis = [&] { return d->findChild<QLabel *>(QStringLiteral("analysis"))->text(); };
+    EXPECT_TRUE(analysis().startsWith(QStringLiteral("اختلاف نتایج تکراری")));
+    QLineEdit *focused = field(d, "WBC", 0)->edit();
+    type(field(d, "WBC", 0), "10 20 30");
+    type(field(d, "WBC", 1), "9 19 20");
+    EXPECT_TRUE(analysis().startsWith(QStringLiteral("در پارامتر(های) WBC اختلاف")));
+    EXPECT_EQ(d->findChildren<QLabel *>(QStringLiteral("action")).size(), 4);
+    // Fields are never rebuilt while typing.
+    EXPECT_EQ(field(d, "WBC", 0)->edit(), focused);
+    EXPECT_TRUE(field(d, "WBC", 1)->edit()->hasFocus());
+}
+
+} // namespace
+} // namespace qc
