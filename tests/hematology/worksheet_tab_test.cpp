@@ -4,6 +4,8 @@
 #include "core/theme/app_theme.h"
 #include "features/hematology/hema_test_types.h"
 
+#include <QSemaphore>
+
 #include <nlohmann/json.hpp>
 
 namespace qc {
@@ -104,7 +106,7 @@ TEST_F(WorksheetTabTest, TextsThatAreNotNumbersAreNamedAndNotSaved)
               QStringLiteral("«۱۲» عدد نیست؛ عددها را با ارقام لاتین و نقطه\u200cی اعشار بنویسید."));
     clickSave(d);
     EXPECT_TRUE(rows(hemaTestType::duplicate).empty());
-    EXPECT_TRUE(persian->edit()->hasFocus());
+    EXPECT_EQ(window.focusWidget(), persian->edit());
 
     retype(persian, QStringLiteral("12 13"));
     EXPECT_EQ(persian->error(), QString());
@@ -272,10 +274,15 @@ TEST_F(WorksheetTabTest, CvSettingEdgeCases)
 
     // An edit before the saved limits arrive keeps them, and is not overwritten by them.
     runSync(ui.db().setSetting(ReplicateCbcTab::settingKey(), QStringLiteral(R"({"Hb":2,"WBC":9})")));
+    // Hold the database worker so that the tab's reading of the setting waits behind it.
+    QSemaphore gate;
+    QFuture<void> held = ui.db().run([&gate](sqlite::Connection &) { gate.acquire(); });
     auto *early = new ReplicateCbcTab;
     window.layout()->addWidget(early);
     retype(early->field(param("WBC"), 1), "2.5");
-    ASSERT_FALSE(early->cvLoaded());
+    const bool loadedEarly = early->cvLoaded();
+    gate.release();
+    ASSERT_FALSE(loadedEarly);
     ASSERT_TRUE(waitUntil([&] { return early->cvLoaded(); }));
     EXPECT_EQ(early->field(param("WBC"), 1)->text(), QStringLiteral("2.5"));
     EXPECT_EQ(early->field(param("Hb"), 1)->text(), QStringLiteral("2.0"));
@@ -306,9 +313,10 @@ TEST_F(WorksheetTabTest, AdviceFollowsTheSheet)
     type(field(d, "WBC", 1), "9 19 20");
     EXPECT_TRUE(analysis().startsWith(QStringLiteral("در پارامتر(های) WBC اختلاف")));
     EXPECT_EQ(d->findChildren<QLabel *>(QStringLiteral("action")).size(), 4);
-    // Fields are never rebuilt while typing.
+    // Fields are never rebuilt while typing: focus and cursor stay.
     EXPECT_EQ(field(d, "WBC", 0)->edit(), focused);
-    EXPECT_TRUE(field(d, "WBC", 1)->edit()->hasFocus());
+    EXPECT_EQ(window.focusWidget(), field(d, "WBC", 1)->edit());
+    EXPECT_EQ(field(d, "WBC", 1)->edit()->cursorPosition(), 7);
 }
 
 } // namespace
