@@ -1,0 +1,217 @@
+#include "core/pdf/pdf_canvas.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace qc {
+namespace {
+
+// The text as QTextLayout should see it: "\n" as a line separator, and the thin space that stands
+// for a half-space as a narrow no-break space, so a word never splits at its half-space.
+QString layoutText(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c == u'\n' || c == u'\r')
+            c = QChar(QChar::LineSeparator);
+        else if (c == QChar(0x2009))
+            c = QChar(0x202F);
+    }
+    return out;
+}
+
+Qt::Alignment qtAlignment(PdfAlign align)
+{
+    switch (align) {
+    case PdfAlign::start:
+        return Qt::AlignRight | Qt::AlignAbsolute;
+    case PdfAlign::centre:
+        return Qt::AlignHCenter;
+    case PdfAlign::end:
+        return Qt::AlignLeft | Qt::AlignAbsolute;
+    case PdfAlign::justify:
+        return Qt::AlignJustify;
+    }
+    return Qt::AlignRight | Qt::AlignAbsolute;
+}
+
+} // namespace
+
+PdfMetrics::PdfMetrics(QPaintDevice *device) : m_device(device), m_scale(device->logicalDpiY() / 72.0) {}
+
+double PdfMetrics::textWidth(const QString &text, const QFont &font) const
+{
+    const QFontMetricsF fm(font, m_device);
+    double widest = 0;
+    for (const QString &part : layoutText(text).split(QChar(QChar::LineSeparator)))
+        widest = std::max(widest, fm.horizontalAdvance(part));
+    return widest / m_scale;
+}
+
+double PdfMetrics::lineHeight(const QFont &font) const
+{
+    const QFontMetricsF fm(font, m_device);
+    return (fm.ascent() + fm.descent()) / m_scale;
+}
+
+PdfTextLayout::PdfTextLayout(const QString &text, const QFont &font, const QColor &color, PdfAlign align,
+                             double width, const PdfMetrics &metrics)
+    : m_text(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"))), m_font(font), m_color(color), m_width(width), m_scale(metrics.scale())
+{
+    if (text.isEmpty()) {
+        m_emptyHeight = metrics.lineHeight(font);
+        return;
+    }
+    m_layout = std::make_unique<QTextLayout>(layoutText(m_text), font, metrics.device());
+    QTextOption option;
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setAlignment(qtAlignment(align));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_layout->setTextOption(option);
+    m_layout->setCacheEnabled(true);
+    const double lineWidth = std::max(1.0, width) * m_scale;
+    double y = 0;
+    m_layout->beginLayout();
+    for (;;) {
+        QTextLine line = m_layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    m_layout->endLayout();
+}
+
+PdfTextLayout::~PdfTextLayout() = default;
+
+int PdfTextLayout::lineCount() const { return m_layout ? m_layout->lineCount() : 1; }
+
+double PdfTextLayout::lineTop(int line) const
+{
+    return m_layout ? m_layout->lineAt(line).y() / m_scale : 0.0;
+}
+
+double PdfTextLayout::lineHeight(int line) const
+{
+    return m_layout ? m_layout->lineAt(line).height() / m_scale : m_emptyHeight;
+}
+
+double PdfTextLayout::height() const
+{
+    if (!m_layout)
+        return m_emptyHeight;
+    const int n = m_layout->lineCount();
+    return n == 0 ? 0.0 : lineBottom(n - 1);
+}
+
+QString PdfTextLayout::lineText(int line) const
+{
+    if (!m_layout)
+        return QString();
+    const QTextLine l = m_layout->lineAt(line);
+    return m_text.mid(l.textStart(), l.textLength());
+}
+
+double PdfTextLayout::naturalWidth() const
+{
+    if (!m_layout)
+        return 0;
+    double widest = 0;
+    for (int i = 0; i < m_layout->lineCount(); ++i)
+        widest = std::max(widest, m_layout->lineAt(i).naturalTextWidth());
+    return widest / m_scale;
+}
+
+PdfPainterCanvas::PdfPainterCanvas(QPainter &painter, const PdfMetrics &metrics)
+    : m_painter(painter), m_metrics(metrics), m_k(metrics.scale())
+{
+}
+
+void PdfPainterCanvas::setStroke(const PdfStroke &stroke)
+{
+    QPen pen(stroke.color);
+    pen.setWidthF(stroke.width * m_k);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    if (!stroke.dash.isEmpty() && stroke.width > 0) {
+        QList<qreal> pattern;
+        for (double d : stroke.dash)
+            pattern.append(d / stroke.width);  // Qt counts dashes in pen widths
+        pen.setDashPattern(pattern);
+    }
+    m_painter.setPen(pen);
+    m_painter.setBrush(Qt::NoBrush);
+}
+
+void PdfPainterCanvas::line(QPointF from, QPointF to, const PdfStroke &stroke)
+{
+    setStroke(stroke);
+    m_painter.drawLine(dev(from), dev(to));
+}
+
+void PdfPainterCanvas::polyline(const QList<QPointF> &points, const PdfStroke &stroke)
+{
+    setStroke(stroke);
+    QList<QPointF> d;
+    d.reserve(points.size());
+    for (const QPointF &p : points)
+        d.append(dev(p));
+    m_painter.drawPolyline(d.constData(), int(d.size()));
+}
+
+void PdfPainterCanvas::fillRect(const QRectF &rect, const QColor &color)
+{
+    m_painter.fillRect(dev(rect), color);
+}
+
+void PdfPainterCanvas::roundedRect(const QRectF &rect, double radius, const QColor &fill,
+                                   const std::optional<PdfStroke> &border)
+{
+    if (border)
+        setStroke(*border);
+    else
+        m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
+    if (radius > 0)
+        m_painter.drawRoundedRect(dev(rect), radius * m_k, radius * m_k);
+    else
+        m_painter.drawRect(dev(rect));
+    m_painter.setBrush(Qt::NoBrush);
+}
+
+void PdfPainterCanvas::disc(QPointF centre, double radius, const QColor &color)
+{
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(color);
+    m_painter.drawEllipse(dev(centre), radius * m_k, radius * m_k);
+    m_painter.setBrush(Qt::NoBrush);
+}
+
+void PdfPainterCanvas::textLine(const PdfTextLayout &text, int line, QPointF origin)
+{
+    if (!text.layout())
+        return;
+    m_painter.setPen(text.color());
+    text.layout()->lineAt(line).draw(&m_painter, dev(origin));
+}
+
+void PdfPainterCanvas::plainText(QPointF baseline, const QString &text, const QFont &font, const QColor &color)
+{
+    m_painter.setFont(font);
+    m_painter.setPen(color);
+    m_painter.setLayoutDirection(Qt::LeftToRight);
+    m_painter.drawText(dev(baseline), text);
+}
+
+double PdfPainterCanvas::plainTextWidth(const QString &text, const QFont &font) const
+{
+    return m_metrics.textWidth(text, font);
+}
+
+} // namespace qc

@@ -1,0 +1,122 @@
+// What a PDF page is drawn with: a small canvas interface in points (origin at the top left of
+// the page, y growing downwards), the measuring device, and a measured text kept for painting.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QPaintDevice;
+class QTextLayout;
+
+namespace qc {
+
+struct PdfStroke {
+    QColor color = Qt::black;
+    double width = 1.0;
+    QList<double> dash;  // on, off, ... in points; empty for a solid stroke
+};
+
+// Measures texts on the device the document is written to; sizes in points.
+class PdfMetrics {
+public:
+    explicit PdfMetrics(QPaintDevice *device);
+    QPaintDevice *device() const { return m_device; }
+    // Device units per point.
+    double scale() const { return m_scale; }
+    // Width of a text drawn without wrapping (its widest line).
+    double textWidth(const QString &text, const QFont &font) const;
+    double lineHeight(const QFont &font) const;
+
+private:
+    QPaintDevice *m_device;
+    double m_scale;
+};
+
+enum class PdfAlign { start, centre, end, justify };
+
+// A text laid out for a width, in lines, measured once and painted from the same layout. Plain
+// text only; its direction comes from its first strong character; "\n" breaks the line; lines
+// break at word boundaries, inside a word longer than the line, and never at a thin space.
+class PdfTextLayout {
+public:
+    PdfTextLayout(const QString &text, const QFont &font, const QColor &color, PdfAlign align, double width,
+                  const PdfMetrics &metrics);
+    ~PdfTextLayout();
+    PdfTextLayout(const PdfTextLayout &) = delete;
+    PdfTextLayout &operator=(const PdfTextLayout &) = delete;
+
+    const QString &text() const { return m_text; }
+    const QColor &color() const { return m_color; }
+    const QFont &font() const { return m_font; }
+    double width() const { return m_width; }
+    double height() const;
+    int lineCount() const;
+    double lineTop(int line) const;
+    double lineHeight(int line) const;
+    double lineBottom(int line) const { return lineTop(line) + lineHeight(line); }
+    QString lineText(int line) const;
+    double naturalWidth() const;
+    // nullptr for an empty text (it still takes one line's height).
+    const QTextLayout *layout() const { return m_layout.get(); }
+    double scale() const { return m_scale; }
+
+private:
+    QString m_text;
+    QFont m_font;
+    QColor m_color;
+    double m_width;
+    double m_scale;
+    double m_emptyHeight = 0;
+    std::unique_ptr<QTextLayout> m_layout;
+};
+
+class PdfCanvas {
+public:
+    virtual ~PdfCanvas() = default;
+    virtual void line(QPointF from, QPointF to, const PdfStroke &stroke) = 0;
+    virtual void polyline(const QList<QPointF> &points, const PdfStroke &stroke) = 0;
+    virtual void fillRect(const QRectF &rect, const QColor &color) = 0;
+    // A rectangle with rounded corners, filled when `fill` is valid and bordered when given.
+    virtual void roundedRect(const QRectF &rect, double radius, const QColor &fill,
+                             const std::optional<PdfStroke> &border) = 0;
+    virtual void disc(QPointF centre, double radius, const QColor &color) = 0;
+    // Line `line` of a measured text, with the text's own top left placed at `origin`.
+    virtual void textLine(const PdfTextLayout &text, int line, QPointF origin) = 0;
+    // A short left-to-right text drawn as it stands (chart numbers), baseline starting at `baseline`.
+    virtual void plainText(QPointF baseline, const QString &text, const QFont &font, const QColor &color) = 0;
+    virtual double plainTextWidth(const QString &text, const QFont &font) const = 0;
+};
+
+// The canvas of a real page: a painter on the PDF writer, at the writer's own resolution.
+class PdfPainterCanvas : public PdfCanvas {
+public:
+    PdfPainterCanvas(QPainter &painter, const PdfMetrics &metrics);
+    void line(QPointF from, QPointF to, const PdfStroke &stroke) override;
+    void polyline(const QList<QPointF> &points, const PdfStroke &stroke) override;
+    void fillRect(const QRectF &rect, const QColor &color) override;
+    void roundedRect(const QRectF &rect, double radius, const QColor &fill,
+                     const std::optional<PdfStroke> &border) override;
+    void disc(QPointF centre, double radius, const QColor &color) override;
+    void textLine(const PdfTextLayout &text, int line, QPointF origin) override;
+    void plainText(QPointF baseline, const QString &text, const QFont &font, const QColor &color) override;
+    double plainTextWidth(const QString &text, const QFont &font) const override;
+
+private:
+    void setStroke(const PdfStroke &stroke);
+    QPointF dev(QPointF p) const { return p * m_k; }
+    QRectF dev(const QRectF &r) const { return QRectF(r.topLeft() * m_k, r.size() * m_k); }
+
+    QPainter &m_painter;
+    const PdfMetrics &m_metrics;
+    double m_k;
+};
+
+} // namespace qc

@@ -1,0 +1,175 @@
+#include "core/pdf/pdf_document.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+
+namespace qc {
+
+PdfDocument::PdfDocument(PdfPageTheme theme, PdfFonts fonts) : m_theme(std::move(theme)), m_fonts(std::move(fonts)) {}
+
+PdfDocument::~PdfDocument() = default;
+PdfDocument::PdfDocument(PdfDocument &&) noexcept = default;
+PdfDocument &PdfDocument::operator=(PdfDocument &&) noexcept = default;
+
+void PdfDocument::add(std::unique_ptr<PdfBlock> block) { m_body.push_back(std::move(block)); }
+
+void PdfDocument::add(PdfBlocks blocks)
+{
+    for (auto &b : blocks)
+        m_body.push_back(std::move(b));
+}
+
+namespace {
+
+struct Piece {
+    PdfBlock *block;
+    int from;
+    int to;
+    double y;  // from the top of the body area
+};
+
+double stackHeight(const PdfBlocks &blocks)
+{
+    double h = 0;
+    for (const auto &b : blocks)
+        h += b->height();
+    return h;
+}
+
+void layoutAll(const PdfBlocks &blocks, const PdfContext &context, double width)
+{
+    for (const auto &b : blocks)
+        b->layout(context, width);
+}
+
+void paintStack(const PdfBlocks &blocks, PdfCanvas &canvas, QPointF at)
+{
+    for (const auto &b : blocks) {
+        b->paint(canvas, at);
+        at.ry() += b->height();
+    }
+}
+
+} // namespace
+
+int PdfDocument::run(QPaintDevice *device, const std::function<PdfCanvas &(int, const PdfMetrics &)> &pageCanvas,
+                     const std::function<void()> &newPage)
+{
+    const PdfMetrics metrics(device);
+    const double margin = m_theme.margin;
+    const double width = m_theme.pageSize.width() - 2 * margin;
+    const PdfContext bare{metrics, m_fonts, m_theme.pageSize.height()};
+
+    // The header and footer of page 1 stand for every page's when sizing the body area.
+    const auto build = [&](const std::function<PdfBlocks(const PdfPageContext &)> &fn, const PdfPageContext &page) {
+        PdfBlocks blocks = fn ? fn(page) : PdfBlocks{};
+        layoutAll(blocks, bare, width);
+        return blocks;
+    };
+    const double headerHeight = stackHeight(build(m_theme.header, {1, 1}));
+    const double footerHeight = stackHeight(build(m_theme.footer, {1, 1}));
+    const double bodyTop = margin + headerHeight;
+    const double bodyHeight = std::max(20.0, m_theme.pageSize.height() - 2 * margin - headerHeight - footerHeight);
+
+    // Pass 1: measure and place.
+    const PdfContext context{metrics, m_fonts, bodyHeight};
+    std::vector<std::vector<Piece>> pages(1);
+    double y = 0;
+    for (const auto &block : m_body) {
+        block->layout(context, width);
+        const int count = block->unitCount();
+        int from = 0;
+        while (from < count) {
+            const double room = bodyHeight - y;
+            int to = from;
+            while (to < count && block->pieceHeight(from, to + 1) <= room + 1e-6)
+                ++to;
+            if (to == from) {
+                if (block->isSpace()) {  // space does not carry over a page break
+                    pages.emplace_back();
+                    y = 0;
+                    break;
+                }
+                if (y > 0) {  // does not fit here: a fresh page
+                    pages.emplace_back();
+                    y = 0;
+                    continue;
+                }
+                to = from + 1;  // taller than a whole page: placed alone
+            }
+            pages.back().push_back(Piece{block.get(), from, to, y});
+            y += block->pieceHeight(from, to);
+            from = to;
+            if (from < count) {
+                pages.emplace_back();
+                y = 0;
+            }
+        }
+    }
+    while (pages.size() > 1 && pages.back().empty())
+        pages.pop_back();
+
+    // Pass 2: paint every page knowing the count.
+    const int pageCount = int(pages.size());
+    for (int i = 0; i < pageCount; ++i) {
+        if (i > 0)
+            newPage();
+        PdfCanvas &canvas = pageCanvas(i, metrics);
+        const PdfPageContext page{i + 1, pageCount};
+        const PdfBlocks header = build(m_theme.header, page);
+        const PdfBlocks footer = build(m_theme.footer, page);
+        paintStack(header, canvas, QPointF(margin, margin));
+        for (const Piece &p : pages[i])
+            p.block->paint(canvas, QPointF(margin, bodyTop + p.y), p.from, p.to);
+        paintStack(footer, canvas, QPointF(margin, m_theme.pageSize.height() - margin - stackHeight(footer)));
+    }
+    return pageCount;
+}
+
+QByteArray PdfDocument::toBytes(const QString &title)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageLayout(QPageLayout(QPageSize(m_theme.pageSize, QPageSize::Point), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    writer.setCreator(QStringLiteral("Orvanta"));
+    writer.setTitle(title);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw PdfError(QStringLiteral("نوشتن سند PDF آغاز نشد."));
+    std::unique_ptr<PdfPainterCanvas> canvas;
+    run(
+        &writer,
+        [&](int, const PdfMetrics &metrics) -> PdfCanvas & {
+            canvas = std::make_unique<PdfPainterCanvas>(painter, metrics);
+            return *canvas;
+        },
+        [&] {
+            if (!writer.newPage())
+                throw PdfError(QStringLiteral("صفحه‌ی تازه‌ی سند PDF ساخته نشد."));
+        });
+    if (!painter.end())
+        throw PdfError(QStringLiteral("نوشتن سند PDF به پایان نرسید."));
+    buffer.close();
+    if (bytes.isEmpty())
+        throw PdfError(QStringLiteral("سند PDF نوشته نشد."));
+    return bytes;
+}
+
+int PdfDocument::paintPages(const std::function<PdfCanvas &(int, const PdfMetrics &)> &pageCanvas)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);  // the measuring device only; nothing is painted on it
+    return run(&writer, pageCanvas, [] {});
+}
+
+} // namespace qc
