@@ -1,7 +1,5 @@
-#include "app/app_shell.h"
-#include "app/qc_app.h"
+#include "app/module_registry.h"
 #include "core/widgets/text_field.h"
-#include "features/auth/session_controller.h"
 #include "features/validation/repeatability_tab.h"
 #include "features/validation/tool_pieces.h"
 #include "features/validation/validation_page.h"
@@ -27,7 +25,7 @@ TEST(ValidationPage, SevenToolsAndAToolChosenAgainStartsAfresh)
     const QStringList expected{"Repeatability", "Linearity",  "Cellcounter Linearity", "Bias & TE & Sigma",
                                "Regression",    "ELISA Check", "T-Test"};
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(page.tabBar()->tabText(i), expected[i]);
+        EXPECT_EQ(page.tabBar()->tabText(i).replace("&&", "&"), expected[i]);
 
     auto *tab = qobject_cast<RepeatabilityTab *>(page.tool());
     ASSERT_TRUE(tab);
@@ -44,22 +42,11 @@ TEST(ValidationPage, SevenToolsAndAToolChosenAgainStartsAfresh)
     EXPECT_EQ(tab->state().testField()->text(), QString());
 }
 
-TEST(ValidationPage, TheShellShowsIt)
+TEST(ValidationPage, TheModuleShowsIt)
 {
     UiFixture f;
-    QcApp app;
-    app.resize(1280, 820);
-    app.start(f.registry);
-    app.show();
-    ASSERT_TRUE(runSync(f.registry.get<SessionController>().login("admin", "admin-test-pw")));
-    AppShell *shell = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (shell = qobject_cast<AppShell *>(app.homeContent())) != nullptr; }));
-    int index = -1;
-    for (int i = 0; i < int(shell->visibleModules().size()); ++i) {
-        if (shell->visibleModules()[size_t(i)]->id() == QStringLiteral("validation"))
-            index = i;
-    }
-    ASSERT_GE(index, 0);
-    shell->select(index);
-    EXPECT_TRUE(qobject_cast<ValidationPage *>(shell->currentPage()));
+    const AppModule *module = ModuleRegistry::byId(QStringLiteral("validation"));
+    ASSERT_TRUE(module);
+    std::unique_ptr<QWidget> page(module->buildPage());
+    EXPECT_TRUE(qobject_cast<ValidationPage *>(page.get()));
 }

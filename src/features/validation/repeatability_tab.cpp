@@ -38,18 +38,6 @@ Json numericMembers(const std::optional<QString> &text)
     return out;
 }
 
-QString payloadText(const Json &payload, const char *key)
-{
-    if (!payload.is_object() || !payload.contains(key))
-        return {};
-    const Json &v = payload.at(key);
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_null())
-        return {};
-    return QString::fromStdString(v.dump());
-}
-
 } // namespace
 
 QList<double> RepeatabilityResult::zScores() const
@@ -159,6 +147,58 @@ void RepeatabilityTabState::rememberCv()
         }));
 }
 
+QString RepeatabilityTabState::toolTitle()
+{
+    return QStringLiteral("تکرارپذیری (Repeatability)");
+}
+
+std::optional<ToolReport> RepeatabilityTabState::buildReport() const
+{
+    return buildReport(m_data->text(), m_cv->text());
+}
+
+std::optional<ToolReport> RepeatabilityTabState::buildReport(const QString &data, const QString &cv)
+{
+    const RepeatabilityResult r = calc(data, cv);
+    if (!r.hasResults())
+        return std::nullopt;
+    const StatResult &s = r.stats;
+    const QString cv2 = fixedNum(s.cv, 2);
+    ToolReport report;
+    report.title = toolTitle();
+    report.headline = QStringLiteral("n=%1 • CV=%2%").arg(s.n).arg(cv2);
+    report.accepted = r.accepted;
+    if (r.accepted)
+        report.verdict = *r.accepted ? QStringLiteral("دقت قابل قبول — CV برابر %1% و در حد مجاز است").arg(cv2)
+                                     : QStringLiteral("CV برابر %1% و بیشتر از حد مجاز است").arg(cv2);
+    report.params = {{QStringLiteral("CV مجاز"),
+                      r.limit ? trimNum(*r.limit) + QStringLiteral("%") : QStringLiteral("تعیین نشده")}};
+    report.results = {{QStringLiteral("تعداد داده (N)"), QString::number(s.n)},
+                      {QStringLiteral("میانگین (Mean)"), fixedNum(s.mean, 3)},
+                      {QStringLiteral("انحراف معیار (SD)"), fixedNum(s.sd, 4)},
+                      {QStringLiteral("CV%"), fixedNum(s.cv, 3)},
+                      {QStringLiteral("کمینه"), fixedNum(s.min, 2)},
+                      {QStringLiteral("بیشینه"), fixedNum(s.max, 2)}};
+    ReportTable table;
+    table.title = QStringLiteral("داده‌ها");
+    table.columns = {QStringLiteral("#"), QStringLiteral("مقدار"), QStringLiteral("Z")};
+    const QList<double> z = r.zScores();
+    for (qsizetype i = 0; i < r.values.size(); ++i)
+        table.rows << QStringList{QString::number(i + 1), trimNum(r.values[i]), fixedNum(z[i], 2)};
+    report.tables = {table};
+    report.chartTitle = QStringLiteral("نمودار مقادیر تکرار");
+    report.indexX = true;
+    if (r.few)
+        report.notes << QStringLiteral("تعداد داده (%1) کمتر از %2 است؛ نتیجه‌ی تکرارپذیری از نظر آماری معتبر نیست. "
+                                       "برای نتیجه‌ی قابل اتکا حداقل %2 تکرار انجام دهید.")
+                            .arg(s.n)
+                            .arg(minCount);
+    if (!r.limit)
+        report.notes << QStringLiteral("CV مجاز تعیین نشده است؛ فقط شاخص‌های آماری گزارش شده‌اند.");
+    report.notes << QStringLiteral("ضریب تغییرات (CV) برابر است با انحراف معیار تقسیم بر میانگین، ضرب در ۱۰۰.");
+    return report;
+}
+
 nlohmann::ordered_json RepeatabilityTabState::payload() const
 {
     Json p = Json::object();
@@ -181,32 +221,13 @@ void RepeatabilityTabState::clearInputs()
 
 // ---- the screen -----------------------------------------------------------------------------------
 
-RepeatabilityTab::RepeatabilityTab(QWidget *parent) : QWidget(parent)
+RepeatabilityTab::RepeatabilityTab(QWidget *parent) : ToolTab(QStringLiteral("repeatabilityTab"), parent)
 {
-    setObjectName(QStringLiteral("repeatabilityTab"));
     m_state = new RepeatabilityTabState(this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_column = new ToolColumn(this);
-    outer->addWidget(m_column);
-
-    auto *input = new AppCard(nullptr, 18, this);
-    input->setObjectName(QStringLiteral("inputCard"));
-    input->body()->setSpacing(12);
-    input->body()->addWidget(cardTitle(QStringLiteral("functions"), QStringLiteral("تکرارپذیری — یک ستون داده وارد کنید"), input));
-    input->body()->addWidget(smallText(
-        QStringLiteral("محدودیتی در تعداد داده نیست؛ برای نتیجه‌ی معتبر حداقل 20 داده لازم است. CV مجاز را خودتان "
-                       "تعیین کنید؛ برای همان نام تست به خاطر سپرده می‌شود."),
-        input));
-    auto *fields = new QWidget(input);
-    auto *flow = new FlowLayout(fields, 12, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->addWidget(m_state->testField());
-    flow->addWidget(m_state->cvController());
-    input->body()->addWidget(fields);
-    input->body()->addWidget(m_state->dataController());
-    m_column->addTop(input);
-
+    addInputCard(QStringLiteral("functions"), QStringLiteral("تکرارپذیری — یک ستون داده وارد کنید"),
+                 QStringLiteral("محدودیتی در تعداد داده نیست؛ برای نتیجه‌ی معتبر حداقل 20 داده لازم است. CV مجاز را "
+                                "خودتان تعیین کنید؛ برای همان نام تست به خاطر سپرده می‌شود."),
+                 {m_state->testField(), m_state->cvController()}, m_state->dataController());
     connect(m_state, &RepeatabilityTabState::inputsChanged, this, &RepeatabilityTab::refresh);
     refresh();
     startDetached(m_state->loadCvMap());
@@ -220,12 +241,10 @@ void RepeatabilityTab::refresh()
         {r.unreadable > 0 ? toolText::unreadablePieces(r.unreadable) : QString(),
          r.stats.n >= 2 && r.outOfRange ? toolText::outOfRange() : QString()}));
 
-    m_column->clearResults();
+    column()->clearResults();
     if (!r.hasResults())
         return;
-    auto *card = new AppCard(nullptr, 18);
-    card->setObjectName(QStringLiteral("resultsCard"));
-    card->body()->setSpacing(12);
+    AppCard *card = newResultsCard();
     auto *tiles = new QWidget(card);
     auto *tileFlow = new FlowLayout(tiles, 10, 10);
     tileFlow->setContentsMargins(0, 0, 0, 0);
@@ -250,7 +269,7 @@ void RepeatabilityTab::refresh()
                                                  colors::warning, QStringLiteral("warning_amber"), badges));
         card->body()->addWidget(badges);
     }
-    m_column->addResult(card);
+    column()->addResult(card);
 }
 
 } // namespace qc

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "core/utils/stats.h"
+#include "features/validation/record_json.h"
+#include "features/validation/tool_report.h"
+#include "features/validation/tool_tab.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +22,6 @@ namespace qc {
 
 class DataField;
 class TextField;
-class ToolColumn;
 
 // What the tab shows and reports for its two input texts.
 struct RepeatabilityResult {
@@ -65,6 +67,10 @@ public:
     const nlohmann::ordered_json &cvMap() const { return m_cvMap; }
     bool cvMapLoaded() const { return m_cvMapLoaded; }
 
+    static QString toolKey() { return QStringLiteral("repeatability"); }
+    static QString toolTitle();
+    static std::optional<ToolReport> buildReport(const QString &data, const QString &cv);
+    std::optional<ToolReport> buildReport() const;
     nlohmann::ordered_json payload() const;
     void applyPayload(const nlohmann::ordered_json &payload);
     void clearInputs();
@@ -86,7 +92,7 @@ private:
     bool m_cvMapLoaded = false;
 };
 
-class RepeatabilityTab : public QWidget {
+class RepeatabilityTab : public ToolTab {
     Q_OBJECT
 public:
     explicit RepeatabilityTab(QWidget *parent = nullptr);
@@ -97,7 +103,6 @@ public:
 
 private:
     RepeatabilityTabState *m_state = nullptr;
-    ToolColumn *m_column = nullptr;
 };
 
 } // namespace qc

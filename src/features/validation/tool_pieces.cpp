@@ -19,6 +19,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qc {
 
 // ---- reading numbers ---------------------------------------------------------------------------
@@ -72,6 +74,18 @@ PairList readPairs(const QString &text)
 std::optional<double> readNumber(const QString &text)
 {
     return Numbers::parse(text);
+}
+
+QString payloadText(const OrderedJson &payload, const char *key, const QString &missing)
+{
+    if (!payload.is_object() || !payload.contains(key))
+        return missing;
+    const OrderedJson &v = payload.at(key);
+    if (v.is_null())
+        return missing;
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    return QString::fromStdString(v.dump());
 }
 
 // ---- messages -----------------------------------------------------------------------------------
@@ -186,10 +200,17 @@ QWidget *kv(const QString &label, const QString &value, QWidget *parent)
 {
     auto *tile = new KvTile(parent);
     tile->setObjectName(QStringLiteral("kv:") + label);
+    // A Latin label ("Mean") reads "Mean: 26.200" from the left; one with Persian in it from the right.
+    const bool persian = std::any_of(label.cbegin(), label.cend(), [](QChar c) {
+        return c.direction() == QChar::DirAL || c.direction() == QChar::DirR;
+    });
+    tile->setLayoutDirection(persian ? Qt::RightToLeft : Qt::LeftToRight);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(0);
-    row->addWidget(plainTextLabel(label + QStringLiteral(": "), TextStyle::bodySmall, tile));
+    row->setSpacing(4);
+    QLabel *name = plainTextLabel(label + QStringLiteral(":"), TextStyle::bodySmall, tile);
+    name->setObjectName(QStringLiteral("label"));
+    row->addWidget(name);
     QLabel *shown = plainTextLabel(value, TextStyle::titleSmall, tile);
     shown->setObjectName(QStringLiteral("value"));
     shown->setStyleSheet(QStringLiteral("color: %1;").arg(colors::primary.name()));
@@ -234,6 +255,23 @@ QWidget *tr(const QStringList &cells, bool header, std::optional<bool> verdict, 
     }
     line->addWidget(icon);
     return row;
+}
+
+QWidget *resultsTable(const QStringList &header, const QList<QStringList> &rows, const QList<bool> &verdicts,
+                      QWidget *parent)
+{
+    auto *table = new QWidget(parent);
+    table->setObjectName(QStringLiteral("resultsTable"));
+    auto *col = new QVBoxLayout(table);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    col->addWidget(tr(header, true, std::nullopt, table));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QWidget *row = tr(rows[i], false, i < verdicts.size() ? std::optional<bool>(verdicts[i]) : std::nullopt, table);
+        row->setObjectName(QStringLiteral("row-%1").arg(i + 1));
+        col->addWidget(row);
+    }
+    return table;
 }
 
 DataField::DataField(const QString &label, const QString &hint, int minLines, QWidget *parent) : QWidget(parent)

@@ -2,6 +2,8 @@
 // not be read), the number texts, and the small result pieces (fields, tiles, badges, table rows).
 #pragma once
 
+#include "features/validation/record_json.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -52,6 +54,10 @@ PairList readPairs(const QString &text);
 
 // A single-number field: the text read by the program's number rule, or none.
 std::optional<double> readNumber(const QString &text);
+
+// The text form of a payload member: a string as it is, another value as JSON text, a missing
+// member (or null) as missing.
+QString payloadText(const OrderedJson &payload, const char *key, const QString &missing = {});
 
 // ---- the messages under fields ------------------------------------------------------------------
 
@@ -114,6 +120,10 @@ private:
     QPlainTextEdit *m_edit = nullptr;
     QLabel *m_error = nullptr;
 };
+
+// A table of tr rows: the header, then one row per entry with its verdict.
+QWidget *resultsTable(const QStringList &header, const QList<QStringList> &rows, const QList<bool> &verdicts,
+                      QWidget *parent = nullptr);
 
 // A card's heading: an icon in the primary colour and the title.
 QWidget *cardTitle(const QString &icon, const QString &title, QWidget *parent);

@@ -2,6 +2,8 @@
 
 #include "core/widgets/empty_state.h"
 #include "core/widgets/section_header.h"
+#include "features/validation/cell_lin_tab.h"
+#include "features/validation/linearity_tab.h"
 #include "features/validation/repeatability_tab.h"
 
 #include <QTabBar>
@@ -36,8 +38,9 @@ ValidationPage::ValidationPage(QWidget *parent) : QWidget(parent)
     m_tabs->setElideMode(Qt::ElideNone);
     m_tabs->setDrawBase(true);
     m_tabs->setDocumentMode(true);
-    for (const QString &label : tabLabels())
-        m_tabs->addTab(label);
+    // "&" would mark a shortcut letter: doubled, it shows as itself.
+    for (QString label : tabLabels())
+        m_tabs->addTab(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
     auto *tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(16, 0, 16, 0);
     // The bar starts at the start edge of the page and scrolls when it is wider than the page.
@@ -72,6 +75,10 @@ QWidget *ValidationPage::buildTool(int index)
     switch (index) {
     case 0:
         return new RepeatabilityTab;
+    case 1:
+        return new LinearityTab;
+    case 2:
+        return new CellLinTab;
     default:
         return new EmptyState(QStringLiteral("rule_folder"), QStringLiteral("این ابزار هنوز آماده نشده است"));
     }

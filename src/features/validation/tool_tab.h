@@ -1,0 +1,37 @@
+// The frame every validation tool tab shares: a scrolling column with the input card at the
+// top, the results and chart cards that each change rebuilds, and the records section last.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace qc {
+
+class AppCard;
+class ToolColumn;
+
+class ToolTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit ToolTab(const QString &name, QWidget *parent = nullptr);
+
+    ToolColumn *column() const { return m_column; }
+
+protected:
+    // The input card: its heading, an optional help text, a wrapping row of fields and, when
+    // given, the data field under them. Placed at the top of the column.
+    AppCard *addInputCard(const QString &icon, const QString &title, const QString &help,
+                          const QList<QWidget *> &fields, QWidget *data);
+    // A card for the results part (the caller fills it and hands it to column()->addResult).
+    static AppCard *newResultsCard(const QString &name = QStringLiteral("resultsCard"));
+    // A results card's heading line in the primary colour, followed by a divider.
+    static void addHeadline(AppCard *card, const QString &text);
+
+private:
+    ToolColumn *m_column = nullptr;
+};
+
+} // namespace qc
