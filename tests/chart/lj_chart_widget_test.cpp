@@ -119,6 +119,20 @@ TEST_F(ChartWidget, TapHandsOnFlaggedPointsOnly)
     EXPECT_EQ(tapped, (std::vector<qint64>{12, 14}));
 }
 
+TEST_F(ChartWidget, TheFirstAndLastMarkersStandClearOfTheBorder)
+{
+    chart.setQc(mixedSeries());
+    LjChartCanvas *canvas = chart.canvas();
+    const QRectF frame = canvas->frameRect();
+    const LjChartModel model = canvas->model();
+    const int last = int(model.points().size()) - 1;
+    for (int i : {0, last}) {
+        const QPointF at = model.pointPosition(i, canvas->plotRect());
+        EXPECT_GE(at.x() - frame.left(), LjChartModel::kMarkerReach) << i;
+        EXPECT_GE(frame.right() - at.x(), LjChartModel::kMarkerReach) << i;
+    }
+}
+
 TEST_F(ChartWidget, HoverShowsTheTooltipAndTheHandOverFlaggedPoints)
 {
     chart.setQc(mixedSeries());

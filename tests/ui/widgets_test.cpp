@@ -6,6 +6,7 @@
 #include "core/widgets/combo_box.h"
 #include "core/widgets/credit_footer.h"
 #include "core/widgets/empty_state.h"
+#include "core/widgets/form_dialog.h"
 #include "core/widgets/fade_slide_in.h"
 #include "core/widgets/section_header.h"
 #include "core/widgets/side_drawer.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -291,4 +293,52 @@ TEST(WheelGuard, AnUnfocusedFieldKeepsItsValueAndThePageScrolls)
     spin->setFocus();
     turn(spin, -1);
     EXPECT_EQ(spin->value(), 51);
+}
+
+// A dialog is a sheet over its main window: frameless, centred over the window, inside it, the
+// window behind dimmed while it is open (once, also under a dialog opened from a dialog).
+TEST(Sheet, ADialogIsCentredOverItsDimmedWindowAndFitsInsideIt)
+{
+    QWidget window;
+    window.resize(900, 600);
+    auto *page = new QLabel(QStringLiteral("صفحه"), &window);
+    page->resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto backdrops = [&] {
+        int shown = 0;
+        for (QWidget *w : window.findChildren<QWidget *>(QStringLiteral("sheetBackdrop"), Qt::FindDirectChildrenOnly))
+            shown += w->isVisible() ? 1 : 0;
+        return shown;
+    };
+    auto *dialog = new FormDialog(QStringLiteral("عنوان"), 420, QStringLiteral("ذخیره"), &window);
+    // Far more content than the window is high: the body scrolls, the sheet stays inside.
+    for (int i = 0; i < 40; ++i)
+        dialog->body()->addWidget(new QLabel(QStringLiteral("سطر %1").arg(i), dialog));
+    EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(backdrops(), 0);
+    dialog->open();
+    EXPECT_TRUE(test::waitUntil([&] { return dialog->isVisible() && dialog->height() > 100; }));
+    test::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(backdrops(), 1);
+    EXPECT_TRUE(dialog->isModal());
+    const QRect host(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const QRect sheet(dialog->pos(), dialog->size());
+    EXPECT_TRUE(host.contains(sheet)) << sheet.height();
+    EXPECT_NEAR(sheet.center().x(), host.center().x(), 1);
+
+    // A dialog from the dialog shares the dimmed layer.
+    auto *inner = new FormDialog(QStringLiteral("دوم"), 300, QStringLiteral("تأیید"), dialog);
+    inner->open();
+    EXPECT_TRUE(test::waitUntil([&] { return inner->isVisible(); }));
+    EXPECT_EQ(backdrops(), 1);
+    inner->closeButton()->click();
+    EXPECT_FALSE(inner->isVisible());
+    EXPECT_EQ(inner->result(), QDialog::Rejected);
+    EXPECT_EQ(backdrops(), 1);
+
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(backdrops(), 0);
+    delete dialog;
 }

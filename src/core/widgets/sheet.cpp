@@ -145,8 +145,8 @@ void SheetFrame::attach()
     // A sheet opened from another sheet shares the dimmed layer that is already there.
     bool dimmed = false;
     if (m_host)
-        for (SheetBackdrop *other : m_host->findChildren<SheetBackdrop *>(QString(), Qt::FindDirectChildrenOnly))
-            dimmed = dimmed || (other != m_backdrop && other->isVisible());
+        for (QWidget *other : m_host->findChildren<QWidget *>(QStringLiteral("sheetBackdrop"), Qt::FindDirectChildrenOnly))
+            dimmed = dimmed || (other != m_backdrop.data() && other->isVisible());
     if (m_host && !m_backdrop && !dimmed)
         m_backdrop = new SheetBackdrop(m_host);
     if (m_backdrop) {

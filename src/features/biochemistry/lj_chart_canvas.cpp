@@ -48,12 +48,19 @@ void LjChartCanvas::setModel(LjChartModel model)
     m_animation->restart(animate);
 }
 
-QRectF LjChartCanvas::plotRect() const
+QRectF LjChartCanvas::frameRect() const
 {
-    // Room below for the point numbers; a little at the other sides so that the markers
-    // at the ends stay whole.
+    // Room below for the point numbers, a little at the other sides.
     const double bottomRoom = QFontMetricsF(chartFont(10, false)).height() + 6;
     return QRectF(10, 10, std::max(1.0, width() - 20.0), std::max(1.0, height() - 10.0 - bottomRoom));
+}
+
+QRectF LjChartCanvas::plotRect() const
+{
+    // The results keep clear of the border at both ends, so the first and last markers are whole.
+    const QRectF frame = frameRect();
+    const double room = std::min(LjChartModel::kEdgeRoom, frame.width() / 4);
+    return frame.adjusted(room, 0, -room, 0);
 }
 
 void LjChartCanvas::paintEvent(QPaintEvent *)
@@ -63,6 +70,7 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
     const LjChartModel shown =
         m_animation->isRunning() ? LjChartModel::interpolate(m_previous, m_model, m_animation->progress()) : m_model;
     const QRectF plot = plotRect();
+    const QRectF frame = frameRect();
     const AppTheme &theme = AppTheme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -72,11 +80,11 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
     p.setPen(QPen(withAlpha(theme.divider(), 0.25), 0.5));
     for (double y : shown.yGrid()) {
         const double py = shown.toPixel(0, y, plot).y();
-        p.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
+        p.drawLine(QPointF(frame.left(), py), QPointF(frame.right(), py));
     }
     p.setPen(QPen(theme.divider(), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(plot);
+    p.drawRect(frame);
 
     // Bottom labels: the point number under every whole x; one that would run into the
     // label before it is left out so that long series stay readable.
@@ -126,18 +134,22 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
     // Reference lines above the series, each with its label on a background.
     p.setFont(chartFont(10.5, true));
     const QFontMetricsF labelMetrics(p.font());
-    for (const LjRefLine &line : shown.referenceLines()) {
+    const std::vector<LjRefLine> lines = shown.referenceLines();
+    std::vector<QSizeF> sizes;
+    for (const LjRefLine &line : lines)
+        sizes.emplace_back(labelMetrics.horizontalAdvance(line.label), labelMetrics.height());
+    // Labels stand where no result is, so the point the user is told to click stays in view.
+    const std::vector<QRectF> boxes = shown.labelBoxes(plot, frame, sizes);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const LjRefLine &line = lines[k];
         const double py = shown.toPixel(0, line.value, plot).y();
         QPen pen(line.color, line.width);
         if (line.dashed)
             pen.setDashPattern({6.0 / line.width, 4.0 / line.width});
         p.setPen(pen);
-        p.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
+        p.drawLine(QPointF(frame.left(), py), QPointF(frame.right(), py));
 
-        const double w = labelMetrics.horizontalAdvance(line.label);
-        const double h = labelMetrics.height();
-        const double left = line.labelLeft ? plot.left() + 2 : plot.right() - 2 - w;
-        const QRectF box(left, py - h / 2, w, h);
+        const QRectF box = boxes[k];
         p.fillRect(box, theme.surface()); // the card under the chart
         p.setPen(line.color);
         QTextOption option(Qt::AlignCenter);

@@ -30,6 +30,8 @@ public:
 
     // The plot rectangle inside this widget (where x 0 .. xMax and the y range are mapped).
     QRectF plotRect() const;
+    // The plot's border: as high as plotRect(), a little wider, so markers at the ends are whole.
+    QRectF frameRect() const;
 
     // The points whose tooltip shows now (empty when none).
     const std::vector<int> &hovered() const { return m_hovered; }

@@ -142,6 +142,63 @@ std::vector<LjRefLine> LjChartModel::referenceLines() const
     return out;
 }
 
+std::vector<QRectF> LjChartModel::labelBoxes(const QRectF &plot, const QRectF &frame,
+                                             const std::vector<QSizeF> &sizes) const
+{
+    const std::vector<LjRefLine> lines = referenceLines();
+    std::vector<QRectF> placed;
+    placed.reserve(lines.size());
+    std::vector<QPointF> markers;
+    if (!isEmpty()) {
+        markers.reserve(m_points.size());
+        for (int i = 0; i < int(m_points.size()); ++i)
+            markers.push_back(pointPosition(i, plot));
+    }
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const QSizeF size = k < sizes.size() ? sizes[k] : QSizeF();
+        const double py = toPixel(0, lines[k].value, plot).y();
+        const double top = py - size.height() / 2;
+        const double leftmost = frame.left() + 2, rightmost = frame.right() - 2 - size.width();
+        // Only the markers level with this line can be in the way.
+        std::vector<QRectF> near;
+        for (const QPointF &m : markers)
+            if (std::abs(m.y() - py) <= size.height() / 2 + kMarkerReach)
+                near.emplace_back(m.x() - kMarkerReach, m.y() - kMarkerReach, 2 * kMarkerReach, 2 * kMarkerReach);
+        auto freeAt = [&](double left) {
+            const QRectF box(left, top, size.width(), size.height());
+            for (const QRectF &r : near)
+                if (box.intersects(r))
+                    return false;
+            for (const QRectF &r : placed)
+                if (box.intersects(r))
+                    return false;
+            return true;
+        };
+        const double preferred = lines[k].labelLeft ? leftmost : rightmost;
+        const double other = lines[k].labelLeft ? rightmost : leftmost;
+        double chosen = preferred;
+        if (!freeAt(preferred)) {
+            chosen = preferred;
+            bool found = false;
+            if (freeAt(other)) {
+                chosen = other;
+                found = true;
+            }
+            // Along the line from the preferred end towards the other one.
+            const double step = 6.0;
+            const double direction = preferred <= other ? 1.0 : -1.0;
+            for (double left = preferred; !found && (other - left) * direction >= 0; left += step * direction) {
+                if (freeAt(left)) {
+                    chosen = left;
+                    found = true;
+                }
+            }
+        }
+        placed.emplace_back(chosen, top, size.width(), size.height());
+    }
+    return placed;
+}
+
 std::vector<int> LjChartModel::xTicks() const
 {
     std::vector<int> out;

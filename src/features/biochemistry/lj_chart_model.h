@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <optional>
@@ -55,6 +56,10 @@ public:
     static constexpr double kRangePad = 0.06;  // and then 6 % more at both ends
     static constexpr int kChartHeight = 320;
     static constexpr int kEmptyHeight = 260;
+    // Room between the plot's border and the first and last results, so that no marker is cut.
+    static constexpr double kEdgeRoom = 14.0;
+    // The half size of the square a marker (circle with its rim, or cross) covers.
+    static constexpr double kMarkerReach = 7.0;
 
     LjChartModel() = default;
     LjChartModel(std::vector<LjPoint> points, double centre, double spread);
@@ -86,6 +91,11 @@ public:
 
     // The seven reference lines, from +3SD down to -3SD.
     std::vector<LjRefLine> referenceLines() const;
+    // Where the labels of referenceLines() stand, given their sizes: centred on their lines, at
+    // the end the table gives them when no marker is there, else at the other end, else at the
+    // first place along the line where they cover neither a marker nor a label placed before.
+    // `frame` is the plot's border box (the lines run across it), `plot` maps the points.
+    std::vector<QRectF> labelBoxes(const QRectF &plot, const QRectF &frame, const std::vector<QSizeF> &sizes) const;
     // The whole x values that carry a label (0 .. n - 1); label of x is x + 1.
     std::vector<int> xTicks() const;
     // Values of the horizontal grid lines: multiples of a round step inside the y range.
