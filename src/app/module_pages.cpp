@@ -4,6 +4,7 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/section_header.h"
 #include "features/biochemistry/biochem_page.h"
+#include "features/capa/capa_page.h"
 #include "features/dashboard/dashboard_page.h"
 #include "features/hematology/hematology_page.h"
 #include "features/settings/settings_page.h"
@@ -39,7 +40,7 @@ QWidget *buildValidationPage() { return new ValidationPage; }
 
 QWidget *buildHistoryPage() { return placeholderPage(QStringLiteral("history")); }
 
-QWidget *buildCapaPage() { return placeholderPage(QStringLiteral("capa")); }
+QWidget *buildCapaPage() { return new CapaPage; }
 
 QWidget *buildReportsPage() { return placeholderPage(QStringLiteral("reports")); }
 

@@ -244,6 +244,8 @@ TEST_F(ControlsRepositoryTest, ViolationsOfOneLotAndAnalyte)
     EXPECT_EQ(open[0].value("analyte_name").toString(), QStringLiteral("Glucose"));
     EXPECT_EQ(open[0].value("material_name").toString(), QStringLiteral("Control N"));
     EXPECT_EQ(open[0].value("lot_number").toString(), QStringLiteral("LOT-9"));
+    EXPECT_EQ(open[1].value("lot_id").toLongLong(), lotId);
+    EXPECT_EQ(open[1].value("analyte_id").toLongLong(), analyteId);
 
     runSync(repo.deleteUnresolvedViolationsForAnalyte(lotId, analyteId));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations")), 2); // the resolved one and the other lot's
@@ -362,6 +364,26 @@ TEST_F(ControlsRepositoryTest, ResolveViolationAppendsTheActionOnlyWhenNew)
         EXPECT_EQ(action.value("verified_by").toString(), QStringLiteral("Reza"));
         EXPECT_EQ(action.value("status").toString(), QStringLiteral("closed"));
     }
+}
+
+TEST_F(ControlsRepositoryTest, ResolvingAViolationThatIsNoLongerOpenStoresNothing)
+{
+    const qint64 e = addEntry(1.0);
+    const qint64 open = violation(e, "1_3s");
+    const qint64 closed = violation(e, "R_4s");
+    exec(QStringLiteral("UPDATE westgard_violations SET resolved = 1 WHERE id = ?"), {closed});
+    const qint64 gone = violation(e, "1_2s");
+    exec(QStringLiteral("DELETE FROM westgard_violations WHERE id = ?"), {gone});
+
+    EXPECT_FALSE(runSync(repo.resolveViolation(closed, QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("r"))));
+    EXPECT_FALSE(runSync(repo.resolveViolation(gone, QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("r"))));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM corrective_actions")), 0);
+    EXPECT_FALSE(rows(QStringLiteral("SELECT corrective_action FROM entries WHERE id = ?"), {e})[0].value("corrective_action").isValid());
+
+    EXPECT_TRUE(runSync(repo.resolveViolation(open, QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("r"))));
+    // A second resolve of the same violation (a double press, another screen) adds no second action.
+    EXPECT_FALSE(runSync(repo.resolveViolation(open, QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("r"))));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM corrective_actions")), 1);
 }
 
 TEST_F(ControlsRepositoryTest, DeletesCascadeAndKeepCorrectiveActions)

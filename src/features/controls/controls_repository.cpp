@@ -588,7 +588,7 @@ QCoro::Task<sqlite::Rows> ControlsRepository::violationsFor(qint64 lotId, qint64
 QCoro::Task<sqlite::Rows> ControlsRepository::unresolvedViolations() const
 {
     QFuture<Rows> job = m_db.run([](Connection &c) {
-        return c.query(QStringLiteral("SELECT v.*, e.entered_at, e.value, a.name AS analyte_name, "
+        return c.query(QStringLiteral("SELECT v.*, e.entered_at, e.value, e.lot_id, e.analyte_id, a.name AS analyte_name, "
                                       "m.name AS material_name, l.lot_number\n"
                                       "  FROM westgard_violations v\n"
                                       "  JOIN entries e ON e.id = v.entry_id\n"
@@ -752,31 +752,35 @@ QCoro::Task<> ControlsRepository::recordCorrectiveAction(QString action, qint64 
     co_await job;
 }
 
-QCoro::Task<> ControlsRepository::resolveViolation(qint64 violationId, QString cause, QString action,
-                                                   QString verifiedBy) const
+QCoro::Task<bool> ControlsRepository::resolveViolation(qint64 violationId, QString cause, QString action,
+                                                       QString verifiedBy) const
 {
     // These writes follow one another without a transaction: a failure keeps what came before it.
-    QFuture<void> job = m_db.run([violationId, cause, action, verifiedBy](Connection &c) {
+    // The check and the writes share one job, so nothing can close the violation in between.
+    QFuture<bool> job = m_db.run([violationId, cause, action, verifiedBy](Connection &c) {
+        if (c.query(QStringLiteral("SELECT 1 FROM westgard_violations WHERE id = ? AND resolved = 0"), {violationId}).empty())
+            return false;
         insertClosedAction(c, violationId, cause, action, verifiedBy);
         markResolved(c, violationId);
         const QString trimmed = action.trimmed();
         if (trimmed.isEmpty())
-            return;
+            return true;
         const Rows rows = c.query(QStringLiteral("SELECT e.id, e.corrective_action\n"
                                                  "  FROM entries e\n"
                                                  "  JOIN westgard_violations v ON v.entry_id = e.id\n"
                                                  " WHERE v.id = ?\n LIMIT 1"),
                                   {violationId});
         if (rows.empty())
-            return;
+            return true;
         const QString existing = rows.front().value(QStringLiteral("corrective_action")).toString().trimmed();
         if (existing.contains(trimmed))
-            return;
+            return true;
         const QString text = existing.isEmpty() ? trimmed : existing + QLatin1Char('\n') + trimmed;
         c.execute(QStringLiteral("UPDATE entries\n   SET corrective_action = ?\n WHERE id = ?"),
                   {text, rows.front().value(QStringLiteral("id")).toLongLong()});
+        return true;
     });
-    co_await job;
+    co_return co_await job;
 }
 
 QCoro::Task<sqlite::Rows> ControlsRepository::correctiveActions() const

@@ -115,7 +115,8 @@ public:
     // Rows: v.* with the result's entered_at and value; newest violation first.
     QCoro::Task<sqlite::Rows> violationsFor(qint64 lotId, qint64 analyteId, std::optional<qint64> fromMs = std::nullopt,
                                             std::optional<qint64> toMs = std::nullopt) const;
-    // Rows: v.*, entered_at, value, analyte_name, material_name, lot_number; newest first.
+    // Rows: v.*, entered_at, value, lot_id, analyte_id, analyte_name, material_name, lot_number;
+    // newest first.
     QCoro::Task<sqlite::Rows> unresolvedViolations() const;
     // Analyte id -> flag data; analytes with neither an included result nor an open violation are absent.
     QCoro::Task<std::map<qint64, AnalyteStatus>> lotAnalyteStatus(qint64 lotId) const;
@@ -129,8 +130,10 @@ public:
     // it is not empty, closes every open violation of the entry with a corrective action.
     QCoro::Task<> recordCorrectiveAction(QString action, qint64 entryId, QString verifiedBy) const;
     // From the corrective-action list: the action row, the violation resolved, and the
-    // action appended to its result's text when that text does not hold it yet.
-    QCoro::Task<> resolveViolation(qint64 violationId, QString cause, QString action, QString verifiedBy) const;
+    // action appended to its result's text when that text does not hold it yet. Stores nothing
+    // and returns false when the violation is gone or already resolved (closed elsewhere, or
+    // replaced by a new evaluation since the list was read).
+    QCoro::Task<bool> resolveViolation(qint64 violationId, QString cause, QString action, QString verifiedBy) const;
     // Rows: c.*, rule, analyte_name, material_name; the 50 newest.
     QCoro::Task<sqlite::Rows> correctiveActions() const;
 

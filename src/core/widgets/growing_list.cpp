@@ -1,0 +1,74 @@
+#include "core/widgets/growing_list.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qc {
+
+namespace {
+// Build more once the end of the built rows is less than this far below the view.
+constexpr int kAhead = 800;
+} // namespace
+
+GrowingList::GrowingList(int spacing, QWidget *parent) : QWidget(parent)
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(spacing);
+}
+
+void GrowingList::setRows(int count, MakeRow makeRow, QScrollArea *scroll)
+{
+    while (QLayoutItem *item = m_column->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    disconnect(m_watch);
+    m_make = std::move(makeRow);
+    m_count = std::max(0, count);
+    m_built = 0;
+    m_scroll = scroll;
+    if (!m_scroll) {
+        buildUpTo(m_count);
+        return;
+    }
+    m_watch = connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { grow(); });
+    buildUpTo(kBatch);
+    QTimer::singleShot(0, this, [this] { grow(); });
+}
+
+void GrowingList::buildUpTo(int rows)
+{
+    const int target = std::min(rows, m_count);
+    for (; m_built < target; ++m_built) {
+        QWidget *row = m_make(m_built, this);
+        m_column->addWidget(row);
+        row->show();
+    }
+}
+
+void GrowingList::grow()
+{
+    if (!m_scroll || m_built >= m_count)
+        return;
+    QWidget *content = m_scroll->widget();
+    if (!content)
+        return;
+    // Where the end of this list lies in the scrolled content, against the bottom of the view.
+    const int listEnd = mapTo(content, QPoint(0, height())).y();
+    const int viewEnd = m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height();
+    if (listEnd - viewEnd > kAhead)
+        return;
+    buildUpTo(m_built + kBatch);
+    // The layout settles later; look again then, in case one batch was not enough.
+    QTimer::singleShot(0, this, [this] { grow(); });
+}
+
+} // namespace qc

@@ -1,0 +1,134 @@
+#include "features/capa/capa_page_state.h"
+
+#include "core/constants/westgard_rules.h"
+#include "core/registry/app_registry.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/jalali_utils.h"
+#include "core/utils/numbers.h"
+#include "core/widgets/dialog_wait.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/widget_pieces.h"
+#include "features/biochemistry/evaluation_gate.h"
+#include "features/capa/resolve_dialog.h"
+
+namespace qc {
+
+namespace {
+
+QString text(const sqlite::Row &row, const char *key)
+{
+    return row.value(QLatin1String(key)).toString();
+}
+
+QString orDash(const QString &s)
+{
+    return s.isEmpty() ? QStringLiteral("-") : s;
+}
+
+// Holds the lot and analyte of the violation while it is closed, so that no evaluation of the
+// pair deletes and re-adds its open violations in the middle.
+QCoro::Task<bool> resolveHolding(ControlsRepository *repo, qint64 lotId, qint64 analyteId, qint64 violationId,
+                                 QString cause, QString action, QString verifiedBy)
+{
+    QCoro::Task<EvaluationGate::Lease> waiting = EvaluationGate::shared().acquire(lotId, analyteId);
+    EvaluationGate::Lease lease = co_await std::move(waiting);
+    QCoro::Task<bool> writing = repo->resolveViolation(violationId, cause, action, verifiedBy);
+    const bool closed = co_await std::move(writing);
+    co_return closed;
+}
+
+} // namespace
+
+CapaPageState::CapaPageState(QObject *parent) : QObject(parent) {}
+
+ControlsRepository &CapaPageState::repo()
+{
+    if (!m_repo)
+        m_repo = &AppRegistry::current().get<ControlsRepository>();
+    return *m_repo;
+}
+
+QCoro::Task<> CapaPageState::load()
+{
+    QPointer<CapaPageState> self(this);
+    ControlsRepository &r = repo();
+    QCoro::Task<sqlite::Rows> openRead = r.unresolvedViolations();
+    sqlite::Rows openRows = co_await std::move(openRead);
+    QCoro::Task<sqlite::Rows> actionsRead = r.correctiveActions();
+    sqlite::Rows actionRows = co_await std::move(actionsRead);
+    if (!self)
+        co_return;
+    open = std::move(openRows);
+    actions = std::move(actionRows);
+    loading = false;
+    emit changed();
+}
+
+QCoro::Task<> CapaPageState::resolve(sqlite::Row row)
+{
+    QPointer<CapaPageState> self(this);
+    ControlsRepository *r = &repo();
+    const qint64 violationId = row.value(QStringLiteral("id")).toLongLong();
+    const qint64 lotId = row.value(QStringLiteral("lot_id")).toLongLong();
+    const qint64 analyteId = row.value(QStringLiteral("analyte_id")).toLongLong();
+    QPointer<ResolveDialog> dialog = new ResolveDialog(
+        row,
+        [r, lotId, analyteId, violationId](QString cause, QString action, QString verifiedBy) {
+            return resolveHolding(r, lotId, analyteId, violationId, cause, action, verifiedBy);
+        },
+        view);
+    QCoro::Task<int> closing = openAndWait(dialog);
+    const int code = co_await std::move(closing);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self)
+        co_return;
+    if (code == ResolveDialog::kGone && view)
+        SnackBar::show(view, goneNotice(), colors::info);
+    if (code == QDialog::Accepted || code == ResolveDialog::kGone)
+        startDetached(load());
+}
+
+QString CapaPageState::violationDetail(const sqlite::Row &row)
+{
+    return QStringLiteral("قانون ") + westgardRuleLabel(text(row, "rule")) + QStringLiteral(" | ") +
+           text(row, "probable_error") + QStringLiteral(" | لات ") + text(row, "lot_number") + QStringLiteral(" | ") +
+           JalaliUtils::formatDate(row.value(QStringLiteral("entered_at")).toLongLong());
+}
+
+QString CapaPageState::actionTitle(const sqlite::Row &row)
+{
+    QString out = orDash(text(row, "material_name")) + QStringLiteral(" - ") + orDash(text(row, "analyte_name"));
+    const QString rule = text(row, "rule");
+    if (!rule.isEmpty())
+        out += QStringLiteral(" | قانون ") + westgardRuleLabel(rule);
+    return out;
+}
+
+QString CapaPageState::actionDetail(const sqlite::Row &row)
+{
+    QString out = QStringLiteral("علت: ") + text(row, "cause") + QStringLiteral(" — اقدام: ") + text(row, "action");
+    const QString verifier = text(row, "verified_by");
+    if (!verifier.isEmpty())
+        out += QStringLiteral(" — تأیید: ") + verifier;
+    return out;
+}
+
+QString CapaPageState::dialogTitle(const sqlite::Row &row)
+{
+    return QStringLiteral("اقدام اصلاحی — قانون ") + westgardRuleLabel(text(row, "rule"));
+}
+
+QString CapaPageState::dialogContext(const sqlite::Row &row)
+{
+    return text(row, "material_name") + QStringLiteral(" - ") + text(row, "analyte_name") + QStringLiteral(" | لات ") +
+           text(row, "lot_number") + QStringLiteral(" | مقدار ") +
+           Numbers::format(row.value(QStringLiteral("value")).toDouble());
+}
+
+QString CapaPageState::goneNotice()
+{
+    return QStringLiteral("این نقض دیگر باز نیست؛ فهرست به\u200cروز شد");
+}
+
+} // namespace qc
