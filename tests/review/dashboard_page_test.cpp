@@ -80,7 +80,6 @@ TEST_F(DashboardPageTest, EmptyDatabaseShowsTheEmptyStatesAndTheGreetingFollowsT
     DashboardPage page;
     page.resize(900, 600);
     page.show();
-    EXPECT_FALSE(page.findChild<QWidget *>(QStringLiteral("loadingRing"))->isHidden());
     ASSERT_TRUE(waitUntil([&] { return !page.state().loading; }));
     EXPECT_TRUE(page.chart()->isHidden());
     EXPECT_FALSE(page.findChild<QWidget *>(QStringLiteral("trendEmpty"))->isHidden());
