@@ -87,7 +87,7 @@ TEST_F(CapaPageTest, ListsTheOpenViolationsAndTheHistory)
 TEST_F(CapaPageTest, ResolvingStoresTrimmedTextsAndMovesTheViolationToTheHistory)
 {
     showPage();
-    ResolveDialog *d = openResolve();
+    QPointer<ResolveDialog> d = openResolve();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("اقدام اصلاحی — قانون 2:2s"));
     EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("resolveContext"))->text().remove(QChar(0x200F)),
@@ -119,7 +119,7 @@ TEST_F(CapaPageTest, WhileTheWriteRunsTheDialogStaysAndASecondPressAddsNothing)
     showPage();
     // Another piece of work holds the pair: the write waits for it.
     EvaluationGate::Lease held = runSync(EvaluationGate::shared().acquire(lot, analyte));
-    ResolveDialog *d = openResolve();
+    QPointer<ResolveDialog> d = openResolve();
     ASSERT_NE(d, nullptr);
     type(d, QStringLiteral("cause"), QStringLiteral("action"), QStringLiteral("Reza"));
     d->actionButton()->click();
@@ -145,12 +145,12 @@ TEST_F(CapaPageTest, AViolationClosedOrReplacedMeanwhileStoresNothingAndTheListI
         seed.exec(QStringLiteral("DELETE FROM westgard_violations"));
         violation = seed.violation(entry, "2_2s", "reject", kNow - kDay);
         showPage();
-        ResolveDialog *d = openResolve();
+        QPointer<ResolveDialog> d = openResolve();
         ASSERT_NE(d, nullptr);
         seed.exec(QString::fromLatin1(change), {violation});
         type(d, QStringLiteral("cause"), QStringLiteral("action"), QString());
         d->actionButton()->click();
-        ASSERT_TRUE(waitUntil([&] { return !d->isVisible() && SnackBar::current(page.get()); }));
+        ASSERT_TRUE(waitUntil([&] { return (!d || !d->isVisible()) && SnackBar::current(page.get()); }));
         EXPECT_EQ(actionRows(), 0);
         SnackBar *snack = SnackBar::current(page.get());
         EXPECT_EQ(snack->message(), QStringLiteral("این نقض دیگر باز نیست؛ فهرست به\u200cروز شد"));
@@ -166,11 +166,11 @@ TEST_F(CapaPageTest, CancelStoresNothingAndTheHistoryShowsTheFiftyNewest)
     showPage();
     EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("actionEntry")).size(), 50);
     EXPECT_EQ(labels("actionDetail").front(), QStringLiteral("علت: 54 — اقدام: a"));
-    ResolveDialog *d = openResolve();
+    QPointer<ResolveDialog> d = openResolve();
     ASSERT_NE(d, nullptr);
     type(d, QStringLiteral("cause"), QStringLiteral("action"), QString());
     d->cancelButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !d->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !d || !d->isVisible(); }));
     EXPECT_EQ(actionRows(), 55);
     EXPECT_EQ(labels("violationTitle").size(), 1);
 }
