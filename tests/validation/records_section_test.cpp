@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,6 +94,10 @@ TEST_F(RecordsSectionTest, TheSaveCardFollowsTheModeAndTheTitleFieldIsTheTabsCho
     TextField *title = tool.state->titleController();
     EXPECT_TRUE(tool.section->saveCard()->isAncestorOf(title));
     EXPECT_EQ(title->label(), "عنوان (نام تست، دستگاه یا روش)");
+    // The hint shows while the field has focus; unfocused and empty, the label rests there.
+    EXPECT_EQ(title->edit()->placeholderText(), "");
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(title->edit(), &in);
     EXPECT_EQ(title->edit()->placeholderText(), "مثلاً: Glucose — مقایسه‌ی دستگاه A و B");
 
     // A tab that shows the title among its own fields: the card has none.

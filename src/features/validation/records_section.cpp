@@ -236,6 +236,9 @@ void RecordsSection::buildSaveCard()
     m_new->setObjectName(QStringLiteral("newRecordButton"));
     m_new->setProperty("variant", QStringLiteral("text"));
     m_new->setCursor(Qt::PointingHandCursor);
+    // One height for the row, so that the text button lines up with the framed ones.
+    for (QPushButton *b : {m_print, m_new})
+        b->setMinimumHeight(m_save->sizeHint().height());
     flow->addWidget(m_save);
     flow->addWidget(m_print);
     flow->addWidget(m_new);

@@ -10,8 +10,10 @@
 #include "features/auth/session_controller.h"
 #include "features/settings/lab_name.h"
 #include "features/validation/records_section.h"
+#include "features/validation/tool_report_pdf.h"
 #include "features/validation/validation_repository.h"
 
+#include <QEvent>
 #include <QLineEdit>
 
 #include <exception>
@@ -25,10 +27,7 @@ const SavableToolServices *g_testServices = nullptr;
 const SavableToolServices &programServices()
 {
     static const SavableToolServices services{
-        [](ToolReport, std::optional<QString>, std::optional<qint64>, QString, QString) -> QCoro::Task<QByteArray> {
-            throw std::runtime_error("no PDF builder");
-            co_return QByteArray();
-        },
+        &ToolReportPdf::build,
         [](QWidget *parent, QString title, QString text) {
             return confirmDialog(parent, std::move(title), std::move(text), QStringLiteral("حذف"), true);
         },
@@ -86,6 +85,27 @@ public:
 private:
     QPointer<SavableToolState> m_state;
     bool *m_flag;
+};
+
+// Shows the hint only while the field has focus: while it is empty and unfocused its label
+// rests where the hint would be.
+class HintWhileFocused : public QObject {
+public:
+    HintWhileFocused(QLineEdit *edit, QString hint) : QObject(edit), m_hint(std::move(hint))
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            static_cast<QLineEdit *>(watched)->setPlaceholderText(event->type() == QEvent::FocusIn ? m_hint : QString());
+        return false;
+    }
+
+private:
+    QString m_hint;
 };
 
 QString failureText(std::exception_ptr error)
@@ -153,7 +173,7 @@ TextField *SavableToolState::titleController()
     if (!m_titleField) {
         m_titleField = new TextField(m_hooks.titleLabel(), QStringLiteral("title"), m_tab);
         m_titleField->setObjectName(QStringLiteral("recordTitleField"));
-        m_titleField->edit()->setPlaceholderText(m_hooks.titleHint());
+        new HintWhileFocused(m_titleField->edit(), m_hooks.titleHint());
     }
     return m_titleField;
 }

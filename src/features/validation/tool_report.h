@@ -3,7 +3,8 @@
 // nobody changes it afterwards.
 #pragma once
 
-#include <QColor>
+#include "core/pdf/pdf_chart.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -31,8 +32,10 @@ struct ToolReport {
     ReportPairs results;
     QList<ReportTable> tables;
     std::optional<QString> chartTitle;
+    QList<PdfSeries> series;         // no chart when empty
+    QList<PdfRefLine> refLines;
     bool indexX = false;             // the chart's x values are the point numbers 1, 2, 3 …
-    QList<QPair<QColor, QString>> legend; // drawn with dots
+    QList<PdfLegendItem> legend;     // drawn with dots
     QStringList notes;
 };
 
