@@ -101,6 +101,9 @@ public:
     }
     ~FakeRecordServices() { SavableToolState::setServicesForTesting(nullptr); }
 
+    // The delete question then opens the program's own dialog.
+    void useRealConfirm() { m_services.confirm = nullptr; }
+
     QString lastSnack() const { return snacks.empty() ? QString() : snacks.back().message; }
 
     std::vector<PdfCall> pdfCalls;

@@ -3,6 +3,8 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
+#include "core/widgets/form_dialog.h"
+#include "support/biochem_fixture.h"
 #include "validation/records_fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace qc;
@@ -103,4 +106,25 @@ TEST_F(RecordsSectionTest, TheSaveCardFollowsTheModeAndTheTitleFieldIsTheTabsCho
     // A tab that shows the title among its own fields: the card has none.
     TestTool own(false);
     EXPECT_FALSE(own.section->saveCard()->isAncestorOf(own.state->titleController()));
+}
+
+TEST_F(RecordsSectionTest, TheDeleteButtonAsksInTheProgramsDialog)
+{
+    services.useRealConfirm();
+    storeRaw(QVariant(), R"({"value":"1"})", QVariant(), QVariant(), kNowruz0905);
+    TestTool tool;
+    tool.show();
+    runSync(tool.state->refreshRecords());
+    for (const char *answer : {"انصراف", "حذف"}) {
+        ASSERT_EQ(tool.section->lines().size(), 1);
+        QTest::mouseClick(tool.section->lines()[0]->deleteButton(), Qt::LeftButton);
+        QPointer<FormDialog> dialog = openDialog<FormDialog>(&tool, "confirmDialog");
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->titleLabel()->text(), "حذف سابقه");
+        EXPECT_EQ(dialog->findChild<QLabel *>("confirmText")->text(), "سابقه‌ی «خطی‌بودن (Linearity) — بیوشیمی» حذف شود؟");
+        EXPECT_EQ(dialog->cancelButton()->text(), "انصراف");
+        ASSERT_TRUE(pressButton(dialog, QString::fromUtf8(answer)));
+        ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return rows().empty() && tool.section->emptyText(); }));
 }

@@ -163,9 +163,18 @@ void SavableToolState::setServicesForTesting(const SavableToolServices *services
     g_testServices = services;
 }
 
-const SavableToolServices &SavableToolState::services() const
+SavableToolServices SavableToolState::services() const
 {
-    return g_testServices ? *g_testServices : programServices();
+    SavableToolServices chosen = programServices();
+    if (g_testServices) {
+        if (g_testServices->buildPdf)
+            chosen.buildPdf = g_testServices->buildPdf;
+        if (g_testServices->confirm)
+            chosen.confirm = g_testServices->confirm;
+        if (g_testServices->snack)
+            chosen.snack = g_testServices->snack;
+    }
+    return chosen;
 }
 
 TextField *SavableToolState::titleController()
@@ -279,7 +288,9 @@ QCoro::Task<> SavableToolState::deleteRecord(sqlite::Row row)
     if (name.isEmpty())
         name = m_hooks.toolTitle();
     QPointer<SavableToolState> self(this);
-    QCoro::Task<std::optional<bool>> asking = services().confirm(
+    // Kept for the whole question: the answer may come from a closure that lives here.
+    const auto confirm = services().confirm;
+    QCoro::Task<std::optional<bool>> asking = confirm(
         m_tab, QStringLiteral("حذف سابقه"), QStringLiteral("سابقه‌ی «") + name + QStringLiteral("» حذف شود؟"));
     const std::optional<bool> answer = co_await std::move(asking);
     if (!self || answer != true || m_saving)

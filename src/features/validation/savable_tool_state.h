@@ -116,7 +116,8 @@ public:
     static QString printNeedsDataText();
     static QString printFailedPrefix();
 
-    // Replaces the services for tests; nullptr returns to the program's own.
+    // Replaces the services for tests (a member left empty keeps the program's own); nullptr
+    // returns to the program's own.
     static void setServicesForTesting(const SavableToolServices *services);
 
 Q_SIGNALS:
@@ -124,7 +125,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    const SavableToolServices &services() const;
+    SavableToolServices services() const;
     void clearEditing();
 
     SavableToolHooks &m_hooks;
