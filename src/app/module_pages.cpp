@@ -7,6 +7,7 @@
 #include "features/capa/capa_page.h"
 #include "features/dashboard/dashboard_page.h"
 #include "features/hematology/hematology_page.h"
+#include "features/reports/reports_page.h"
 #include "features/settings/settings_page.h"
 #include "features/users/users_page.h"
 #include "features/validation/validation_page.h"
@@ -42,7 +43,7 @@ QWidget *buildHistoryPage() { return placeholderPage(QStringLiteral("history"));
 
 QWidget *buildCapaPage() { return new CapaPage; }
 
-QWidget *buildReportsPage() { return placeholderPage(QStringLiteral("reports")); }
+QWidget *buildReportsPage() { return new ReportsPage; }
 
 QWidget *buildUsersPage() { return new UsersPage; }
 

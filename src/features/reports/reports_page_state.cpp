@@ -1,0 +1,272 @@
+#include "features/reports/reports_page_state.h"
+
+#include "core/theme/app_theme.h"
+#include "core/pdf/print_service.h"
+#include "core/registry/app_registry.h"
+#include "core/utils/jalali_utils.h"
+#include "core/widgets/snack_bar.h"
+#include "features/biochemistry/biochem_service.h"
+#include "features/biochemistry/evaluation_gate.h"
+#include "features/controls/controls_repository.h"
+#include "features/hematology/hema_test_types.h"
+#include "features/hematology/hematology_repository.h"
+#include "features/settings/lab_name.h"
+
+#include <QCheckBox>
+
+#include <exception>
+
+namespace qc {
+
+ReportsPageState::ReportsPageState(QObject *parent) : QObject(parent)
+{
+    for (const QString &type : {QString(hemaTestType::tBrittin5), QString(hemaTestType::tBrittin10),
+                                QString(hemaTestType::replicate), QString(hemaTestType::duplicate)})
+        hemaTypes.append(HemaType{type, hemaTestTypeLabels().value(type, type), false});
+}
+
+ReportsPageState::~ReportsPageState() = default;
+
+ControlsRepository &ReportsPageState::repo()
+{
+    if (!m_repo)
+        m_repo = &AppRegistry::current().get<ControlsRepository>();
+    return *m_repo;
+}
+
+HematologyRepository &ReportsPageState::hemaRepo()
+{
+    if (!m_hemaRepo)
+        m_hemaRepo = &AppRegistry::current().get<HematologyRepository>();
+    return *m_hemaRepo;
+}
+
+std::shared_ptr<BiochemService> ReportsPageState::service()
+{
+    if (!m_service)
+        m_service = std::make_shared<BiochemService>(repo());
+    return m_service;
+}
+
+const QList<ReportsPageState::Option> &ReportsPageState::optionList()
+{
+    static const QList<Option> list = {
+        {QStringLiteral("خلاصه آماری"), &ReportOptions::stats},
+        {QStringLiteral("نمودار Levey-Jennings"), &ReportOptions::ljChart},
+        {QStringLiteral("داده خام"), &ReportOptions::rawData},
+        {QStringLiteral("قوانین وستگارد"), &ReportOptions::westgard},
+        {QStringLiteral("تحلیل فارسی"), &ReportOptions::analysis},
+        {QStringLiteral("اقدامات اصلاحی"), &ReportOptions::corrective},
+        {QStringLiteral("فقط داده‌های معتبر"), &ReportOptions::onlyValid},
+    };
+    return list;
+}
+
+QCoro::Task<> ReportsPageState::load()
+{
+    QPointer<ReportsPageState> self(this);
+    try {
+        QCoro::Task<std::vector<ControlMaterial>> read = repo().materials();
+        std::vector<ControlMaterial> list = co_await std::move(read);
+        if (!self)
+            co_return;
+        materials = std::move(list);
+        emit changed();
+    } catch (const std::exception &) {
+        // The drop-down stays empty.
+    }
+}
+
+QCoro::Task<> ReportsPageState::onMaterial(ControlMaterial chosen)
+{
+    QPointer<ReportsPageState> self(this);
+    QCoro::Task<std::vector<ControlLot>> lotsRead = repo().lots(chosen.id);
+    std::vector<ControlLot> newLots = co_await std::move(lotsRead);
+    if (!self)
+        co_return;
+    QCoro::Task<std::vector<Analyte>> analytesRead = repo().analytes(chosen.id);
+    std::vector<Analyte> newAnalytes = co_await std::move(analytesRead);
+    if (!self)
+        co_return;
+    material = chosen;
+    lots = std::move(newLots);
+    analytes = std::move(newAnalytes);
+    lot = lots.empty() ? std::nullopt : std::optional<ControlLot>(lots.front());
+    chosenAnalytes.clear();
+    for (const Analyte &a : analytes)
+        chosenAnalytes.insert(a.id);
+    emit changed();
+}
+
+QCoro::Task<> ReportsPageState::generate()
+{
+    if (busy)
+        co_return;
+    if (!biochemOn && !hemaOn) {
+        snack(QStringLiteral("حداقل یک بخش (بیوشیمی یا هماتولوژی) را انتخاب کنید"));
+        co_return;
+    }
+    QPointer<ReportsPageState> self(this);
+    busy = true;
+    emit changed();
+    const auto stop = [&](const QString &notice) {
+        snack(notice);
+        busy = false;
+        emit changed();
+    };
+    try {
+        QList<BiochemReportItem> biochem;
+        if (biochemOn && material && lot) {
+            std::vector<Analyte> chosen;
+            for (const Analyte &a : analytes) {
+                if (allAnalytes || chosenAnalytes.count(a.id))
+                    chosen.push_back(a);
+            }
+            if (chosen.empty()) {
+                stop(QStringLiteral("حداقل یک تست بیوشیمی انتخاب کنید"));
+                co_return;
+            }
+            const ControlMaterial chosenMaterial = *material;
+            const ControlLot chosenLot = *lot;
+            std::shared_ptr<BiochemService> evaluator = service();
+            for (const Analyte &analyte : chosen) {
+                // Never read a series while a result of it is being stored, nor build its
+                // automatic profile twice.
+                QCoro::Task<EvaluationGate::Lease> acquiring = EvaluationGate::shared().acquire(chosenLot.id, analyte.id);
+                EvaluationGate::Lease lease = co_await std::move(acquiring);
+                QCoro::Task<AnalyteQc> evaluating = evaluator->evaluate(chosenLot, analyte, false);
+                AnalyteQc evaluated = co_await std::move(evaluating);
+                lease.release();
+                if (!self)
+                    co_return;
+                biochem.append(BiochemReportItem{chosenMaterial, chosenLot, std::move(evaluated)});
+            }
+        }
+
+        QList<HemaReportItem> hema;
+        if (hemaOn) {
+            const QList<HemaType> types = hemaTypes;
+            for (const HemaType &t : types) {
+                if (!t.ticked)
+                    continue;
+                QCoro::Task<std::vector<HemaWorksheetRow>> reading = hemaRepo().worksheetHistory(t.type, 1);
+                const std::vector<HemaWorksheetRow> rows = co_await std::move(reading);
+                if (!self)
+                    co_return;
+                if (rows.empty())
+                    continue;
+                const HemaWorksheetRow &row = rows.front();
+                HemaReportItem item;
+                item.testType = t.type;
+                item.title = row.title ? *row.title : t.label;
+                item.refDate = row.refDate;
+                if (!row.summary.trimmed().isEmpty())
+                    item.summary = nlohmann::ordered_json::parse(row.summary.toStdString());
+                hema.append(std::move(item));
+            }
+            if (hema.isEmpty() && !biochemOn) {
+                stop(QStringLiteral("برای بخش هماتولوژی، برگه‌ی ذخیره‌شده‌ای یافت نشد"));
+                co_return;
+            }
+        }
+
+        QCoro::Task<QString> readingName = loadLabName(AppRegistry::current().database());
+        const QString labName = co_await std::move(readingName);
+        if (!self)
+            co_return;
+        ReportService report;
+        QCoro::Task<QByteArray> building = report.buildCombinedReport(biochem, hema, labName, options);
+        const QByteArray bytes = co_await std::move(building);
+        if (!self)
+            co_return;
+        QCoro::Task<> printing = PrintService::current().printPdf(bytes, QStringLiteral("QC_Report"));
+        co_await std::move(printing);
+    } catch (const std::exception &e) {
+        if (self)
+            snack(QStringLiteral("خطا در ساخت گزارش: ") + QString::fromUtf8(e.what()), true);
+    } catch (...) {
+        if (self)
+            snack(QStringLiteral("خطا در ساخت گزارش: ") + QStringLiteral("خطای ناشناخته"), true);
+    }
+    if (self) {
+        busy = false;
+        emit changed();
+    }
+}
+
+void ReportsPageState::setBiochemOn(bool on)
+{
+    biochemOn = on;
+    emit changed();
+}
+
+void ReportsPageState::setHemaOn(bool on)
+{
+    hemaOn = on;
+    emit changed();
+}
+
+void ReportsPageState::setLot(qint64 lotId)
+{
+    for (const ControlLot &l : lots) {
+        if (l.id == lotId)
+            lot = l;
+    }
+    emit changed();
+}
+
+void ReportsPageState::setAllAnalytes(bool on)
+{
+    allAnalytes = on;
+    emit changed();
+}
+
+void ReportsPageState::setAnalyteChosen(qint64 analyteId, bool chosen)
+{
+    if (chosen)
+        chosenAnalytes.insert(analyteId);
+    else
+        chosenAnalytes.erase(analyteId);
+    emit changed();
+}
+
+void ReportsPageState::setHemaTicked(int index, bool ticked)
+{
+    if (index >= 0 && index < hemaTypes.size())
+        hemaTypes[index].ticked = ticked;
+    emit changed();
+}
+
+void ReportsPageState::setOption(int index, bool on)
+{
+    if (index >= 0 && index < optionList().size())
+        options.*(optionList().at(index).flag) = on;
+    emit changed();
+}
+
+QCheckBox *ReportsPageState::chk(const QString &label, bool value, std::function<void(bool)> onChange, QWidget *parent)
+{
+    auto *box = new QCheckBox(label, parent);
+    box->setFixedWidth(210);
+    box->setChecked(value);
+    box->setCursor(Qt::PointingHandCursor);
+    QObject::connect(box, &QCheckBox::toggled, box, [onChange = std::move(onChange)](bool on) {
+        if (onChange)
+            onChange(on);
+    });
+    return box;
+}
+
+void ReportsPageState::snack(const QString &text, bool error)
+{
+    if (view)
+        SnackBar::show(view, text, error ? std::optional<QColor>(colors::error) : std::nullopt);
+}
+
+QString ReportsPageState::lotLabel(const ControlLot &lot)
+{
+    const qint64 when = lot.createdAt ? *lot.createdAt : lot.startDate ? *lot.startDate : JalaliUtils::nowMs();
+    return lot.lotNumber + QStringLiteral(" • ") + JalaliUtils::formatDate(when);
+}
+
+} // namespace qc

@@ -1,0 +1,293 @@
+#include "features/reports/report_service.h"
+
+#include "core/pdf/pdf_text.h"
+#include "core/utils/jalali_utils.h"
+#include "support/pdf_fixture.h"
+#include "support/run_sync.h"
+
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace qc {
+namespace {
+
+using nlohmann::ordered_json;
+
+struct Series {
+    QList<double> values;
+    std::set<int> excluded;        // indices of results not confirmed
+    QMap<int, QString> actions;    // corrective action by index
+    std::optional<LotProfile> profile;
+};
+
+std::optional<LotProfile> profileOf(double mean, double sd)
+{
+    LotProfile p;
+    p.id = 1;
+    p.mean = mean;
+    p.sd = sd;
+    p.isManual = true;
+    return p;
+}
+
+BiochemReportItem itemOf(const Series &s)
+{
+    std::vector<Entry> entries;
+    for (int i = 0; i < s.values.size(); ++i) {
+        Entry e;
+        e.id = i + 1;
+        e.value = s.values[i];
+        e.enteredAt = 1'700'000'000'000 + qint64(i) * 86'400'000;
+        e.isRejected = s.excluded.count(i) > 0;
+        e.recordedBy = QStringLiteral("  مریم کاظمی ");
+        if (s.actions.contains(i))
+            e.correctiveAction = s.actions.value(i);
+        entries.push_back(e);
+    }
+    Analyte analyte;
+    analyte.id = 7;
+    analyte.name = QStringLiteral("ALT");
+    BiochemReportItem item;
+    item.material.id = 3;
+    item.material.name = QStringLiteral("سرم کنترل");
+    item.material.level = QStringLiteral("1");
+    item.lot.id = 5;
+    item.lot.lotNumber = QStringLiteral("L-100");
+    item.qc = BiochemService::buildQc(analyte, s.profile, entries);
+    return item;
+}
+
+test::RecordedPages record(const QList<BiochemReportItem> &biochem, const QList<HemaReportItem> &hema = {},
+                           ReportOptions options = {})
+{
+    ReportService service;
+    PdfDocument doc = service.document(biochem, hema, QStringLiteral("آزمایشگاه مرکزی"), options);
+    return test::recordPages(doc);
+}
+
+bool has(const QStringList &texts, const QString &text) { return texts.contains(pdfFa(text)); }
+
+// The "#" column of the raw table: every text that is a bare whole number, in order.
+QList<int> rowNumbers(const QStringList &texts)
+{
+    QList<int> out;
+    static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
+    bool inRaw = false;
+    for (const QString &t : texts) {
+        if (t == pdfFa(QStringLiteral("داده‌های خام")))
+            inRaw = true;
+        else if (inRaw && whole.match(t).hasMatch())
+            out.append(t.toInt());
+    }
+    return out;
+}
+
+TEST(ReportService, WhatEachCasePrints)
+{
+    {
+        SCOPED_TRACE("no items");
+        const auto pages = record({});
+        ASSERT_EQ(pages.pages.size(), 1u);
+        const QStringList texts = pages.allTexts();
+        EXPECT_TRUE(has(texts, QStringLiteral("داده‌ای برای گزارش انتخاب نشده است.")));
+        EXPECT_TRUE(has(texts, QStringLiteral("صفحه 1 از 1 — Orvanta")));
+        EXPECT_TRUE(has(texts, QStringLiteral("آزمایشگاه مرکزی")));
+        EXPECT_TRUE(has(texts, QStringLiteral("گزارش کنترل کیفیت — ") + JalaliUtils::formatDate(JalaliUtils::nowMs())));
+    }
+    {
+        SCOPED_TRACE("an analyte without results or profile");
+        const auto pages = record({itemOf(Series{})});
+        const QStringList texts = pages.allTexts();
+        EXPECT_TRUE(has(texts, QStringLiteral("بخش بیوشیمی")));
+        EXPECT_TRUE(has(texts, QStringLiteral("سرم کنترل - سطح 1 | لات L-100 | تست ALT")));
+        EXPECT_TRUE(has(texts, QStringLiteral("تعداد")));
+        EXPECT_FALSE(has(texts, QStringLiteral("خارج از محاسبات")));
+        EXPECT_EQ(texts.count(QStringLiteral("0.00")), 5);
+        EXPECT_TRUE(has(texts, QStringLiteral("برای رسم نمودار، پروفایل آماری (میانگین و انحراف معیار) لازم است.")));
+        EXPECT_TRUE(has(texts, QStringLiteral("هیچ نقض قانونی ثبت نشده — تحت کنترل.")));
+        EXPECT_TRUE(has(texts, QStringLiteral("داده‌ای برای تحلیل وجود ندارد.")));
+        EXPECT_TRUE(has(texts, QStringLiteral("داده‌های خام")));
+        EXPECT_TRUE(has(texts, QStringLiteral("ثبت‌کننده")));  // the raw table keeps its header
+        EXPECT_TRUE(rowNumbers(texts).isEmpty());
+        EXPECT_TRUE(pages.pages.front()->plain.isEmpty());  // no chart
+    }
+    {
+        SCOPED_TRACE("every result excluded, with a profile");
+        const auto pages = record({itemOf(Series{{98, 103}, {0, 1}, {}, profileOf(100, 2)})});
+        const QStringList texts = pages.allTexts();
+        EXPECT_TRUE(has(texts, QStringLiteral("خارج از محاسبات")));
+        EXPECT_TRUE(has(texts, QStringLiteral("در این بازه داده‌ی تأییدشده‌ای برای محاسبه وجود ندارد. 2 داده‌ی تأییدنشده فقط در نمودار نمایش داده شده و در محاسبات منظور نشده است. ")));
+        EXPECT_TRUE(has(texts, QStringLiteral("تأییدنشده — خارج از محاسبات")));  // the cross in the legend
+        int polylines = 0;
+        for (const auto &p : pages.pages)
+            polylines += int(p->polylines.size());
+        EXPECT_EQ(polylines, 0);  // crosses only, no included line
+        EXPECT_TRUE(pages.pages.front()->plain.contains(QStringLiteral("Mean 100.00")));
+    }
+    {
+        SCOPED_TRACE("every result excluded, without a profile: no chart");
+        const QStringList texts = record({itemOf(Series{{98, 103}, {0, 1}, {}, {}})}).allTexts();
+        EXPECT_TRUE(has(texts, QStringLiteral("برای رسم نمودار، پروفایل آماری (میانگین و انحراف معیار) لازم است.")));
+    }
+    {
+        SCOPED_TRACE("a rule hit at several points is listed once, from its first hit");
+        const QStringList texts = record({itemOf(Series{{100, 107, 100, 108, 100}, {}, {}, profileOf(100, 2)})}).allTexts();
+        EXPECT_EQ(texts.count(pdfFa(QStringLiteral("1:3s"))), 1);
+        EXPECT_TRUE(has(texts, QStringLiteral("اقدامات اصلاحی پیشنهادی")));
+    }
+    {
+        SCOPED_TRACE("a lone 1:2s: no suggested actions, the recorded ones still print");
+        const QStringList texts =
+            record({itemOf(Series{{100, 105, 100}, {}, {{1, QStringLiteral(" تکرار آزمایش ")}}, profileOf(100, 2)})}).allTexts();
+        EXPECT_TRUE(has(texts, QStringLiteral("1:2s")));
+        EXPECT_FALSE(has(texts, QStringLiteral("اقدامات اصلاحی پیشنهادی")));
+        EXPECT_TRUE(has(texts, QStringLiteral("اقدامات اصلاحی ثبت‌شده")));
+        EXPECT_TRUE(has(texts, QStringLiteral("تکرار آزمایش")));  // trimmed
+        EXPECT_TRUE(has(texts, QStringLiteral("مریم کاظمی")));
+    }
+    {
+        SCOPED_TRACE("only valid data leaves gaps in #");
+        ReportOptions options;
+        options.onlyValid = true;
+        const QStringList texts = record({itemOf(Series{{100, 101, 102, 99}, {1, 2}, {}, profileOf(100, 2)})}, {}, options).allTexts();
+        EXPECT_EQ(rowNumbers(texts), (QList<int>{1, 4}));
+        options.onlyValid = false;
+        const QStringList all = record({itemOf(Series{{100, 101, 102, 99}, {1, 2}, {}, profileOf(100, 2)})}, {}, options).allTexts();
+        EXPECT_EQ(rowNumbers(all), (QList<int>{1, 2, 3, 4}));
+        EXPECT_TRUE(has(all, QStringLiteral("قابل قبول\nخارج از محاسبات")));
+    }
+    {
+        SCOPED_TRACE("options off leave their parts out");
+        ReportOptions none{false, false, false, false, false, false, false};
+        const QStringList texts = record({itemOf(Series{{100, 107}, {}, {}, profileOf(100, 2)})}, {}, none).allTexts();
+        for (const char *title : {"خلاصه آماری", "قوانین وستگارد", "تحلیل", "داده‌های خام", "اقدامات اصلاحی پیشنهادی"})
+            EXPECT_FALSE(has(texts, QString::fromUtf8(title))) << title;
+        EXPECT_TRUE(has(texts, QStringLiteral("سرم کنترل - سطح 1 | لات L-100 | تست ALT")));
+    }
+}
+
+TEST(ReportService, VerdictsAndAnalysisTexts)
+{
+    WestgardResult accept;
+    WestgardResult warn{QcVerdict::warning, {Westgard::h1_2s()}};
+    WestgardResult reject{QcVerdict::reject, {Westgard::h1_2s(), Westgard::h2_2s(Westgard::above)}};
+    WestgardResult both{QcVerdict::reject, {Westgard::h1_3s(), Westgard::hR_4s()}};
+    EXPECT_EQ(ReportService::pdfVerdict(accept), QStringLiteral("قابل قبول"));
+    EXPECT_EQ(ReportService::pdfVerdict(warn), QStringLiteral("هشدار\n1:2s"));
+    EXPECT_EQ(ReportService::pdfVerdict(reject), QStringLiteral("مردود\n2:2s"));
+    EXPECT_EQ(ReportService::pdfVerdict(both), QStringLiteral("مردود\n1:3s، R:4s"));
+
+    EXPECT_EQ(ReportService::analysisText(itemOf(Series{{9, 10, 11}}).qc),
+              QStringLiteral("در این بازه، تعداد 3 داده در محاسبات شرکت داده شده است. میانگین برابر 10.00 و انحراف معیار 1.00 "
+                             "(CV=10.00٪) محاسبه شد. نتایج کنترل عمدتاً در محدوده قابل قبول قرار داشته‌اند و نقض قابل توجهی "
+                             "از قوانین وستگارد مشاهده نشد. وضعیت: تحت کنترل."));
+    EXPECT_EQ(ReportService::analysisText(itemOf(Series{{100, 105, 107}, {}, {}, profileOf(100, 2)}).qc),
+              QStringLiteral("در این بازه، تعداد 3 داده در محاسبات شرکت داده شده است. میانگین برابر 100.00 و انحراف معیار 2.00 "
+                             "(CV=3.47٪) محاسبه شد. در 1 نوبت هشدار و 1 نوبت رد ثبت شده است که می‌تواند نشان‌دهنده‌ی "
+                             "خطای تصادفی یا سیستماتیک باشد و نیازمند بازبینی است."));
+    EXPECT_EQ(ReportService::analysisText(itemOf(Series{{9, 10}, {0, 1}}).qc),
+              QStringLiteral("در این بازه داده‌ی تأییدشده‌ای برای محاسبه وجود ندارد. 2 داده‌ی تأییدنشده فقط در نمودار "
+                             "نمایش داده شده و در محاسبات منظور نشده است. "));
+}
+
+TEST(ReportService, HematologySections)
+{
+    const auto hemaTexts = [](const QString &type, const ordered_json &summary) {
+        HemaReportItem item{type, QStringLiteral("برگه"), 1'700'000'000'000, summary};
+        return record({}, {item}).allTexts();
+    };
+    ordered_json replicate = ordered_json::parse(R"({
+        "WBC": {"n": 1, "mean": 5.0, "sd": 0, "cv": 0, "pass": true},
+        "RBC": {"n": 5, "mean": 4.5, "sd": 0.1, "cv": 2.2222, "pass": true},
+        "HGB": {"n": 20, "mean": 13.0, "sd": 0.2, "cv": 1.5, "pass": false},
+        "PLT": {"n": "many", "mean": "x"}
+    })");
+    QStringList texts = hemaTexts(QStringLiteral("replicate"), replicate);
+    EXPECT_TRUE(has(texts, QStringLiteral("بخش هماتولوژی")));
+    EXPECT_TRUE(has(texts, QStringLiteral("برگه | تاریخ ") + JalaliUtils::formatDate(1'700'000'000'000)));
+    EXPECT_EQ(texts.count(pdfFa(QStringLiteral("بدون داده"))), 2);  // n 1, and an n that is not a number
+    EXPECT_TRUE(has(texts, QStringLiteral("قبول (کمتر از 20 داده)")));
+    EXPECT_TRUE(has(texts, QStringLiteral("مردود")));
+    EXPECT_TRUE(has(texts, QStringLiteral("2.22")));
+    EXPECT_TRUE(has(texts, QStringLiteral("-")));
+    EXPECT_TRUE(has(texts, QStringLiteral("تحلیل")));
+    // the rows in the summary's own order
+    EXPECT_LT(texts.indexOf(QStringLiteral("WBC")), texts.indexOf(QStringLiteral("RBC")));
+    EXPECT_LT(texts.indexOf(QStringLiteral("RBC")), texts.indexOf(QStringLiteral("HGB")));
+
+    texts = hemaTexts(QStringLiteral("duplicate"), ordered_json::parse(R"({"WBC": {"sd": 0.1, "twoSd": 0.2}})"));
+    EXPECT_TRUE(has(texts, QStringLiteral("مردود")));  // "pass" absent
+    texts = hemaTexts(QStringLiteral("tbritin5"), ordered_json::parse(R"({"WBC": {"meanD": 0.5, "sd": 0.1, "pass": true}})"));
+    EXPECT_TRUE(has(texts, QStringLiteral("تأیید")));
+    EXPECT_TRUE(has(texts, QStringLiteral("-")));  // tn missing
+    texts = hemaTexts(QStringLiteral("duplicate"), ordered_json::object());
+    EXPECT_TRUE(has(texts, QStringLiteral("داده‌ای ثبت نشده است.")));
+
+    HemaReportItem broken{QStringLiteral("replicate"), QStringLiteral("x"), std::nullopt,
+                          ordered_json::parse(R"({"WBC": 3})")};
+    ReportService service;
+    EXPECT_THROW(test::runSync(service.buildCombinedReport({}, {broken}, QStringLiteral("lab"), {})), PdfError);
+}
+
+TEST(ReportService, BuildsOnAWorkerAndFailsWholeWithoutAFont)
+{
+    ReportService service;
+    const QByteArray bytes = test::runSync(service.buildCombinedReport({}, {}, QStringLiteral("lab"), {}));
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    ASSERT_NE(service.lastBuildThread(), nullptr);
+    EXPECT_NE(service.lastBuildThread(), QThread::currentThread());
+
+    ReportService missing(QString::fromLatin1(PdfFonts::kRegularAsset), QStringLiteral(":/fonts/Nope-Bold.ttf"));
+    try {
+        test::runSync(missing.buildCombinedReport({itemOf(Series{{1, 2}})}, {}, QStringLiteral("lab"), {}));
+        FAIL() << "no error";
+    } catch (const PdfError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("فایل قلم گزارش خوانده نشد: fonts/Nope-Bold.ttf"));
+    }
+}
+
+TEST(ReportService, ReadBackOfALongLotAndItsChart)
+{
+    Series s;
+    s.profile = profileOf(100, 2);
+    s.values = {98, 101, 104.5};
+    for (int i = 3; i < 120; ++i)
+        s.values.append(100 + (i % 5 - 2) * 0.5);
+    ReportService service;
+    const QByteArray bytes = test::runSync(service.buildCombinedReport({itemOf(s)}, {}, QStringLiteral("lab"), {}));
+    test::ReadBack pdf(bytes);
+    ASSERT_TRUE(pdf.ok());
+    ASSERT_GE(pdf.pageCount(), 3);
+    QList<int> numbers;
+    static const QRegularExpression row(QStringLiteral("(?<![0-9./:-])([0-9]+)(?![0-9./:])"));
+    const QString first = pdf.text(0);
+    EXPECT_TRUE(first.contains(QStringLiteral("+3SD 106.00")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Mean 100.00")));
+    const qsizetype mean = first.indexOf(QStringLiteral("Mean 100.00"));
+    const QRectF meanBox = pdf.box(0, int(mean), 11);
+    EXPECT_GT(meanBox.left(), 595.28 - 28 - 62 - 1);  // right of the plot
+
+    const test::RecordedPages recorded = [&] {
+        PdfDocument doc = service.document({itemOf(s)}, {}, QStringLiteral("lab"), {});
+        return test::recordPages(doc);
+    }();
+    EXPECT_EQ(int(recorded.pages.size()), pdf.pageCount());
+    EXPECT_TRUE(recorded.pages.back()->wholeTexts().contains(
+        pdfFa(QStringLiteral("صفحه %1 از %1 — Orvanta").arg(pdf.pageCount()))));
+    // the raw table's header row on every page after the first, numbers 1 to 120 once each
+    for (std::size_t p = 1; p < recorded.pages.size(); ++p) {
+        const QStringList texts = recorded.pages[p]->wholeTexts();
+        EXPECT_TRUE(texts.contains(QStringLiteral("#")) && texts.contains(QStringLiteral("Z"))) << p;
+    }
+    EXPECT_EQ(rowNumbers(recorded.allTexts()).size(), 120);
+    QList<int> all = rowNumbers(recorded.allTexts());
+    std::sort(all.begin(), all.end());
+    for (int i = 0; i < 120; ++i)
+        EXPECT_EQ(all[i], i + 1);
+}
+
+} // namespace
+} // namespace qc
