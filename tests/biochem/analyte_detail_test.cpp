@@ -2,6 +2,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/biochemistry/analyte_detail_panel.h"
 #include "features/biochemistry/corrective_action_fields.h"
+#include "features/biochemistry/entry_list_view.h"
 #include "features/biochemistry/evaluation_gate.h"
 #include "features/biochemistry/violation_dialog.h"
 #include "support/biochem_fixture.h"
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QKeyEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,24 @@ protected:
     }
 
     std::vector<Entry> stored() { return runSync(f.repo.entries(lot.id, analyte.id)); }
+
+    // The results list, newest first, as the user meets it: rows, their buttons and tooltips.
+    using Button = EntryRowDelegate::Button;
+    int rowCount() const { return panel->entryList()->rowCount(); }
+    bool hasButton(int row, Button b) const { return !panel->entryList()->buttonRect(row, b).isNull(); }
+    void click(int row, Button b)
+    {
+        const QRect r = panel->entryList()->buttonRect(row, b);
+        ASSERT_FALSE(r.isNull());
+        QTest::mouseClick(panel->entryList(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
+    QString tip(int row, Button b) const
+    {
+        const QPoint at = panel->entryList()->buttonRect(row, b).center();
+        QHelpEvent help(QEvent::ToolTip, at, panel->entryList()->mapToGlobal(at));
+        QCoreApplication::sendEvent(panel->entryList(), &help);
+        return QToolTip::text();
+    }
     qint64 openViolations()
     {
         return f.database.sync([](sqlite::Connection &c) {
@@ -113,7 +133,7 @@ TEST_F(PanelTest, TwentyValuesBuildTheProfileAndTurnTheLotActive)
         EXPECT_TRUE(e.verdict.has_value());
     }
     EXPECT_TRUE(panel->valueField()->text().isEmpty());
-    EXPECT_EQ(panel->rows().size(), 20);
+    EXPECT_EQ(rowCount(), 20);
 }
 
 TEST_F(PanelTest, ValuesThatAreNotNumbersAreRefusedAndKept)
@@ -219,20 +239,19 @@ TEST_F(PanelTest, ExcludeAndReturnAResult)
     f.manualProfile(lot, analyte);
     runSync(f.repo.addEntry(lot.id, analyte.id, 104.5, false, "x"));
     open();
-    ASSERT_EQ(panel->rows().size(), 1);
-    EntryRow *row = panel->rows().front();
-    ASSERT_TRUE(row->excludeButton());
-    EXPECT_EQ(row->excludeButton()->toolTip(), QStringLiteral("خارج کردن از محاسبات"));
-    row->excludeButton()->click();
+    ASSERT_EQ(rowCount(), 1);
+    ASSERT_TRUE(hasButton(0, Button::exclude));
+    EXPECT_EQ(tip(0, Button::exclude), QStringLiteral("خارج کردن از محاسبات"));
+    EXPECT_EQ(tip(0, Button::action), QStringLiteral("ثبت اقدام اصلاحی"));
+    click(0, Button::exclude);
     QDialog *confirm = openDialog(panel, "confirmDialog");
     ASSERT_TRUE(confirm);
     ASSERT_TRUE(pressButton(confirm, QStringLiteral("خارج کردن")));
     ASSERT_TRUE(waitUntil([&] { return stored().front().isRejected && panel->state().qc->excludedCount() == 1; }));
     EXPECT_TRUE(panel->findChild<QWidget *>("stat-excluded"));
 
-    row = panel->rows().front();
-    EXPECT_EQ(row->excludeButton()->toolTip(), QStringLiteral("بازگرداندن به محاسبات"));
-    row->excludeButton()->click();
+    EXPECT_EQ(tip(0, Button::exclude), QStringLiteral("بازگرداندن به محاسبات"));
+    click(0, Button::exclude);
     confirm = openDialog(panel, "confirmDialog");
     ASSERT_TRUE(confirm);
     ASSERT_TRUE(pressButton(confirm, QStringLiteral("بازگرداندن")));
@@ -279,7 +298,7 @@ TEST_F(PanelTest, RowActionsWaitWhileAnotherWorkOnThePairRuns)
     open();
     // Someone else (a store in another panel) holds the lot and analyte.
     EvaluationGate::Lease held = runSync(EvaluationGate::shared().acquire(lot.id, analyte.id));
-    panel->rows().front()->excludeButton()->click();
+    click(0, Button::exclude);
     QDialog *confirm = openDialog(panel, "confirmDialog");
     ASSERT_TRUE(confirm);
     ASSERT_TRUE(pressButton(confirm, QStringLiteral("خارج کردن")));
@@ -341,7 +360,7 @@ TEST_F(PanelTest, EditAndDeleteAResultFromItsRow)
     runSync(f.repo.addEntry(lot.id, analyte.id, 100.0, false, "x"));
     open();
     auto edit = [&](const QString &text) {
-        panel->rows().front()->editButton()->click();
+        click(0, Button::edit);
         QDialog *dialog = openDialog(panel, "editValueDialog");
         ASSERT_TRUE(dialog);
         auto *field = dialog->findChild<QLineEdit *>();
@@ -359,12 +378,12 @@ TEST_F(PanelTest, EditAndDeleteAResultFromItsRow)
     EXPECT_EQ(stored().front().verdict, QStringLiteral("reject"));
     EXPECT_EQ(stored().front().recordedBy, QStringLiteral("x"));
 
-    panel->rows().front()->deleteButton()->click();
+    click(0, Button::remove);
     QDialog *confirm = openDialog(panel, "confirmDialog");
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->findChild<QLabel *>("confirmText")->text(), QStringLiteral("داده\u200cی «107.0» حذف شود؟"));
     ASSERT_TRUE(pressButton(confirm, QStringLiteral("حذف")));
-    ASSERT_TRUE(waitUntil([&] { return stored().empty() && panel->rows().isEmpty() && !panel->state().loading; }));
+    ASSERT_TRUE(waitUntil([&] { return stored().empty() && rowCount() == 0 && !panel->state().loading; }));
     EXPECT_EQ(openViolations(), 0);
 }
 
@@ -374,7 +393,7 @@ TEST_F(PanelTest, ThirtyRowsThenAllAndAJumpFromTheChartListsAndHighlights)
     for (int i = 0; i < 45; ++i)
         runSync(f.repo.addEntry(lot.id, analyte.id, i == 0 ? 107.0 : 100.0, false, "x"));
     open();
-    EXPECT_EQ(panel->rows().size(), 30);
+    EXPECT_EQ(rowCount(), 30);
     auto *more = panel->findChild<QPushButton *>("showAllButton");
     ASSERT_TRUE(more);
     EXPECT_EQ(more->text(), QStringLiteral("نمایش همه\u200cی داده\u200cها (15 مورد دیگر)"));
@@ -383,13 +402,13 @@ TEST_F(PanelTest, ThirtyRowsThenAllAndAJumpFromTheChartListsAndHighlights)
     const EvaluatedPoint oldest = panel->state().qc->points.front();
     ASSERT_EQ(oldest.result.verdict, QcVerdict::reject);
     panel->state().jumpToEntry(oldest);
-    ASSERT_TRUE(waitUntil([&] { return panel->rows().size() == 45; }));
+    ASSERT_TRUE(waitUntil([&] { return rowCount() == 45; }));
     EXPECT_EQ(panel->state().highlightId, oldest.entry.id);
-    ASSERT_TRUE(panel->rowOf(oldest.entry.id));
-    EXPECT_TRUE(panel->rowOf(oldest.entry.id)->highlighted());
+    EXPECT_EQ(panel->entryList()->model()->rowOf(oldest.entry.id), 44);
+    EXPECT_TRUE(panel->entryList()->isHighlighted(oldest.entry.id));
     for (QPushButton *b : panel->findChildren<QPushButton *>("showAllButton"))
         EXPECT_FALSE(b->isVisible());
     // The highlight ends after 2.8 seconds.
     EXPECT_TRUE(waitUntil([&] { return !panel->state().highlightId.has_value(); }, 4000));
-    EXPECT_FALSE(panel->rowOf(oldest.entry.id)->highlighted());
+    EXPECT_FALSE(panel->entryList()->isHighlighted(oldest.entry.id));
 }

@@ -14,6 +14,7 @@
 #include "core/widgets/status_badge.h"
 #include "core/widgets/widget_pieces.h"
 #include "features/biochemistry/corrective_action_fields.h"
+#include "features/biochemistry/entry_list_view.h"
 #include "features/biochemistry/lj_chart.h"
 #include "features/biochemistry/lj_chart_model.h"
 
@@ -56,12 +57,6 @@ QPushButton *textButton(const QString &text, const QString &icon, QWidget *paren
     b->setProperty("variant", QStringLiteral("text"));
     b->setCursor(Qt::PointingHandCursor);
     return b;
-}
-
-// As on the chart, but an accepted result keeps the primary colour here.
-QColor verdictColor(QcVerdict v)
-{
-    return v == QcVerdict::accept ? colors::primary : ljVerdictColor(v);
 }
 
 // A grid of tiles 2.4 times as wide as high: 4 columns above 900 pixels, 3 above 600, else 2.
@@ -192,12 +187,18 @@ AnalyteDetail::AnalyteDetail(ControlLot lot, Analyte analyte, std::function<void
     m_cardsLayout->setContentsMargins(0, 0, 0, 0);
     m_cardsLayout->setSpacing(kGap);
     col->addWidget(m_bottomCards);
+    buildEntriesCard();
+    col->addWidget(m_entriesCard);
     col->addStretch(1);
 
     connect(m_state, &AnalyteDetailState::changed, this, &AnalyteDetail::rebuildCards);
     connect(m_state, &AnalyteDetailState::busyChanged, this, &AnalyteDetail::refreshEntryCard);
     connect(m_state, &AnalyteDetailState::actionsChanged, this, &AnalyteDetail::refreshActions);
     connect(m_state, &AnalyteDetailState::highlightChanged, this, &AnalyteDetail::refreshHighlight);
+    connect(m_state, &AnalyteDetailState::entriesChanged, this, [this] {
+        if (m_state->qc)
+            refreshEntries(*m_state->qc);
+    });
     connect(m_state, &AnalyteDetailState::scrollToEntry, this, [this](qint64 id) {
         QPointer<AnalyteDetail> self(this);
         QTimer::singleShot(0, this, [self, id] {
@@ -329,8 +330,10 @@ void AnalyteDetail::resizeEvent(QResizeEvent *event)
     layoutEntryCard();
     if (m_state->qc) {
         const bool wide = m_bottomCards->width() >= 640;
-        if (wide != m_rowsWide)
-            rebuildCards();
+        if (wide != m_rowsWide) {
+            m_rowsWide = wide;
+            refreshEntries(*m_state->qc);
+        }
     }
 }
 
@@ -391,15 +394,16 @@ void AnalyteDetail::rebuildCards()
     };
     clear(m_topCards);
     clear(m_bottomCards);
-    m_rows.clear();
     m_panelFields = nullptr;
     m_panelCounter = nullptr;
     m_panelSave = nullptr;
     m_panelRing = nullptr;
     if (!m_state->qc) {
         m_chartCard->hide();
+        m_entriesCard->hide();
         return;
     }
+    m_entriesCard->show();
     const AnalyteQc &qc = *m_state->qc;
     m_chartCard->show();
     auto *top = static_cast<QVBoxLayout *>(m_topCards->layout());
@@ -409,7 +413,7 @@ void AnalyteDetail::rebuildCards()
     m_chart->setQc(qc);
     m_cardsLayout->addWidget(violationsCard(qc));
     m_rowsWide = m_bottomCards->width() <= 0 || m_bottomCards->width() >= 640;
-    m_cardsLayout->addWidget(entriesCard(qc));
+    refreshEntries(qc);
     refreshEntryCard();
 }
 
@@ -548,67 +552,70 @@ void AnalyteDetail::refreshActions()
         m_panelFields->refresh();
 }
 
-QWidget *AnalyteDetail::entriesCard(const AnalyteQc &qc)
+void AnalyteDetail::buildEntriesCard()
 {
-    auto *card = new AppCard(nullptr, 18, m_bottomCards);
-    card->setObjectName(QStringLiteral("entriesCard"));
-    if (qc.points.isEmpty()) {
-        card->body()->addWidget(new EmptyState(QStringLiteral("table_rows"), QStringLiteral("هنوز داده\u200cای ثبت نشده"),
-                                               nullptr, card));
-        return card;
-    }
-    card->body()->addWidget(textLabel(QStringLiteral("داده\u200cهای ثبت\u200cشده"), TextStyle::titleMedium, card));
-    const QString unit = m_state->analyte().unit.value_or(QString());
+    // One card for the whole life of the panel: a new evaluation only hands its series to the model.
+    m_entriesCard = new AppCard(nullptr, 18, m_content);
+    m_entriesCard->setObjectName(QStringLiteral("entriesCard"));
+    m_entriesEmpty = new EmptyState(QStringLiteral("table_rows"), QStringLiteral("هنوز داده\u200cای ثبت نشده"), nullptr,
+                                    m_entriesCard);
+    m_entriesCard->body()->addWidget(m_entriesEmpty);
+    m_entriesTitle = textLabel(QStringLiteral("داده\u200cهای ثبت\u200cشده"), TextStyle::titleMedium, m_entriesCard);
+    m_entriesCard->body()->addWidget(m_entriesTitle);
+    m_entryList = new EntryListView(m_entriesCard);
+    m_entryList->setObjectName(QStringLiteral("entryList"));
+    m_entriesCard->body()->addWidget(m_entryList);
+    m_showAll = textButton(QString(), QStringLiteral("expand_more"), m_entriesCard);
+    m_showAll->setObjectName(QStringLiteral("showAllButton"));
+    connect(m_showAll, &QPushButton::clicked, this, [this] { m_state->showAll(); });
+    m_entriesCard->body()->addWidget(m_showAll, 0, Qt::AlignHCenter);
+    connect(m_entryList, &EntryListView::buttonClicked, this, [this](qint64 entryId, EntryRowDelegate::Button button) {
+        if (!m_state->qc)
+            return;
+        const std::optional<EvaluatedPoint> found = AnalyteDetailState::pointOf(*m_state->qc, entryId);
+        if (!found)
+            return;
+        const EvaluatedPoint p = *found;
+        switch (button) {
+        case EntryRowDelegate::Button::exclude:
+            startDetached(m_state->toggleExcluded(p));
+            break;
+        case EntryRowDelegate::Button::action:
+            startDetached(m_state->editCorrectiveAction(p));
+            break;
+        case EntryRowDelegate::Button::edit:
+            startDetached(m_state->editEntry(p));
+            break;
+        case EntryRowDelegate::Button::remove:
+            startDetached(m_state->deleteEntry(p));
+            break;
+        }
+    });
+}
+
+void AnalyteDetail::refreshEntries(const AnalyteQc &qc)
+{
+    const bool none = qc.points.isEmpty();
+    m_entriesEmpty->setVisible(none);
+    m_entriesTitle->setVisible(!none);
+    m_entryList->setVisible(!none);
+    m_entryList->delegate()->setWide(m_rowsWide);
+    m_entryList->model()->setSeries(qc.points, m_state->shownCount, m_state->analyte().unit.value_or(QString()));
+    m_entryList->setHighlighted(m_state->highlightId);
     const int count = int(qc.points.size());
-    const int shown = std::min(count, m_state->shownCount);
-    for (int i = 0; i < shown; ++i) {
-        const EvaluatedPoint &p = qc.points[count - 1 - i];
-        auto *row = new EntryRow(p, unit, m_rowsWide, card);
-        row->setHighlighted(m_state->highlightId == p.entry.id);
-        connect(row, &EntryRow::excludeClicked, this, [this, p] { startDetached(m_state->toggleExcluded(p)); });
-        connect(row, &EntryRow::actionClicked, this, [this, p] { startDetached(m_state->editCorrectiveAction(p)); });
-        connect(row, &EntryRow::editClicked, this, [this, p] { startDetached(m_state->editEntry(p)); });
-        connect(row, &EntryRow::deleteClicked, this, [this, p] { startDetached(m_state->deleteEntry(p)); });
-        card->body()->addWidget(row);
-        m_rows << row;
-    }
-    if (count > shown) {
-        auto *more = textButton(QStringLiteral("نمایش همه\u200cی داده\u200cها (") + QString::number(count - m_state->shownCount) +
-                                    QStringLiteral(" مورد دیگر)"),
-                                QStringLiteral("expand_more"), card);
-        more->setObjectName(QStringLiteral("showAllButton"));
-        connect(more, &QPushButton::clicked, this, [this] { m_state->showAll(); });
-        card->body()->addWidget(more, 0, Qt::AlignHCenter);
-    }
-    return card;
-}
-
-QList<EntryRow *> AnalyteDetail::rows() const
-{
-    QList<EntryRow *> out;
-    for (const QPointer<EntryRow> &r : m_rows)
-        if (r)
-            out << r;
-    return out;
-}
-
-EntryRow *AnalyteDetail::rowOf(qint64 entryId) const
-{
-    for (EntryRow *r : rows())
-        if (r->point().entry.id == entryId)
-            return r;
-    return nullptr;
+    m_showAll->setVisible(count > m_state->shownCount);
+    m_showAll->setText(QStringLiteral("نمایش همه\u200cی داده\u200cها (") + QString::number(count - m_state->shownCount) +
+                       QStringLiteral(" مورد دیگر)"));
 }
 
 void AnalyteDetail::refreshHighlight()
 {
-    for (EntryRow *r : rows())
-        r->setHighlighted(m_state->highlightId == r->point().entry.id);
+    m_entryList->setHighlighted(m_state->highlightId);
 }
 
 void AnalyteDetail::scrollTo(qint64 entryId)
 {
-    EntryRow *row = rowOf(entryId);
+    const std::optional<int> row = m_entryList->model()->rowOf(entryId);
     if (!row)
         return;
     QScrollArea *area = nullptr;
@@ -618,7 +625,7 @@ void AnalyteDetail::scrollTo(qint64 entryId)
     if (!area || !area->widget())
         return;
     QScrollBar *bar = area->verticalScrollBar();
-    const int y = row->mapTo(area->widget(), QPoint(0, 0)).y();
+    const int y = m_entryList->mapTo(area->widget(), m_entryList->rowRect(*row).topLeft()).y();
     const int target = std::clamp(y - int(area->viewport()->height() * 0.3), bar->minimum(), bar->maximum());
     auto *anim = new QPropertyAnimation(bar, "value", bar);
     anim->setDuration(450);
@@ -626,148 +633,6 @@ void AnalyteDetail::scrollTo(qint64 entryId)
     anim->setStartValue(bar->value());
     anim->setEndValue(target);
     anim->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-// ---- one result row ----
-
-EntryRow::EntryRow(EvaluatedPoint point, QString unit, bool wide, QWidget *parent)
-    : QWidget(parent), m_point(std::move(point))
-{
-    const Entry &e = m_point.entry;
-    const WestgardResult &r = m_point.result;
-    setObjectName(QStringLiteral("entry-") + QString::number(e.id));
-    m_anim = new QVariantAnimation(this);
-    m_anim->setDuration(300);
-    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_glow = v.toReal();
-        update();
-    });
-
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(12, 8, 12, 8);
-    col->setSpacing(6);
-    auto *first = new QHBoxLayout;
-    first->setSpacing(10);
-    auto *value = textLabel(Numbers::format(e.value) + QStringLiteral(" ") + unit, TextStyle::titleMedium, this);
-    value->setObjectName(QStringLiteral("rowValue"));
-    value->setFixedWidth(90);
-    value->setLayoutDirection(Qt::LeftToRight);
-    if (e.isRejected)
-        value->setStyleSheet(QStringLiteral("color: %1; font-size: 12.5px;").arg(AppTheme::current().muted().name()));
-    first->addWidget(value);
-    auto *timeCol = new QVBoxLayout;
-    timeCol->setSpacing(2);
-    timeCol->addWidget(textLabel(JalaliUtils::formatDateTime(e.enteredAt), TextStyle::bodyMedium, this));
-    const QString by = e.recordedBy.value_or(QString()).trimmed();
-    if (!by.isEmpty()) {
-        auto *who = new QHBoxLayout;
-        who->setSpacing(4);
-        who->addWidget(iconLabel(QStringLiteral("person"), AppTheme::current().muted(), 14, this));
-        auto *name = textLabel(by, TextStyle::bodySmall, this);
-        name->setObjectName(QStringLiteral("rowRecorder"));
-        name->setMaximumWidth(180);
-        name->setText(QFontMetrics(name->font()).elidedText(by, Qt::ElideRight, 180));
-        name->setToolTip(by);
-        who->addWidget(name);
-        who->addStretch(1);
-        timeCol->addLayout(who);
-    }
-    first->addLayout(timeCol);
-    auto *z = textLabel(QStringLiteral("Z=") + QString::number(m_point.z, 'f', 2), TextStyle::bodySmall, this);
-    z->setObjectName(QStringLiteral("rowZ"));
-    z->setLayoutDirection(Qt::LeftToRight);
-    first->addWidget(z);
-    QList<QWidget *> badges;
-    if (!r.isClean()) {
-        auto *badge = StatusBadge::verdict(r.verdict, r.decisiveRules(), this);
-        badge->setObjectName(QStringLiteral("rowVerdict"));
-        if (wide)
-            first->addWidget(badge);
-        else
-            badges << badge;
-    }
-    if (e.isRejected) {
-        auto *badge = new StatusBadge(QStringLiteral("تأییدنشده — خارج از محاسبات"), colors::blueGrey,
-                                      QStringLiteral("block"), this);
-        badge->setObjectName(QStringLiteral("rowNotConfirmed"));
-        badges << badge;
-    }
-    first->addStretch(1);
-    if (e.isRejected || !r.isClean()) {
-        m_exclude = e.isRejected
-                        ? flatIconButton(QStringLiteral("restore"), colors::success, QStringLiteral("بازگرداندن به محاسبات"), this, 34)
-                        : flatIconButton(QStringLiteral("block"), colors::blueGrey, QStringLiteral("خارج کردن از محاسبات"), this, 34);
-        m_exclude->setObjectName(QStringLiteral("excludeButton"));
-        connect(m_exclude, &QPushButton::clicked, this, &EntryRow::excludeClicked);
-        first->addWidget(m_exclude);
-    }
-    if (!r.isClean()) {
-        m_action = e.hasCorrectiveAction()
-                       ? flatIconButton(QStringLiteral("build_circle"), colors::success, QStringLiteral("ویرایش اقدام اصلاحی"), this, 34)
-                       : flatIconButton(QStringLiteral("build"), colors::warning, QStringLiteral("ثبت اقدام اصلاحی"), this, 34);
-        m_action->setObjectName(QStringLiteral("actionButton"));
-        connect(m_action, &QPushButton::clicked, this, &EntryRow::actionClicked);
-        first->addWidget(m_action);
-    }
-    m_edit = flatIconButton(QStringLiteral("edit"), AppTheme::current().muted(), QStringLiteral("ویرایش"), this, 34);
-    m_edit->setObjectName(QStringLiteral("editButton"));
-    connect(m_edit, &QPushButton::clicked, this, &EntryRow::editClicked);
-    first->addWidget(m_edit);
-    m_delete = flatIconButton(QStringLiteral("delete"), colors::error, QStringLiteral("حذف"), this, 34);
-    m_delete->setObjectName(QStringLiteral("deleteButton"));
-    connect(m_delete, &QPushButton::clicked, this, &EntryRow::deleteClicked);
-    first->addWidget(m_delete);
-    col->addLayout(first);
-    if (!badges.isEmpty()) {
-        auto *line = new QHBoxLayout;
-        line->setSpacing(6);
-        for (QWidget *b : badges)
-            line->addWidget(b);
-        line->addStretch(1);
-        col->addLayout(line);
-    }
-    if (e.hasCorrectiveAction()) {
-        auto *box = new QWidget(this);
-        box->setObjectName(QStringLiteral("rowAction"));
-        box->setAttribute(Qt::WA_StyledBackground, true);
-        box->setStyleSheet(QStringLiteral("#rowAction { background: %1; border-radius: 8px; }")
-                               .arg(withAlpha(colors::success, 0.08).name(QColor::HexArgb)));
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(8, 6, 8, 6);
-        row->addWidget(iconLabel(QStringLiteral("handyman"), colors::success, 14, box), 0, Qt::AlignTop);
-        auto *text = textLabel(QStringLiteral("اقدام اصلاحی: ") + e.correctiveAction->trimmed(), TextStyle::bodySmall, box);
-        text->setObjectName(QStringLiteral("rowActionText"));
-        text->setWordWrap(true);
-        row->addWidget(text, 1);
-        col->addWidget(box);
-    }
-}
-
-void EntryRow::setHighlighted(bool on)
-{
-    if (on == m_highlighted)
-        return;
-    m_highlighted = on;
-    m_anim->stop();
-    m_anim->setStartValue(m_glow);
-    m_anim->setEndValue(on ? 1.0 : 0.0);
-    m_anim->start();
-}
-
-void EntryRow::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor verdict = verdictColor(m_point.result.verdict);
-    const QColor base = AppTheme::current().background();
-    const QColor fill = mixColors(base, mixColors(base, verdict, 0.12), m_glow);
-    QColor border = verdict;
-    border.setAlphaF(m_glow);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
-    p.fillPath(path, fill);
-    p.setPen(QPen(border, 2));
-    p.drawPath(path);
 }
 
 } // namespace qc

@@ -25,7 +25,7 @@ namespace qc {
 
 class AppCard;
 class ElidedLabel;
-class EntryRow;
+class EntryListView;
 class LeveyJenningsChart;
 class ProgressRing;
 
@@ -49,8 +49,8 @@ public:
     QLineEdit *recorderPlaceholder() const { return m_recorderEmpty; }
     LeveyJenningsChart *chart() const { return m_chart; }
     QWidget *cardsHost() const { return m_cards; }
-    QList<EntryRow *> rows() const;
-    EntryRow *rowOf(qint64 entryId) const;
+    // The results list: a model painted row by row.
+    EntryListView *entryList() const { return m_entryList; }
     CorrectiveActionFields *panelFields() const { return m_panelFields; }
     QLabel *panelCounter() const { return m_panelCounter; }
     QPushButton *panelSaveButton() const { return m_panelSave; }
@@ -70,7 +70,8 @@ private:
     QWidget *profileNotice();
     QWidget *statsGrid(const AnalyteQc &qc);
     QWidget *violationsCard(const AnalyteQc &qc);
-    QWidget *entriesCard(const AnalyteQc &qc);
+    void buildEntriesCard();
+    void refreshEntries(const AnalyteQc &qc);
 
     AnalyteDetailState *m_state = nullptr;
     ProgressRing *m_loadingRing = nullptr;
@@ -98,41 +99,11 @@ private:
     QPointer<ProgressRing> m_panelRing;
     int m_panelSuggestions = 0;
     bool m_rowsWide = true;
-    QList<QPointer<EntryRow>> m_rows;
-};
-
-// One row of the results list.
-class EntryRow : public QWidget {
-    Q_OBJECT
-public:
-    EntryRow(EvaluatedPoint point, QString unit, bool wide, QWidget *parent = nullptr);
-    const EvaluatedPoint &point() const { return m_point; }
-    void setHighlighted(bool on);
-    bool highlighted() const { return m_highlighted; }
-
-    QPushButton *excludeButton() const { return m_exclude; }
-    QPushButton *actionButton() const { return m_action; }
-    QPushButton *editButton() const { return m_edit; }
-    QPushButton *deleteButton() const { return m_delete; }
-
-Q_SIGNALS:
-    void excludeClicked();
-    void actionClicked();
-    void editClicked();
-    void deleteClicked();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    EvaluatedPoint m_point;
-    bool m_highlighted = false;
-    qreal m_glow = 0.0; // 0 plain, 1 highlighted
-    QVariantAnimation *m_anim = nullptr;
-    QPushButton *m_exclude = nullptr;
-    QPushButton *m_action = nullptr;
-    QPushButton *m_edit = nullptr;
-    QPushButton *m_delete = nullptr;
+    AppCard *m_entriesCard = nullptr;
+    QWidget *m_entriesEmpty = nullptr;
+    QLabel *m_entriesTitle = nullptr;
+    EntryListView *m_entryList = nullptr;
+    QPushButton *m_showAll = nullptr;
 };
 
 } // namespace qc

@@ -476,7 +476,7 @@ void AnalyteDetailState::showAll()
 {
     if (qc)
         shownCount = std::max<int>(shownCount, int(qc->points.size()));
-    emit changed();
+    emit entriesChanged();
 }
 
 // ---- jump from the chart ----
@@ -501,7 +501,7 @@ void AnalyteDetailState::jumpToEntry(const EvaluatedPoint &point)
         shownCount = position + 1;
     highlightId = point.entry.id;
     if (grow)
-        emit changed();
+        emit entriesChanged();
     else
         emit highlightChanged();
     emit scrollToEntry(point.entry.id);

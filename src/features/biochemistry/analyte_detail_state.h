@@ -116,6 +116,7 @@ Q_SIGNALS:
     void busyChanged();      // saving or savingAction changed: redraw the buttons
     void actionsChanged();   // the ticks or the text of the corrective-action panel changed
     void highlightChanged(); // the highlighted row changed
+    void entriesChanged();   // only the results list grew (show all, a jump to an older result)
     void scrollToEntry(qint64 entryId);
 
 private:
