@@ -12,12 +12,15 @@
 #include "core/widgets/side_drawer.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_badge.h"
+#include "core/widgets/text_area.h"
 #include "core/widgets/text_field.h"
 #include "support/ui_fixture.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -341,4 +344,27 @@ TEST(Sheet, ADialogIsCentredOverItsDimmedWindowAndFitsInsideIt)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(backdrops(), 0);
     delete dialog;
+}
+
+// Each paragraph of a multi-line field stands at the side its own direction reads from.
+TEST(TextArea, PersianParagraphsAtTheRightLatinOnesAtTheLeft)
+{
+    QWidget window;
+    window.resize(500, 300);
+    auto *area = new TextArea(&window);
+    area->resize(480, 200);
+    window.show();
+    area->setPlainText(QStringLiteral("کالیبراسیون مجدد\nRecalibrated\n۲ بار تکرار شد"));
+    test::waitUntil([] { return false; }, 50);
+    QList<double> starts, ends;
+    for (QTextBlock b = area->document()->begin(); b.isValid(); b = b.next()) {
+        const QRectF line = b.layout()->lineAt(0).naturalTextRect();
+        starts << line.left();
+        ends << line.right();
+    }
+    ASSERT_EQ(starts.size(), 3);
+    const double width = area->document()->textWidth();
+    EXPECT_GT(ends[0], width - 20);
+    EXPECT_LT(starts[1], 20);
+    EXPECT_GT(ends[2], width - 20);
 }

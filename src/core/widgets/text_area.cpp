@@ -16,12 +16,14 @@ namespace {
 constexpr int kIcon = 20, kIconGap = 8, kFrame = 28;
 }
 
-TextArea::TextArea(QWidget *parent) : QPlainTextEdit(parent)
+TextArea::TextArea(QWidget *parent) : QTextEdit(parent)
 {
+    setAcceptRichText(false);
+    setLineWrapMode(QTextEdit::WidgetWidth);
     setTabChangesFocus(true);
     setProperty("filled", true);
     applyDirection();
-    connect(this, &QPlainTextEdit::textChanged, this, &TextArea::refitHeight);
+    connect(this, &QTextEdit::textChanged, this, &TextArea::refitHeight);
     refitHeight();
 }
 
@@ -86,7 +88,8 @@ void TextArea::refitHeight()
 {
     // Grows with the text between the two heights; the hint lines show whole while it is empty.
     const int hintLines = toPlainText().isEmpty() ? int(placeholderText().count(QLatin1Char('\n'))) + 1 : 0;
-    const int textLines = int(std::ceil(document()->size().height()));
+    const qreal margins = document()->documentMargin() * 2;
+    const int textLines = int(std::ceil((document()->size().height() - margins) / fontMetrics().lineSpacing()));
     const int lines = std::clamp(std::max(textLines, hintLines), m_minLines, std::max(m_maxLines, hintLines));
     if (height() != heightFor(lines) || minimumHeight() != heightFor(lines))
         setFixedHeight(heightFor(lines));
@@ -94,7 +97,7 @@ void TextArea::refitHeight()
 
 void TextArea::changeEvent(QEvent *event)
 {
-    QPlainTextEdit::changeEvent(event);
+    QTextEdit::changeEvent(event);
     switch (event->type()) {
     case QEvent::LayoutDirectionChange:
         applyDirection();
@@ -115,7 +118,7 @@ void TextArea::changeEvent(QEvent *event)
 
 void TextArea::resizeEvent(QResizeEvent *event)
 {
-    QPlainTextEdit::resizeEvent(event);
+    QTextEdit::resizeEvent(event);
     placeIcon();
     refitHeight();
 }

@@ -1,14 +1,16 @@
-// The multi-line text field of the theme: each paragraph aligned by its own direction (Persian at
-// the right, a Latin line at the left), an optional icon at the start, and a height given in lines.
+// The multi-line plain-text field of the theme: each paragraph aligned by its own direction
+// (Persian at the right, a Latin line at the left), an optional icon at the start, and a height
+// given in lines. A text edit rather than a plain-text edit: only its layout honours the direction
+// of each paragraph.
 #pragma once
 
-#include <QPlainTextEdit>
+#include <QTextEdit>
 
 class QLabel;
 
 namespace qc {
 
-class TextArea : public QPlainTextEdit {
+class TextArea : public QTextEdit {
     Q_OBJECT
 public:
     explicit TextArea(QWidget *parent = nullptr);

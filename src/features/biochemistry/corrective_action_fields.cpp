@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace qc {
@@ -51,14 +50,13 @@ CorrectiveActionFields::CorrectiveActionFields(QStringList suggestions, QSet<QSt
     auto *label = new QLabel(QStringLiteral("شرح اقدام اصلاحی (متن آزاد)"), this);
     label->setObjectName(QStringLiteral("fieldLabel"));
     col->addWidget(label);
-    auto *area = new TextArea(this);
-    area->setStartIcon(QStringLiteral("edit_note"));
-    m_text = area;
+    m_text = new TextArea(this);
+    m_text->setStartIcon(QStringLiteral("edit_note"));
     m_text->setObjectName(QStringLiteral("actionText"));
     m_text->setPlaceholderText(QStringLiteral("مثلاً: کالیبراسیون مجدد و تکرار کنترل؛ نتیجه\u200cی تکرار قابل قبول بود"));
     m_text->setPlainText(*m_textValue);
-    area->setLines(2, 5);
-    connect(m_text, &QPlainTextEdit::textChanged, this, [this] { *m_textValue = m_text->toPlainText(); });
+    m_text->setLines(2, 5);
+    connect(m_text, &QTextEdit::textChanged, this, [this] { *m_textValue = m_text->toPlainText(); });
     col->addWidget(m_text);
 }
 

@@ -2,6 +2,8 @@
 // corrective-action dialog of a result row: a checklist of the suggested actions and a free text.
 #pragma once
 
+#include "core/widgets/text_area.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -10,7 +12,7 @@
 #include <functional>
 
 class QCheckBox;
-class QPlainTextEdit;
+
 
 namespace qc {
 
@@ -25,7 +27,7 @@ public:
     CorrectiveActionFields(QStringList suggestions, QSet<QString> *ticked, QString *text, Redraw redraw,
                            QWidget *parent = nullptr);
 
-    QPlainTextEdit *textField() const { return m_text; }
+    TextArea *textField() const { return m_text; }
     QList<QCheckBox *> checkBoxes() const { return m_boxes; }
     // Shows the ticks of the caller's set again (after it was cleared elsewhere).
     void refresh();
@@ -37,7 +39,7 @@ private:
     QString *m_textValue;
     Redraw m_redraw;
     QList<QCheckBox *> m_boxes;
-    QPlainTextEdit *m_text = nullptr;
+    TextArea *m_text = nullptr;
 };
 
 // The elements of the corrective-action input for the given ticks, text and suggestions.

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include "core/widgets/text_area.h"
 
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -184,8 +183,6 @@ MaterialDialog::MaterialDialog(ControlsRepository &repo, QWidget *parent)
     box->addWidget(m_analytesError);
     body()->addLayout(box);
 }
-
-QPlainTextEdit *MaterialDialog::analytes() const { return m_analytes; }
 
 bool MaterialDialog::check()
 {

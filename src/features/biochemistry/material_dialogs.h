@@ -3,6 +3,8 @@
 // whether it saved.
 #pragma once
 
+#include "core/widgets/text_area.h"
+
 #include "features/biochemistry/master_data_dialog.h"
 #include "features/controls/control_material.h"
 
@@ -14,11 +16,9 @@
 
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
 
 namespace qc {
 
-class TextArea;
 
 class ControlsRepository;
 class FieldBlock;
@@ -53,7 +53,7 @@ public:
     FieldBlock *name() const { return m_name; }
     FieldBlock *company() const { return m_company; }
     QComboBox *level() const { return m_level; }
-    QPlainTextEdit *analytes() const;
+    TextArea *analytes() const { return m_analytes; }
     QLabel *analytesError() const { return m_analytesError; }
 
     // What one save has stored so far; kept across a failed attempt, so that trying again
