@@ -6,6 +6,7 @@
 #include "features/biochemistry/biochem_page.h"
 #include "features/capa/capa_page.h"
 #include "features/dashboard/dashboard_page.h"
+#include "features/history/history_page.h"
 #include "features/hematology/hematology_page.h"
 #include "features/reports/reports_page.h"
 #include "features/settings/settings_page.h"
@@ -39,7 +40,7 @@ QWidget *buildHematologyPage() { return new HematologyPage; }
 
 QWidget *buildValidationPage() { return new ValidationPage; }
 
-QWidget *buildHistoryPage() { return placeholderPage(QStringLiteral("history")); }
+QWidget *buildHistoryPage() { return new HistoryPage; }
 
 QWidget *buildCapaPage() { return new CapaPage; }
 

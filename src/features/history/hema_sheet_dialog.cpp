@@ -1,0 +1,50 @@
+#include "features/history/hema_sheet_dialog.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/form_dialog.h"
+#include "core/widgets/widget_pieces.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qc {
+
+QCoro::Task<> showHemaSheetDialog(QWidget *parent, QString title, std::vector<HemaSheetLine> lines, QString analysis)
+{
+    QPointer<FormDialog> dialog = new FormDialog(title, 460, QStringLiteral("بستن"), parent);
+    dialog->setObjectName(QStringLiteral("hemaSheetDialog"));
+    dialog->cancelButton()->hide();
+    for (const HemaSheetLine &line : lines) {
+        auto *row = new QWidget(dialog);
+        row->setObjectName(QStringLiteral("hemaLine"));
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 2, 0, 2);
+        h->setSpacing(8);
+        auto *name = styledLabel(line.name, TextStyle::titleSmall, row);
+        name->setFixedWidth(60);
+        h->addWidget(name);
+        auto *values = styledLabel(line.values, TextStyle::bodyMedium, row);
+        values->setObjectName(QStringLiteral("hemaValues"));
+        values->setLayoutDirection(Qt::LeftToRight);
+        values->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        h->addWidget(values, 1);
+        h->addWidget(iconLabel(line.pass ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
+                               line.pass ? colors::success : colors::error, 16, row));
+        dialog->body()->addWidget(row);
+    }
+    dialog->body()->addWidget(dividerLine(dialog));
+    auto *advice = styledLabel(analysis, TextStyle::bodySmall, dialog);
+    advice->setObjectName(QStringLiteral("hemaAnalysis"));
+    advice->setWordWrap(true);
+    dialog->body()->addWidget(advice);
+    QCoro::Task<int> closing = openForm(dialog);
+    co_await std::move(closing);
+    if (dialog)
+        dialog->deleteLater();
+}
+
+} // namespace qc

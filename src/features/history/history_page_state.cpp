@@ -1,0 +1,398 @@
+#include "features/history/history_page_state.h"
+
+#include "core/constants/lot_status.h"
+#include "core/registry/app_registry.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/jalali_utils.h"
+#include "core/utils/numbers.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/widget_pieces.h"
+#include "features/auth/session_controller.h"
+#include "features/biochemistry/evaluation_gate.h"
+#include "features/hematology/hema_recommendations.h"
+#include "features/hematology/hema_test_types.h"
+#include "features/hematology/hematology_repository.h"
+#include "features/history/hema_sheet_dialog.h"
+
+namespace qc {
+
+namespace {
+
+template <typename T>
+std::optional<T> findById(const std::vector<T> &list, qint64 id)
+{
+    for (const T &item : list)
+        if (item.id == id)
+            return item;
+    return std::nullopt;
+}
+
+QString valueOf(const nlohmann::ordered_json &result, const char *key)
+{
+    if (!result.is_object())
+        return QStringLiteral("-");
+    const auto it = result.find(key);
+    if (it == result.end() || !it->is_number())
+        return QStringLiteral("-");
+    return Numbers::fixed(it->get<double>(), 2);
+}
+
+} // namespace
+
+HistoryPageState::HistoryPageState(QObject *parent) : QObject(parent) {}
+
+ControlsRepository &HistoryPageState::repo()
+{
+    if (!m_repo)
+        m_repo = &AppRegistry::current().get<ControlsRepository>();
+    return *m_repo;
+}
+
+HematologyRepository &HistoryPageState::hemaRepo()
+{
+    if (!m_hemaRepo)
+        m_hemaRepo = &AppRegistry::current().get<HematologyRepository>();
+    return *m_hemaRepo;
+}
+
+void HistoryPageState::snack(const QString &text, std::optional<QColor> color)
+{
+    if (view)
+        SnackBar::show(view, text, color);
+}
+
+// ---- loading ----
+
+QCoro::Task<> HistoryPageState::loadMaterials()
+{
+    QPointer<HistoryPageState> self(this);
+    QCoro::Task<std::vector<ControlMaterial>> read = repo().materials();
+    std::vector<ControlMaterial> list = co_await std::move(read);
+    if (!self)
+        co_return;
+    materials = std::move(list);
+    emit changed();
+}
+
+QCoro::Task<> HistoryPageState::loadHema()
+{
+    QPointer<HistoryPageState> self(this);
+    QCoro::Task<std::vector<HemaWorksheetRow>> read = hemaRepo().allWorksheets();
+    std::vector<HemaWorksheetRow> list = co_await std::move(read);
+    if (!self)
+        co_return;
+    hemaSheets = std::move(list);
+    emit changed();
+}
+
+QCoro::Task<> HistoryPageState::onMaterial(std::optional<ControlMaterial> chosen)
+{
+    if (!chosen)
+        co_return;
+    QPointer<HistoryPageState> self(this);
+    QCoro::Task<std::vector<ControlLot>> lotsRead = repo().lots(chosen->id);
+    std::vector<ControlLot> newLots = co_await std::move(lotsRead);
+    if (!self)
+        co_return;
+    QCoro::Task<std::vector<Analyte>> analytesRead = repo().analytes(chosen->id);
+    std::vector<Analyte> newAnalytes = co_await std::move(analytesRead);
+    if (!self)
+        co_return;
+    material = chosen;
+    lots = std::move(newLots);
+    analytes = std::move(newAnalytes);
+    lot = lots.empty() ? std::nullopt : std::optional<ControlLot>(lots.front());
+    analyte = analytes.empty() ? std::nullopt : std::optional<Analyte>(analytes.front());
+    emit changed();
+    startDetached(reload()); // started, not awaited
+}
+
+void HistoryPageState::clearResults()
+{
+    entries.clear();
+    violations.clear();
+    stats = StatResult{};
+}
+
+QCoro::Task<> HistoryPageState::reload()
+{
+    const quint64 seq = ++m_reloadSeq;
+    if (!lot || !analyte) {
+        clearResults();
+        emit changed();
+        co_return;
+    }
+    QPointer<HistoryPageState> self(this);
+    loading = true;
+    emit changed();
+    const qint64 lotId = lot->id;
+    const qint64 analyteId = analyte->id;
+    const auto [from, to] = range();
+    std::vector<Entry> readEntries;
+    sqlite::Rows readViolations;
+    {
+        QCoro::Task<EvaluationGate::Lease> waiting = EvaluationGate::shared().acquire(lotId, analyteId);
+        EvaluationGate::Lease lease = co_await std::move(waiting);
+        if (!self || seq != m_reloadSeq)
+            co_return;
+        QCoro::Task<std::vector<Entry>> entriesRead = repo().entries(lotId, analyteId, from, to);
+        readEntries = co_await std::move(entriesRead);
+        if (!self)
+            co_return;
+        QCoro::Task<sqlite::Rows> violationsRead = repo().violationsFor(lotId, analyteId, from, to);
+        readViolations = co_await std::move(violationsRead);
+    }
+    if (!self || seq != m_reloadSeq)
+        co_return; // a newer reload decides what the screen shows
+    QList<double> included;
+    for (const Entry &e : readEntries)
+        if (!e.isRejected)
+            included.append(e.value);
+    entries = std::move(readEntries);
+    violations = std::move(readViolations);
+    stats = Stats::compute(included);
+    loading = false;
+    emit changed();
+}
+
+void HistoryPageState::setTab(const QString &name)
+{
+    tab = name;
+    emit changed();
+}
+
+void HistoryPageState::selectLot(const ControlLot &chosen)
+{
+    lot = chosen;
+    emit changed();
+    startDetached(reload());
+}
+
+void HistoryPageState::selectAnalyte(const Analyte &chosen)
+{
+    analyte = chosen;
+    emit changed();
+    startDetached(reload());
+}
+
+void HistoryPageState::setPreset(RangePreset chosen)
+{
+    preset = chosen;
+    emit changed();
+    startDetached(reload());
+}
+
+// ---- actions ----
+
+QCoro::Task<> HistoryPageState::archiveLot()
+{
+    if (!lot)
+        co_return;
+    QPointer<HistoryPageState> self(this);
+    const ControlLot target = *lot;
+    const std::optional<ControlMaterial> of = material;
+    QCoro::Task<std::optional<bool>> ask = confirmDialog(
+        view, QStringLiteral("آرشیو لات"),
+        QStringLiteral("لات «") + target.lotNumber +
+            QStringLiteral("» آرشیو شود؟ داده\u200cها حفظ می\u200cشوند و در گزارش\u200cها قابل دسترسی می\u200cمانند."),
+        QStringLiteral("آرشیو"), false, 0, QStringLiteral("archive"));
+    const std::optional<bool> answer = co_await std::move(ask);
+    if (!self || answer != true)
+        co_return;
+    QCoro::Task<> write = repo().archiveLot(target.id);
+    co_await std::move(write);
+    if (!self)
+        co_return;
+    QCoro::Task<> again = onMaterial(of);
+    co_await std::move(again);
+}
+
+QCoro::Task<> HistoryPageState::unarchiveLot()
+{
+    if (!lot || lot->status != LotStatus::archived)
+        co_return;
+    if (!isAdmin()) {
+        snack(adminOnlyNotice());
+        co_return;
+    }
+    QPointer<HistoryPageState> self(this);
+    const ControlLot target = *lot;
+    const std::optional<ControlMaterial> of = material;
+    QCoro::Task<std::optional<bool>> ask =
+        confirmDialog(view, QStringLiteral("بازیابی از آرشیو"),
+                      QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» از آرشیو خارج شود؟"),
+                      QStringLiteral("بازیابی"), false, 0, QStringLiteral("unarchive"));
+    const std::optional<bool> answer = co_await std::move(ask);
+    if (!self || answer != true)
+        co_return;
+    // Whoever is signed in when the write is made decides, not who pressed the chip.
+    if (!isAdmin()) {
+        snack(adminOnlyNotice());
+        co_return;
+    }
+    QCoro::Task<LotStatus> write = repo().unarchiveLot(target.id);
+    const LotStatus now = co_await std::move(write);
+    if (!self)
+        co_return;
+    QCoro::Task<> again = onMaterial(of);
+    co_await std::move(again);
+    if (!self)
+        co_return;
+    if (auto found = findById(lots, target.id)) {
+        lot = found;
+        emit changed();
+        startDetached(reload());
+    }
+    snack(QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» از آرشیو خارج شد — وضعیت: ") +
+              LotStatusX::label(now),
+          colors::success);
+}
+
+QCoro::Task<> HistoryPageState::viewHema(HemaWorksheetRow row)
+{
+    const std::optional<std::vector<HemaSheetLine>> lines = hemaLines(row.testType, row.summary);
+    if (!lines)
+        co_return; // a summary of another form opens nothing
+    nlohmann::ordered_json summary = nlohmann::ordered_json::object();
+    if (!row.summary.isEmpty())
+        summary = nlohmann::ordered_json::parse(row.summary.toStdString());
+    const HemaAdvice advice = HemaRecommendations::forType(row.testType, summary);
+    QCoro::Task<> showing = showHemaSheetDialog(view, hemaDialogTitle(row.testType), *lines, advice.analysis);
+    co_await std::move(showing);
+}
+
+QCoro::Task<> HistoryPageState::deleteHema(qint64 id)
+{
+    QPointer<HistoryPageState> self(this);
+    QCoro::Task<std::optional<bool>> ask =
+        confirmDialog(view, QStringLiteral("حذف برگه"), QStringLiteral("این برگه\u200cی هماتولوژی حذف شود؟"),
+                      QStringLiteral("حذف"), true);
+    const std::optional<bool> answer = co_await std::move(ask);
+    if (!self || answer != true)
+        co_return;
+    QCoro::Task<> write = hemaRepo().deleteWorksheet(id);
+    co_await std::move(write);
+    if (!self)
+        co_return;
+    QCoro::Task<> again = loadHema();
+    co_await std::move(again);
+}
+
+// ---- rules ----
+
+bool HistoryPageState::isAdmin() const
+{
+    return AppRegistry::hasCurrent() && AppRegistry::current().get<SessionController>().isAdmin();
+}
+
+bool HistoryPageState::anyExcluded() const
+{
+    return std::any_of(entries.begin(), entries.end(), [](const Entry &e) { return e.isRejected; });
+}
+
+std::pair<std::optional<qint64>, std::optional<qint64>> HistoryPageState::range(RangePreset p, qint64 now)
+{
+    switch (p) {
+    case RangePreset::thisMonth:
+        return {JalaliUtils::startOfCurrentJalaliMonth(now), now};
+    case RangePreset::lastMonth:
+        return {JalaliUtils::startOfPreviousJalaliMonth(now), JalaliUtils::startOfCurrentJalaliMonth(now)};
+    case RangePreset::last3:
+        return {now - k90DaysMs, now};
+    case RangePreset::last6:
+        return {now - k180DaysMs, now};
+    case RangePreset::all:
+        break;
+    }
+    return {std::nullopt, std::nullopt};
+}
+
+std::pair<std::optional<qint64>, std::optional<qint64>> HistoryPageState::range() const
+{
+    return range(preset, JalaliUtils::nowMs());
+}
+
+QStringList HistoryPageState::rulesFor(const Entry &entry) const
+{
+    QStringList out;
+    const QString verdict = entry.verdict.value_or(QString());
+    for (const sqlite::Row &row : violations)
+        if (row.value(QStringLiteral("entry_id")).toLongLong() == entry.id &&
+            row.value(QStringLiteral("verdict")).toString() == verdict)
+            out << row.value(QStringLiteral("rule")).toString();
+    return out;
+}
+
+QString HistoryPageState::presetLabel(RangePreset p)
+{
+    switch (p) {
+    case RangePreset::thisMonth:
+        return QStringLiteral("این ماه");
+    case RangePreset::lastMonth:
+        return QStringLiteral("ماه قبل");
+    case RangePreset::last3:
+        return QStringLiteral("۳ ماه اخیر");
+    case RangePreset::last6:
+        return QStringLiteral("۶ ماه اخیر");
+    case RangePreset::all:
+        break;
+    }
+    return QStringLiteral("همه");
+}
+
+QString HistoryPageState::lotLabel(const ControlLot &l)
+{
+    const qint64 when = l.createdAt ? *l.createdAt : (l.startDate ? *l.startDate : JalaliUtils::nowMs());
+    return l.lotNumber + QStringLiteral(" • ") + JalaliUtils::formatDate(when) + QStringLiteral(" • ") +
+           LotStatusX::label(l.status);
+}
+
+QString HistoryPageState::hemaValueLine(const QString &testType, const nlohmann::ordered_json &r)
+{
+    if (testType == QLatin1String("replicate"))
+        return QStringLiteral("CV=") + valueOf(r, "cv") + QStringLiteral("٪  Mean=") + valueOf(r, "mean") +
+               QStringLiteral("  SD=") + valueOf(r, "sd");
+    if (testType == QLatin1String("duplicate"))
+        return QStringLiteral("SD=") + valueOf(r, "sd") + QStringLiteral("  2SD=") + valueOf(r, "twoSd");
+    return QStringLiteral("tn=") + valueOf(r, "tn") + QStringLiteral("  meanD=") + valueOf(r, "meanD") +
+           QStringLiteral("  SD=") + valueOf(r, "sd");
+}
+
+std::optional<std::vector<HemaSheetLine>> HistoryPageState::hemaLines(const QString &testType, const QString &summary)
+{
+    std::vector<HemaSheetLine> out;
+    if (summary.isEmpty())
+        return out;
+    const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(summary.toStdString(), nullptr, false);
+    if (!parsed.is_object())
+        return std::nullopt;
+    for (const auto &[name, result] : parsed.items()) {
+        if (!result.is_object())
+            return std::nullopt;
+        const auto pass = result.find("pass");
+        out.push_back({QString::fromStdString(name), hemaValueLine(testType, result),
+                       pass != result.end() && pass->is_boolean() && pass->get<bool>()});
+    }
+    return out;
+}
+
+QString HistoryPageState::hemaListName(const HemaWorksheetRow &row)
+{
+    const auto label = hemaTestTypeLabels().find(row.testType);
+    if (label != hemaTestTypeLabels().end())
+        return label.value();
+    return row.title.value_or(QString());
+}
+
+QString HistoryPageState::hemaDialogTitle(const QString &testType)
+{
+    return hemaTestTypeLabels().value(testType, testType);
+}
+
+QString HistoryPageState::adminOnlyNotice()
+{
+    return QStringLiteral("فقط مدیر سیستم می\u200cتواند لات را از آرشیو خارج کند");
+}
+
+} // namespace qc

@@ -1,0 +1,113 @@
+// The state of the history and archive screen: the biochemistry results, violations and
+// statistics of one material, lot, analyte and period, the archive and restore of a lot, and the
+// saved hematology worksheets with their dialog and deletion.
+#pragma once
+
+#include "core/utils/stats.h"
+#include "features/controls/controls_repository.h"
+#include "features/hematology/hema_worksheet_row.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+namespace qc {
+
+class HematologyRepository;
+
+enum class RangePreset { thisMonth, lastMonth, last3, last6, all };
+
+// One line of the worksheet dialog: a parameter, its value line and whether it passed.
+struct HemaSheetLine {
+    QString name;
+    QString values;
+    bool pass = false;
+    bool operator==(const HemaSheetLine &) const = default;
+};
+
+class HistoryPageState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 k90DaysMs = 7776000000;
+    static constexpr qint64 k180DaysMs = 15552000000;
+
+    explicit HistoryPageState(QObject *parent = nullptr);
+
+    // The screen over which dialogs and snack bars open.
+    QPointer<QWidget> view;
+
+    ControlsRepository &repo();
+    HematologyRepository &hemaRepo();
+
+    QString tab = QStringLiteral("biochem");
+    std::vector<ControlMaterial> materials;
+    std::vector<ControlLot> lots;
+    std::vector<Analyte> analytes;
+    std::optional<ControlMaterial> material;
+    std::optional<ControlLot> lot;
+    std::optional<Analyte> analyte;
+    RangePreset preset = RangePreset::thisMonth;
+    std::vector<Entry> entries;
+    sqlite::Rows violations;
+    StatResult stats;
+    bool loading = false;
+    std::vector<HemaWorksheetRow> hemaSheets;
+
+    QCoro::Task<> loadMaterials();
+    QCoro::Task<> loadHema();
+    QCoro::Task<> onMaterial(std::optional<ControlMaterial> chosen);
+    // Reads the entries and violations of the selection, holding its lot and analyte meanwhile,
+    // so that no evaluation is seen half done. Only the newest reload stores what it read.
+    QCoro::Task<> reload();
+    void setTab(const QString &name);
+    void selectLot(const ControlLot &chosen);
+    void selectAnalyte(const Analyte &chosen);
+    void setPreset(RangePreset chosen);
+
+    QCoro::Task<> archiveLot();
+    QCoro::Task<> unarchiveLot();
+    QCoro::Task<> viewHema(HemaWorksheetRow row);
+    QCoro::Task<> deleteHema(qint64 id);
+
+    bool isAdmin() const;
+    bool anyExcluded() const;
+    // (from, to) of the preset at the moment now; both ends inclusive.
+    static std::pair<std::optional<qint64>, std::optional<qint64>> range(RangePreset preset, qint64 now);
+    std::pair<std::optional<qint64>, std::optional<qint64>> range() const;
+    // The rules of the violations of this entry that carry the entry's own verdict.
+    QStringList rulesFor(const Entry &entry) const;
+
+    static QString presetLabel(RangePreset preset);
+    static QString lotLabel(const ControlLot &lot);
+    // "tn=… meanD=… SD=…", "CV=…٪ Mean=… SD=…" or "SD=… 2SD=…", "-" for a missing value.
+    static QString hemaValueLine(const QString &testType, const nlohmann::ordered_json &result);
+    // The dialog's lines of a stored summary (empty text: no lines); none when the summary is not
+    // a JSON object of objects, and then the dialog does not open.
+    static std::optional<std::vector<HemaSheetLine>> hemaLines(const QString &testType, const QString &summary);
+    // The name in the worksheet list and the dialog's title.
+    static QString hemaListName(const HemaWorksheetRow &row);
+    static QString hemaDialogTitle(const QString &testType);
+    static QString adminOnlyNotice();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void clearResults();
+    void snack(const QString &text, std::optional<QColor> color = std::nullopt);
+
+    ControlsRepository *m_repo = nullptr;
+    HematologyRepository *m_hemaRepo = nullptr;
+    quint64 m_reloadSeq = 0;
+};
+
+} // namespace qc
