@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/utils/clock.h"
+#include "core/utils/text.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
@@ -22,11 +23,9 @@
 namespace qc::test {
 
 // Without the direction marks that keep numbers in order inside right-to-left lines.
-inline QString plainText(QString text)
+inline QString plainText(const QString &text)
 {
-    text.remove(QChar(0x2066));
-    text.remove(QChar(0x2069));
-    return text;
+    return withoutDirectionMarks(text);
 }
 
 class HemaUiTest : public ::testing::Test {
@@ -89,7 +88,7 @@ protected:
             if (auto *label = qobject_cast<QLabel *>(w))
                 out << plainText(label->text());
             else if (auto *badge = qobject_cast<StatusBadge *>(w))
-                out << badge->label();
+                out << plainText(badge->label());
         }
         return out;
     }

@@ -133,7 +133,7 @@ TEST_F(WorksheetTabTest, SaveLoadEditAndDelete)
     ASSERT_EQ(listed.size(), 2);
     for (QWidget *row : listed)
         EXPECT_FALSE(row->property("editing").toBool());
-    EXPECT_EQ(listed[1]->findChild<QLabel *>(QStringLiteral("historyLabel"))->text(),
+    EXPECT_EQ(test::plainText(listed[1]->findChild<QLabel *>(QStringLiteral("historyLabel"))->text()),
               QStringLiteral("1 فروردین 1403 - 09:05"));
 
     // Load the older one, change it and save: same row, creation time kept.

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
+#include "core/utils/text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/widget_pieces.h"
@@ -89,7 +90,7 @@ AppCard *adviceCard(const HemaAdvice &advice, QWidget *parent)
 QString historyLabel(const HemaWorksheetRow &row)
 {
     if (row.createdAt)
-        return JalaliUtils::formatDateTime(*row.createdAt);
+        return rtlLine(JalaliUtils::formatDateTime(*row.createdAt));
     return row.title.value_or(QString());
 }
 

@@ -35,7 +35,7 @@ AppCard *historySection(std::optional<qint64> editingId, const std::function<voi
                         const std::function<void(const HemaWorksheetRow &)> &onLoad,
                         const std::vector<HemaWorksheetRow> &rows, QWidget *parent);
 
-// The label of a history row: its creation time, else its title, else "".
+// The label of a history row: its creation time (read right to left), else its title, else "".
 QString historyLabel(const HemaWorksheetRow &row);
 
 } // namespace qc

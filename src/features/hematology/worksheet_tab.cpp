@@ -7,6 +7,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/scroll_keeper.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
@@ -75,6 +76,7 @@ WorksheetTab::WorksheetTab(std::unique_ptr<WorksheetTabState> state, QWidget *pa
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new ScrollKeeper(this);
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("pageContent"));
     m_column = new QVBoxLayout(content);
@@ -95,8 +97,11 @@ WorksheetTab::WorksheetTab(std::unique_ptr<WorksheetTabState> state, QWidget *pa
         setTextStyle(name, TextStyle::titleMedium);
         name->setFixedWidth(kNameColumn);
         // Level with the fields, below the room their floating labels take.
-        name->setContentsMargins(0, kNameTop, 0, 0);
-        row->addWidget(name, 0, Qt::AlignTop);
+        auto *nameColumn = new QVBoxLayout;
+        nameColumn->addSpacing(kNameTop);
+        nameColumn->addWidget(name);
+        nameColumn->addStretch(1);
+        row->addLayout(nameColumn);
         for (int side = 0; side < 2; ++side) {
             const WorksheetTabState::Field spec = m_state->field(side);
             auto *f = new TextField(spec.label, {}, card);

@@ -1,6 +1,7 @@
 #include "features/hematology/worksheet_tab_state.h"
 
 #include "core/utils/numbers.h"
+#include "core/utils/text.h"
 #include "features/hematology/hema_test_types.h"
 
 #include <nlohmann/json.hpp>
@@ -14,19 +15,14 @@ namespace {
 constexpr int kMinReplicateValues = 20;
 
 // Numbers, Latin words and "=" inside the right-to-left line read in their own order.
-QString ltr(const QString &text)
-{
-    return QChar(0x2066) + text + QChar(0x2069);
-}
-
 ResultItem plain(const QString &text)
 {
-    return {ltr(text), ResultItem::Kind::plain};
+    return {ltrSpan(text), ResultItem::Kind::plain};
 }
 
 ResultItem emphasis(const QString &text)
 {
-    return {ltr(text), ResultItem::Kind::emphasis};
+    return {ltrSpan(text), ResultItem::Kind::emphasis};
 }
 
 } // namespace
@@ -50,7 +46,7 @@ TBrittinTabState::TBrittinTabState(TBrittinConfig config, QString testType)
                         QStringLiteral("تصدیق کالیبراسیون CBC با %1 نمونه در دو روز. برای هر پارامتر مقادیر روز اول و "
                                        "روز دوم را وارد کنید (با فاصله جدا شوند). قبولی وقتی است که %2.")
                             .arg(QString::number(config.samples),
-                                 ltr(QStringLiteral("tn ≤ ") + Numbers::fixed(config.criticalT, 2))),
+                                 ltrSpan(QStringLiteral("tn ≤ ") + Numbers::fixed(config.criticalT, 2))),
                         {QStringLiteral("روز اول"), "day1", 1, false}, {QStringLiteral("روز دوم"), "day2", 1, false}),
       config(config)
 {
@@ -76,7 +72,7 @@ ParamView TBrittinTabState::view(std::size_t, const QString &first, const QStrin
         return v;
     v.items = {
         plain(QStringLiteral("n=") + QString::number(r.n)),
-        {QStringLiteral("میانگین ") + ltr(QStringLiteral("d=") + Numbers::fixed(r.meanD, 3)), ResultItem::Kind::plain},
+        {QStringLiteral("میانگین ") + ltrSpan(QStringLiteral("d=") + Numbers::fixed(r.meanD, 3)), ResultItem::Kind::plain},
         plain(QStringLiteral("SD=") + Numbers::fixed(r.sd, 3)),
         // A shift without spread has no finite tn.
         emphasis(QStringLiteral("tn=") + (r.tnUnbounded() ? QStringLiteral("∞") : Numbers::fixed(r.tn, 3))),
@@ -92,8 +88,9 @@ ParamView TBrittinTabState::view(std::size_t, const QString &first, const QStrin
 DuplicateCbcTabState::DuplicateCbcTabState()
     : WorksheetTabState(hemaTestType::duplicate, hemaDuplicateTitle(),
                         QStringLiteral("مطابق فرم Duplicate: هر هفته چند نمونه CBC دوتایی خوانده می\u200cشود. مقادیر "
-                                       "«نمونه اول» و «نمونه دوم» را به\u200cترتیب وارد کنید. d=|نمونه۱−نمونه۲|، "
-                                       "SD=√(Σd²/2n) و اگر اختلاف بیش از ۲SD باشد احتمال خطای تصادفی وجود دارد."),
+                                       "«نمونه اول» و «نمونه دوم» را به\u200cترتیب وارد کنید. %1، %2 و اگر اختلاف بیش از "
+                                       "۲SD باشد احتمال خطای تصادفی وجود دارد.")
+                            .arg(ltrSpan(QStringLiteral("d=|نمونه۱−نمونه۲|")), ltrSpan(QStringLiteral("SD=√(Σd²/2n)"))),
                         {QStringLiteral("نمونه اول"), "run1", 1, false}, {QStringLiteral("نمونه دوم"), "run2", 1, false})
 {
 }
@@ -121,7 +118,7 @@ ParamView DuplicateCbcTabState::view(std::size_t, const QString &first, const QS
     };
     const qsizetype flagged = r.flags.count(true);
     if (flagged > 0)
-        v.items.append({QString::number(flagged) + QStringLiteral(" نمونه خارج از حد"), ResultItem::Kind::alert});
+        v.items.append({rtlLine(QString::number(flagged) + QStringLiteral(" نمونه خارج از حد")), ResultItem::Kind::alert});
     v.pass = r.pass;
     v.passText = QStringLiteral("قبول");
     v.failText = QStringLiteral("مردود");
@@ -137,7 +134,7 @@ ReplicateCbcTabState::ReplicateCbcTabState()
                                        "CV٪ کمتر از حد مجاز باشد. حد CV٪ هر پارامتر را خودتان تعیین کنید؛ مقدار "
                                        "واردشده برای دفعات بعد ذخیره می\u200cشود."),
                         {QStringLiteral("مقادیر تکرار"), "values", 1, false},
-                        {QStringLiteral("حد CV٪"), "acceptableCv", 0, true})
+                        {QStringLiteral("حد ") + ltrSpan(QStringLiteral("CV٪")), "acceptableCv", 0, true})
 {
 }
 
@@ -163,13 +160,13 @@ ParamView ReplicateCbcTabState::view(std::size_t param, const QString &values, c
         return v;
     v.items = {
         plain(QStringLiteral("n=") + QString::number(r.n)),
-        {QStringLiteral("میانگین=") + ltr(Numbers::fixed(r.mean, 2)), ResultItem::Kind::plain},
+        {QStringLiteral("میانگین=") + ltrSpan(Numbers::fixed(r.mean, 2)), ResultItem::Kind::plain},
         plain(QStringLiteral("SD=") + Numbers::fixed(r.sd, 3)),
         emphasis(QStringLiteral("CV=") + Numbers::fixed(r.cv, 2) + QStringLiteral("٪")),
     };
     v.pass = r.pass;
     v.passText = QStringLiteral("دقت قابل قبول");
-    v.failText = QStringLiteral("CV خارج از حد");
+    v.failText = rtlLine(QStringLiteral("CV خارج از حد"));
     if (r.n < kMinReplicateValues)
         v.shortCount = r.n;
     return v;
