@@ -75,6 +75,21 @@ TEST(ChartGeometry, NearestPointWithinTheRadius)
     EXPECT_EQ(nearestPoint({}, QPointF(0, 0), 14), std::nullopt);
 }
 
+TEST(ChartGeometry, ColumnExtremesKeepWhatEachPixelColumnShows)
+{
+    // One point a column: unchanged.
+    const QPolygonF sparse{{0, 5}, {1.5, 7}, {3, 2}};
+    EXPECT_EQ(columnExtremes(sparse), sparse);
+    // Column 0 holds five points: first, lowest value (largest y), highest, last in line order.
+    const QPolygonF dense{{0.1, 5}, {0.3, 1}, {0.5, 9}, {0.7, 4}, {0.9, 6}, {1.2, 3}};
+    EXPECT_EQ(columnExtremes(dense), (QPolygonF{{0.1, 5}, {0.3, 1}, {0.5, 9}, {0.9, 6}, {1.2, 3}}));
+    // The lowest before the highest keeps that order.
+    EXPECT_EQ(columnExtremes(QPolygonF{{0.1, 5}, {0.2, 9}, {0.3, 1}, {0.4, 5}}),
+              (QPolygonF{{0.1, 5}, {0.2, 9}, {0.3, 1}, {0.4, 5}}));
+    EXPECT_TRUE(columnExtremes(QPolygonF()).isEmpty());
+    EXPECT_EQ(columnExtremes(QPolygonF{{2, 2}}).size(), 1);
+}
+
 TEST(ChartGeometry, MonotoneCurvePassesThroughThePointsAndNeverOvershoots)
 {
     const std::vector<std::vector<QPointF>> series{

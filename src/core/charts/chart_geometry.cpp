@@ -79,6 +79,50 @@ std::optional<int> nearestPoint(const std::vector<QPointF> &points, QPointF pos,
     return best;
 }
 
+QPolygonF columnExtremes(const QPolygonF &line)
+{
+    QPolygonF out;
+    if (line.isEmpty())
+        return out;
+    const auto append = [&out](QPointF p) {
+        if (out.isEmpty() || out.back() != p)
+            out.append(p);
+    };
+    QPointF first, last, low, high;
+    qsizetype lowAt = 0, highAt = 0;
+    const auto flush = [&] {
+        append(first);
+        append(lowAt <= highAt ? low : high);
+        append(lowAt <= highAt ? high : low);
+        append(last);
+    };
+    double column = std::floor(line.front().x());
+    first = last = low = high = line.front();
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        const QPointF p = line[i];
+        const double c = std::floor(p.x());
+        if (c != column) {
+            flush();
+            column = c;
+            first = last = low = high = p;
+            lowAt = highAt = i;
+            continue;
+        }
+        last = p;
+        // Pixels grow downwards: the lowest value has the largest y.
+        if (p.y() > low.y()) {
+            low = p;
+            lowAt = i;
+        }
+        if (p.y() < high.y()) {
+            high = p;
+            highAt = i;
+        }
+    }
+    flush();
+    return out;
+}
+
 std::vector<CubicSegment> monotoneCurve(const std::vector<QPointF> &p)
 {
     std::vector<CubicSegment> out;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 
@@ -45,6 +46,12 @@ private:
 
 // The index of the point nearest to pos by straight-line distance, when it lies within radius.
 std::optional<int> nearestPoint(const std::vector<QPointF> &points, QPointF pos, double radius);
+
+// A line in pixels (x in drawing order, mostly rising) cut down to what can be seen: per pixel
+// column its first, lowest, highest and last point, in their order along the line, so that the
+// drawn line covers the same pixels as the whole one. A point equal to the one before is left
+// out; a line with one point a column comes back unchanged.
+QPolygonF columnExtremes(const QPolygonF &line);
 
 // One cubic Bezier piece of a curve: from start through two control points to end.
 struct CubicSegment {

@@ -1,5 +1,6 @@
 #include "features/biochemistry/lj_chart_model.h"
 
+#include "core/charts/chart_geometry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
 #include "features/biochemistry/biochem_service.h"
@@ -244,47 +245,11 @@ LjVisible LjChartModel::visible(const QRectF &plot) const
     out.crosses = notConfirmedSeries();
     const double columns = std::max(1.0, plot.width());
 
-    if (double(included.size()) <= 2 * columns) {
-        out.line.reserve(qsizetype(included.size()));
-        for (int i : included)
-            out.line.append(pointPosition(i, plot));
-    } else {
-        // Per pixel column: the first, the lowest, the highest and the last point, in the order of
-        // the results, so that the drawn line covers the same pixels as the full one.
-        long column = std::numeric_limits<long>::min();
-        QPointF first, last, low, high;
-        int lowAt = 0, highAt = 0;
-        auto flush = [&] {
-            out.line.append(first);
-            const bool lowFirst = lowAt <= highAt;
-            out.line.append(lowFirst ? low : high);
-            out.line.append(lowFirst ? high : low);
-            out.line.append(last);
-        };
-        for (int i : included) {
-            const QPointF p = pointPosition(i, plot);
-            const long c = long(std::floor(p.x()));
-            if (c != column) {
-                if (column != std::numeric_limits<long>::min())
-                    flush();
-                column = c;
-                first = last = low = high = p;
-                lowAt = highAt = i;
-                continue;
-            }
-            last = p;
-            // Pixels grow downwards: the lowest value has the largest y.
-            if (p.y() > low.y()) {
-                low = p;
-                lowAt = i;
-            }
-            if (p.y() < high.y()) {
-                high = p;
-                highAt = i;
-            }
-        }
-        flush();
-    }
+    out.line.reserve(qsizetype(included.size()));
+    for (int i : included)
+        out.line.append(pointPosition(i, plot));
+    if (double(included.size()) > 2 * columns)
+        out.line = charts::columnExtremes(out.line);
 
     if (double(included.size()) <= columns) {
         out.dots = included;

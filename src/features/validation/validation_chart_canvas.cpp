@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QTextOption>
 
 #include <cmath>
@@ -92,6 +93,22 @@ void paintTitles(QPainter &p, const ValidationChartModel &m, const QRectF &plot,
     p.restore();
 }
 
+// One dot, drawn once and stamped at every point: thousands of anti-aliased outlined circles
+// would cost a frame's time.
+QPixmap dotStamp(const QColor &fill, qreal dpr)
+{
+    const double side = 2 * (kDotRadius + kDotRim);
+    QPixmap pixmap(QSize(int(std::ceil(side * dpr)), int(std::ceil(side * dpr))));
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, kDotRim));
+    p.setBrush(fill);
+    p.drawEllipse(QPointF(side / 2, side / 2), kDotRadius, kDotRadius);
+    return pixmap;
+}
+
 } // namespace
 
 ValidationChartCanvas::ValidationChartCanvas(ValidationChartModel model, QWidget *parent)
@@ -148,18 +165,22 @@ void ValidationChartCanvas::paintEvent(QPaintEvent *)
     }
 
     const std::vector<QPointF> &data = shown.data();
-    if (shown.connected() && data.size() >= 2) {
-        QPainterPath path(map.toPixel(data.front()));
-        for (size_t i = 1; i < data.size(); ++i)
-            path.lineTo(map.toPixel(data[i]));
-        p.setPen(QPen(shown.dataColor(), kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
-    }
-    p.setPen(QPen(Qt::white, kDotRim));
-    p.setBrush(shown.dataColor());
+    QPolygonF pixels;
+    pixels.reserve(qsizetype(data.size()));
     for (QPointF d : data)
-        p.drawEllipse(map.toPixel(d), kDotRadius, kDotRadius);
+        pixels.append(map.toPixel(d));
+    if (shown.connected() && pixels.size() >= 2) {
+        p.setPen(QPen(shown.dataColor(), kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // In short pieces: one long self-crossing outline is far slower to fill than many short ones.
+        const QPolygonF line = charts::columnExtremes(pixels);
+        constexpr qsizetype kPiece = 8;
+        for (qsizetype start = 0; start + 1 < line.size(); start += kPiece)
+            p.drawPolyline(line.constData() + start, int(std::min(kPiece + 1, line.size() - start)));
+    }
+    const QPixmap dot = dotStamp(shown.dataColor(), p.device()->devicePixelRatioF());
+    const QPointF half(kDotRadius + kDotRim, kDotRadius + kDotRim);
+    for (QPointF d : pixels)
+        p.drawPixmap(d - half, dot);
 
     paintTickLabels(p, shown, map);
     paintTitles(p, shown, plot, area);

@@ -57,6 +57,15 @@ double niceStepOf(Range r)
     return charts::niceStep(r.hi - r.lo, kTickParts);
 }
 
+// Every dilution has its label; a list far longer than any plate gets one every few dilutions
+// (a whole 1-2-5 step), so that the labels and grid still reach the last one.
+double elisaXStep(Range r)
+{
+    constexpr double kEveryDilution = 50;
+    const double span = r.hi - r.lo;
+    return span <= kEveryDilution ? 1.0 : std::max(1.0, charts::niceStep(span, 20));
+}
+
 } // namespace
 
 const QColor ValidationChartModel::kDataColor{0x25, 0x63, 0xEB};
@@ -198,7 +207,7 @@ std::vector<double> ValidationChartModel::xTicks() const
     if (isEmpty())
         return {};
     if (m_elisa)
-        return charts::ticks(m_x.lo, m_x.hi, 1.0);
+        return charts::ticks(m_x.lo, m_x.hi, elisaXStep(m_x));
     return charts::ticks(m_x.lo, m_x.hi, niceStepOf(m_x));
 }
 
