@@ -3,6 +3,7 @@
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/fade_slide_in.h"
@@ -167,7 +168,9 @@ DashboardPage::DashboardPage(QWidget *parent) : QWidget(parent)
     auto *head = new QHBoxLayout;
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
-    m_greeting = styledLabel(QString(), TextStyle::displayMedium, content);
+    // The greeting holds the user's name: cut with "…" when long, so the page never scrolls sideways.
+    m_greeting = new ElidedLabel(QString(), content);
+    setTextStyle(m_greeting, TextStyle::displayMedium);
     m_greeting->setObjectName(QStringLiteral("greeting"));
     lines->addWidget(m_greeting);
     m_date = styledLabel(QString(), TextStyle::bodyMedium, content);

@@ -14,6 +14,8 @@ class QVBoxLayout;
 
 namespace qc {
 
+class ElidedLabel;
+
 class AppCard;
 class CvTrendChart;
 class StatCard;
@@ -55,7 +57,7 @@ private:
 
     DashboardPageState *m_state = nullptr;
     QScrollArea *m_scroll = nullptr;
-    QLabel *m_greeting = nullptr;
+    ElidedLabel *m_greeting = nullptr;
     QLabel *m_date = nullptr;
     QPushButton *m_refresh = nullptr;
     QWidget *m_ring = nullptr;

@@ -1,5 +1,6 @@
 #include "features/settings/lab_name_row.h"
 
+#include "core/widgets/elided_label.h"
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
@@ -33,9 +34,8 @@ LabNameRow::LabNameRow(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("LabNameRow"));
     m_icon = new QLabel(this);
     m_icon->setFixedSize(20, 20);
-    m_text = new QLabel(this);
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
+    // A long laboratory name is cut with "…" (whole in the tooltip), so the button stays in view.
+    m_text = new ElidedLabel(QString(), this);
     setTextStyle(m_text, TextStyle::bodySmall);
     m_button = new QPushButton(this);
     m_button->setProperty("variant", QStringLiteral("text"));
@@ -98,5 +98,7 @@ void LabNameRow::editName()
             self->m_editing = false;
     }(QPointer<LabNameRow>(this));
 }
+
+QLabel *LabNameRow::textLabel() const { return m_text; }
 
 } // namespace qc

@@ -9,6 +9,8 @@ class QPushButton;
 
 namespace qc {
 
+class ElidedLabel;
+
 class LabNameRow : public QWidget {
     Q_OBJECT
 public:
@@ -16,7 +18,7 @@ public:
 
     // True while it shows the amber "no name yet" reminder.
     bool showsReminder() const { return m_reminder; }
-    QLabel *textLabel() const { return m_text; }
+    QLabel *textLabel() const;
     QPushButton *button() const { return m_button; }
 
 protected:
@@ -28,7 +30,7 @@ private:
     void editName();
 
     QLabel *m_icon = nullptr;
-    QLabel *m_text = nullptr;
+    ElidedLabel *m_text = nullptr;
     QPushButton *m_button = nullptr;
     bool m_reminder = true;
     bool m_loaded = false;
