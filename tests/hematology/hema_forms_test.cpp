@@ -117,6 +117,18 @@ TEST(HemaForms, WriterRefusesNumbersJsonCannotHold)
                  JsonEncodeError);
 }
 
+TEST(HemaForms, UnboundedTnOfAStoredEntry)
+{
+    const ordered_json summary =
+        HemaForms::tBrittinSummary(TBrittinConfig::fiveSamples(), texts({{"WBC", "7 8 9"}, {"RBC", "1 2"}, {"Hb", "5 5"}}),
+                                   texts({{"WBC", "6 7 8"}, {"RBC", "1 4"}, {"Hb", "5 5"}}));
+    EXPECT_TRUE(HemaForms::tnUnbounded(summary["WBC"]));   // the same shift: fails with tn 0
+    EXPECT_FALSE(HemaForms::tnUnbounded(summary["RBC"]));  // a spread
+    EXPECT_FALSE(HemaForms::tnUnbounded(summary["Hb"]));   // no difference: passes
+    EXPECT_FALSE(HemaForms::tnUnbounded(summary["Plt"]));  // empty
+    EXPECT_FALSE(HemaForms::tnUnbounded(ordered_json::parse(R"({"pass":"false","tn":0})")));
+}
+
 TEST(HemaTestTypes, LabelsAndTitles)
 {
     EXPECT_EQ(hemaTestTypeLabels().value(QStringLiteral("tbritin5")), QStringLiteral("T-Brittin 5"));

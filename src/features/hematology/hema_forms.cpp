@@ -117,6 +117,16 @@ ordered_json HemaForms::duplicateSummary(const CbcTexts &run1, const CbcTexts &r
     });
 }
 
+bool HemaForms::tnUnbounded(const ordered_json &entry)
+{
+    if (!entry.is_object())
+        return false;
+    const auto pass = entry.find("pass");
+    const auto tn = entry.find("tn");
+    return pass != entry.end() && pass->is_boolean() && !pass->get<bool>() && tn != entry.end() && tn->is_number()
+        && tn->get<double>() == 0.0;
+}
+
 QString HemaForms::write(const ordered_json &value)
 {
     requireFinite(value);

@@ -45,6 +45,10 @@ public:
     // Per parameter {"sd","twoSd","pass"}.
     static nlohmann::ordered_json duplicateSummary(const CbcTexts &run1, const CbcTexts &run2);
 
+    // A stored T-Brittin entry whose days differ by the same non-zero amount in every pair: it
+    // fails with tn 0 on record, and its tn is shown as "∞".
+    static bool tnUnbounded(const nlohmann::ordered_json &entry);
+
     // Compact text, non-ASCII as itself. Throws JsonEncodeError for a NaN or an infinity
     // anywhere in the value (the encoder would write null for it).
     static QString write(const nlohmann::ordered_json &value);

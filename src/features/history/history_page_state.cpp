@@ -10,6 +10,7 @@
 #include "core/widgets/widget_pieces.h"
 #include "features/auth/session_controller.h"
 #include "features/biochemistry/evaluation_gate.h"
+#include "features/hematology/hema_forms.h"
 #include "features/hematology/hema_recommendations.h"
 #include "features/hematology/hema_test_types.h"
 #include "features/hematology/hematology_repository.h"
@@ -355,7 +356,8 @@ QString HistoryPageState::hemaValueLine(const QString &testType, const nlohmann:
                QStringLiteral("  SD=") + valueOf(r, "sd");
     if (testType == QLatin1String("duplicate"))
         return QStringLiteral("SD=") + valueOf(r, "sd") + QStringLiteral("  2SD=") + valueOf(r, "twoSd");
-    return QStringLiteral("tn=") + valueOf(r, "tn") + QStringLiteral("  meanD=") + valueOf(r, "meanD") +
+    const QString tn = HemaForms::tnUnbounded(r) ? QStringLiteral("∞") : valueOf(r, "tn");
+    return QStringLiteral("tn=") + tn + QStringLiteral("  meanD=") + valueOf(r, "meanD") +
            QStringLiteral("  SD=") + valueOf(r, "sd");
 }
 

@@ -9,6 +9,7 @@
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
 #include "features/biochemistry/lj_chart_model.h"
+#include "features/hematology/hema_forms.h"
 #include "features/hematology/hema_recommendations.h"
 
 #include <QCoroFuture>
@@ -451,7 +452,8 @@ PdfBlocks ReportService::hemaSection(const HemaReportItem &item)
                 rows.append({name, field(entry, "sd"), field(entry, "twoSd"),
                              passes(entry) ? QStringLiteral("قبول") : QStringLiteral("مردود")});
             } else {
-                rows.append({name, field(entry, "meanD"), field(entry, "sd"), field(entry, "tn"),
+                const QString tn = HemaForms::tnUnbounded(entry) ? QStringLiteral("∞") : field(entry, "tn");
+                rows.append({name, field(entry, "meanD"), field(entry, "sd"), tn,
                              passes(entry) ? QStringLiteral("تأیید") : QStringLiteral("مردود")});
             }
         }
