@@ -5,10 +5,13 @@
 #include "features/biochemistry/analyte_detail_panel.h"
 #include "features/biochemistry/biochem_page.h"
 #include "features/biochemistry/biochem_page_state.h"
+#include "features/biochemistry/corrective_action_fields.h"
+#include "features/biochemistry/violation_dialog.h"
 #include "support/biochem_fixture.h"
 #include "support/form_fixture.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -123,4 +126,37 @@ TEST_F(PanelRules, LongNamesLeaveEveryButtonInsideTheWindow)
         EXPECT_GT(checked, 5);
         EXPECT_LE(panel->saveButton()->mapTo(page.get(), QPoint(panel->saveButton()->width(), 0)).x(), window.right() + 1);
     }
+}
+
+// In a low window the confirmation dialog fits, and "عدم تأیید" without an action brings its
+// message and the field it is about into view, with the field ready for typing.
+TEST_F(PanelRules, TheMissingActionMessageIsSeenInASmallWindow)
+{
+    f.signInAdmin();
+    const qint64 m = f.makeMaterial();
+    const ControlLot lot = f.makeLot(m);
+    const Analyte a = f.makeAnalyte(m);
+    f.manualProfile(lot, a);
+    AnalyteDetail *panel = openPanel(900, 400);
+    ASSERT_TRUE(panel);
+    panel->valueField()->setText(QStringLiteral("107"));
+    Started<bool> adding(ended(panel->state().addEntry()));
+    auto *dialog = waitForDialog<ViolationConfirmDialog>();
+    ASSERT_TRUE(dialog);
+    settle();
+    EXPECT_LE(dialog->height(), page->height());
+    dialog->rejectButton()->click();
+    settle();
+    auto *body = dialog->findChild<QScrollArea *>(QStringLiteral("sheetBody"));
+    ASSERT_TRUE(body);
+    ASSERT_GT(body->verticalScrollBar()->maximum(), 0); // the body does scroll
+    const QRect seen = body->viewport()->rect();
+    for (QWidget *w : std::initializer_list<QWidget *>{dialog->errorLabel(), dialog->actionFields()->textField()}) {
+        ASSERT_TRUE(w->isVisible());
+        const QRect r(w->mapTo(body->viewport(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(seen.contains(r)) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(dialog->focusWidget(), dialog->actionFields()->textField());
+    dialog->cancelButton()->click();
+    ASSERT_TRUE(adding.waitDone());
 }
