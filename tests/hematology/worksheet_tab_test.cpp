@@ -297,10 +297,11 @@ TEST_F(WorksheetTabTest, TBrittinExplanationNamesItsOwnConfiguration)
                              "شوند). قبولی وقتی است که tn ≤ ")
             + QLatin1String(t) + QLatin1Char('.');
     };
-    EXPECT_EQ(test::plainText(TBrittinTabState(TBrittinConfig::fiveSamples(), "tbritin5").explanation()),
-              text("5", "2.78"));
-    EXPECT_EQ(test::plainText(TBrittinTabState(TBrittinConfig::tenSamples(), "tbritin10").explanation()),
-              text("10", "2.26"));
+    const auto shown = [](const TBrittinTabState &st) {
+        return test::plainText(st.explanation()).replace(QChar(0x00A0), QLatin1Char(' '));
+    };
+    EXPECT_EQ(shown(TBrittinTabState(TBrittinConfig::fiveSamples(), "tbritin5")), text("5", "2.78"));
+    EXPECT_EQ(shown(TBrittinTabState(TBrittinConfig::tenSamples(), "tbritin10")), text("10", "2.26"));
 }
 
 TEST_F(WorksheetTabTest, AdviceFollowsTheSheet)

@@ -42,11 +42,12 @@ QString WorksheetTabState::message(int, const QString &text) const
 // ---- T-Brittin ---------------------------------------------------------------
 
 TBrittinTabState::TBrittinTabState(TBrittinConfig config, QString testType)
+    // The rule is kept on one line (no break at its blanks) so that it reads whole.
     : WorksheetTabState(std::move(testType), hemaTBrittinTitle(config),
                         QStringLiteral("تصدیق کالیبراسیون CBC با %1 نمونه در دو روز. برای هر پارامتر مقادیر روز اول و "
                                        "روز دوم را وارد کنید (با فاصله جدا شوند). قبولی وقتی است که %2.")
                             .arg(QString::number(config.samples),
-                                 ltrSpan(QStringLiteral("tn ≤ ") + Numbers::fixed(config.criticalT, 2))),
+                                 ltrSpan(QStringLiteral("tn\u00A0≤\u00A0") + Numbers::fixed(config.criticalT, 2))),
                         {QStringLiteral("روز اول"), "day1", 1, false}, {QStringLiteral("روز دوم"), "day2", 1, false}),
       config(config)
 {
