@@ -210,17 +210,10 @@ std::vector<int> LjChartModel::xTicks() const
 
 std::vector<double> LjChartModel::yGrid() const
 {
-    std::vector<double> out;
     const double range = m_yMax - m_yMin;
     if (isEmpty() || !(range > 0) || !std::isfinite(range))
-        return out;
-    const double raw = range / 6.0;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    const double residual = raw / magnitude;
-    const double step = (residual < 1.5 ? 1.0 : residual < 3.0 ? 2.0 : residual < 7.0 ? 5.0 : 10.0) * magnitude;
-    for (double k = std::ceil(m_yMin / step); k * step <= m_yMax && out.size() < 100; k += 1.0)
-        out.push_back(k * step);
-    return out;
+        return {};
+    return charts::ticks(m_yMin, m_yMax, charts::niceStep(range, 6));
 }
 
 QPointF LjChartModel::toPixel(double x, double y, const QRectF &plot) const
@@ -278,18 +271,12 @@ std::vector<int> LjChartModel::touchedPoints(QPointF pos, const QRectF &plot, do
     if (isEmpty())
         return out;
     for (const std::vector<int> &series : {includedSeries(), notConfirmedSeries()}) {
-        int best = -1;
-        double bestDistance = std::numeric_limits<double>::infinity();
-        for (int i : series) {
-            const QPointF d = pointPosition(i, plot) - pos;
-            const double distance = std::hypot(d.x(), d.y());
-            if (distance <= radius && distance < bestDistance) {
-                best = i;
-                bestDistance = distance;
-            }
-        }
-        if (best >= 0)
-            out.push_back(best);
+        std::vector<QPointF> pixels;
+        pixels.reserve(series.size());
+        for (int i : series)
+            pixels.push_back(pointPosition(i, plot));
+        if (const std::optional<int> nearest = charts::nearestPoint(pixels, pos, radius))
+            out.push_back(series[size_t(*nearest)]);
     }
     return out;
 }
