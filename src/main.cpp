@@ -24,7 +24,8 @@ QString failureText(const QString &path, const std::exception &e)
 {
     QString text = QStringLiteral("پایگاه داده باز نشد و برنامه بسته می‌شود.\n\n");
     if (!path.isEmpty())
-        text += QStringLiteral("پرونده: ") + path + QStringLiteral("\n\n");
+        // The path reads left to right inside the right-to-left text.
+        text += QStringLiteral("پرونده: \u2066") + path + QStringLiteral("\u2069\n\n");
     return text + QString::fromUtf8(e.what());
 }
 
