@@ -312,7 +312,8 @@ TEST(ChartDecimation, DrawsWhatCanBeSeen)
         many.push_back(pt(100 + std::sin(i * 0.37) * 5 + (i == 12345 ? 30 : 0), i % 211 == 0, i % 97 == 5));
     const LjChartModel dense(many, 100, 2);
     const LjVisible seen = dense.visible(plot);
-    EXPECT_LE(seen.line.size(), 4 * 402);
+    EXPECT_TRUE(seen.line.isEmpty());
+    EXPECT_LE(seen.strokes.size(), size_t(2 * 402));
     // Every pixel column spans the same heights as the full line's points in it.
     std::map<long, std::pair<double, double>> full, drawn;
     auto widen = [](std::map<long, std::pair<double, double>> &m, QPointF p) {
@@ -322,9 +323,16 @@ TEST(ChartDecimation, DrawsWhatCanBeSeen)
     };
     for (int i : dense.includedSeries())
         widen(full, dense.pointPosition(i, plot));
-    for (const QPointF &p : seen.line)
-        widen(drawn, p);
+    for (const QLineF &stroke : seen.strokes) {
+        widen(drawn, stroke.p1());
+        widen(drawn, stroke.p2());
+    }
     EXPECT_EQ(drawn, full);
+    // The strokes join up: each begins where the one before it ends, or in the same column.
+    for (size_t k = 1; k < seen.strokes.size(); ++k)
+        EXPECT_TRUE(seen.strokes[k].p1() == seen.strokes[k - 1].p2() ||
+                    std::floor(seen.strokes[k].p1().x()) == std::floor(seen.strokes[k - 1].p2().x()))
+            << k;
 
     std::set<int> dots(seen.dots.begin(), seen.dots.end());
     for (int i : dense.includedSeries()) {

@@ -5,6 +5,8 @@
 #include "core/theme/app_theme.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPixmap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -113,15 +115,40 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
 
     // The series, only as much of it as can be seen.
     const LjVisible visible = shown.visible(plot);
-    if (visible.line.size() > 1) {
-        p.setPen(QPen(colors::primary, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colors::primary, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    if (visible.line.size() > 1)
         p.drawPolyline(visible.line);
-    }
-    p.setPen(QPen(Qt::white, kDotRim));
-    for (int i : visible.dots) {
-        p.setBrush(shown.points()[i].color);
-        p.drawEllipse(shown.pointPosition(i, plot), kDotRadius, kDotRadius);
+    if (!visible.strokes.empty())
+        p.drawLines(visible.strokes.data(), int(visible.strokes.size()));
+    if (visible.strokes.empty()) {
+        p.setPen(QPen(Qt::white, kDotRim));
+        for (int i : visible.dots) {
+            p.setBrush(shown.points()[i].color);
+            p.drawEllipse(shown.pointPosition(i, plot), kDotRadius, kDotRadius);
+        }
+    } else {
+        // Thousands of dots: each is stamped from one picture per colour.
+        const qreal dpr = devicePixelRatioF();
+        const double half = kDotRadius + kDotRim;
+        QHash<QRgb, QPixmap> stamps;
+        for (int i : visible.dots) {
+            const QColor color = shown.points()[i].color;
+            auto it = stamps.find(color.rgba());
+            if (it == stamps.end()) {
+                QPixmap stamp(QSize(int(std::ceil(2 * half * dpr)), int(std::ceil(2 * half * dpr))));
+                stamp.setDevicePixelRatio(dpr);
+                stamp.fill(Qt::transparent);
+                QPainter sp(&stamp);
+                sp.setRenderHint(QPainter::Antialiasing);
+                sp.setPen(QPen(Qt::white, kDotRim));
+                sp.setBrush(color);
+                sp.drawEllipse(QPointF(half, half), kDotRadius, kDotRadius);
+                sp.end();
+                it = stamps.insert(color.rgba(), stamp);
+            }
+            p.drawPixmap(shown.pointPosition(i, plot) - QPointF(half, half), *it);
+        }
     }
     for (int i : visible.crosses) {
         const QPointF c = shown.pointPosition(i, plot);

@@ -238,11 +238,42 @@ LjVisible LjChartModel::visible(const QRectF &plot) const
     out.crosses = notConfirmedSeries();
     const double columns = std::max(1.0, plot.width());
 
-    out.line.reserve(qsizetype(included.size()));
-    for (int i : included)
-        out.line.append(pointPosition(i, plot));
-    if (double(included.size()) > 2 * columns)
-        out.line = charts::columnExtremes(out.line);
+    if (double(included.size()) <= 2 * columns) {
+        out.line.reserve(qsizetype(included.size()));
+        for (int i : included)
+            out.line.append(pointPosition(i, plot));
+    } else {
+        // Per pixel column: a stroke from its highest to its lowest point, and from its last point
+        // to the first of the next column; together they cover the pixels of the full line.
+        long column = std::numeric_limits<long>::min();
+        QPointF first, last, low, high, previousLast;
+        bool any = false;
+        auto flush = [&] {
+            if (any)
+                out.strokes.emplace_back(previousLast, first);
+            out.strokes.emplace_back(high, low);
+            previousLast = last;
+            any = true;
+        };
+        for (int i : included) {
+            const QPointF p = pointPosition(i, plot);
+            const long c = long(std::floor(p.x()));
+            if (c != column) {
+                if (column != std::numeric_limits<long>::min())
+                    flush();
+                column = c;
+                first = last = low = high = p;
+                continue;
+            }
+            last = p;
+            // Pixels grow downwards: the lowest value has the largest y.
+            if (p.y() > low.y())
+                low = p;
+            if (p.y() < high.y())
+                high = p;
+        }
+        flush();
+    }
 
     if (double(included.size()) <= columns) {
         out.dots = included;
@@ -250,7 +281,7 @@ LjVisible LjChartModel::visible(const QRectF &plot) const
     }
     std::unordered_set<qint64> taken;
     std::vector<int> flagged;
-    const double cell = 4.5;
+    const double cell = 9.0; // a dot's width
     for (int i : included) {
         if (m_points[size_t(i)].flagged) {
             flagged.push_back(i);

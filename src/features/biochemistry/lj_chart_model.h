@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QLineF>
 #include <QPolygonF>
 #include <QRectF>
 #include <QSizeF>
@@ -44,7 +45,10 @@ struct LjRefLine {
 
 // What a paint draws of the series in one plot rectangle.
 struct LjVisible {
-    QPolygonF line;           // through the included results
+    QPolygonF line;           // through the included results, while they are sparse
+    // Denser: per pixel column one stroke over the heights of its points, and one stroke on to
+    // the next column; separate strokes paint far faster than one long zigzag line.
+    std::vector<QLineF> strokes;
     std::vector<int> dots;    // included results drawn as dots, in drawing order
     std::vector<int> crosses; // results not confirmed
 };
@@ -108,7 +112,7 @@ public:
     // Only what can be seen: while the included results are no denser than one a pixel column,
     // every point and marker as it is. Denser, the line keeps per pixel column its first, lowest,
     // highest and last point, every flagged dot is drawn (over the plain ones), and a plain dot
-    // only where no plain dot lies yet within its radius.
+    // only where no plain dot lies yet in its dot-wide cell.
     LjVisible visible(const QRectF &plot) const;
 
     // The points under a pointer at pos: per series (included first, then not confirmed)

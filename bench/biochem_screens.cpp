@@ -1,0 +1,187 @@
+// Cost of what the analyte panel draws and lists for a long series, each beside its bare
+// reference where the figure has one (a plain drawPolyline of the same points):
+//   bench_biochem_screens [--benchmark_filter=...]
+// Widgets run on the offscreen platform; a paint is a render into an image of the panel's size.
+
+#include "app/qc_app.h"
+#include "core/database/installation.h"
+#include "core/widgets/widget_pieces.h"
+#include "features/biochemistry/analyte_detail_panel.h"
+#include "features/biochemistry/entry_list_view.h"
+#include "features/biochemistry/lj_chart.h"
+#include "features/biochemistry/lj_chart_canvas.h"
+#include "support/biochem_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+using namespace qc;
+using namespace qc::test;
+
+namespace {
+
+double residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * 4096.0 : 0;
+}
+
+// An evaluated series of n results against mean 100 and SD 2, without a database.
+AnalyteQc makeSeries(int n)
+{
+    std::mt19937_64 gen(7);
+    std::normal_distribution<double> value(100.0, 2.0);
+    std::bernoulli_distribution excluded(0.02);
+    std::vector<Entry> entries;
+    for (int i = 0; i < n; ++i) {
+        Entry e;
+        e.id = i + 1;
+        e.value = value(gen);
+        e.enteredAt = 1'600'000'000'000 + qint64(i) * 3'600'000;
+        e.isRejected = excluded(gen);
+        e.recordedBy = QStringLiteral("مدیر سیستم");
+        entries.push_back(e);
+    }
+    LotProfile p;
+    p.id = 1;
+    p.mean = 100.0;
+    p.sd = 2.0;
+    p.isManual = true;
+    Analyte a;
+    a.id = 1;
+    a.name = QStringLiteral("Glucose");
+    return BiochemService::buildQc(a, p, entries);
+}
+
+constexpr int kWidth = 820, kHeight = LjChartModel::kChartHeight;
+
+void BM_PaintChart(benchmark::State &state)
+{
+    LeveyJenningsChart chart;
+    chart.resize(kWidth, 400);
+    chart.setQc(makeSeries(int(state.range(0))));
+    LjChartCanvas *canvas = chart.canvas();
+    canvas->resize(kWidth, kHeight);
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        canvas->render(&image);
+    }
+}
+
+// Reference: one antialiased polyline through the same points, nothing else.
+void BM_BareDrawPolyline(benchmark::State &state)
+{
+    const AnalyteQc qc = makeSeries(int(state.range(0)));
+    const LjChartModel model = LjChartModel::fromQc(qc);
+    const QRectF plot(10, 10, kWidth - 20, kHeight - 30);
+    QPolygonF line;
+    for (int i : model.includedSeries())
+        line << model.pointPosition(i, plot);
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x25, 0x63, 0xEB), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(line);
+    }
+}
+
+// "Show all": the list takes every result, lays them out and paints what a window shows.
+void BM_ShowAllResults(benchmark::State &state)
+{
+    const AnalyteQc qc = makeSeries(int(state.range(0)));
+    QImage image(kWidth, 900, QImage::Format_ARGB32_Premultiplied);
+    double grown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<EntryListView>();
+        list->resize(kWidth, 100);
+        list->model()->setSeries(qc.points, 30, QStringLiteral("mg/dL"));
+        const double before = residentBytes();
+        state.ResumeTiming();
+        list->model()->setSeries(qc.points, int(qc.points.size()), QStringLiteral("mg/dL"));
+        list->render(&image, QPoint(), QRegion(0, 0, kWidth, 900));
+        state.PauseTiming();
+        grown = residentBytes() - before;
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.counters["MB_more"] = grown / 1e6;
+}
+
+// From the press of Enter in the panel to the new point drawn, on a stored series of n results.
+void BM_AddInPanel(benchmark::State &state)
+{
+    BiochemFixture f;
+    f.signInAdmin();
+    const qint64 material = f.makeMaterial();
+    const ControlLot lot = f.makeLot(material);
+    const Analyte analyte = f.makeAnalyte(material);
+    f.manualProfile(lot, analyte);
+    const int n = int(state.range(0));
+    f.database.sync([&](sqlite::Connection &c) {
+        sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
+        std::mt19937_64 gen(42);
+        std::normal_distribution<double> value(100.0, 2.0);
+        sqlite::Statement insert(c, QStringLiteral("INSERT INTO entries(lot_id, analyte_id, value, entered_at, "
+                                                   "is_rejected, recorded_by) VALUES(?, ?, ?, ?, 0, 'Bench')"));
+        for (int i = 0; i < n; ++i) {
+            insert.reset();
+            insert.bindAll({lot.id, analyte.id, value(gen), 1'600'000'000'000 + qint64(i) * 3'600'000});
+            insert.step();
+        }
+        tx.commit();
+    });
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    window.resize(1100, 900);
+    auto *panel = new AnalyteDetail(lot, analyte, [] {});
+    window.setWidget(panel);
+    window.show();
+    waitUntil([&] { return !panel->state().loading && panel->state().recorder.has_value(); }, 600000);
+    QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+    double value = 99.5;
+    for (auto _ : state) {
+        const qsizetype before = panel->state().qc->points.size();
+        panel->valueField()->setText(QString::number(value));
+        startDetached(panel->state().addEntry());
+        waitUntil([&] { return !panel->state().saving && panel->state().qc->points.size() > before; }, 60000);
+        window.render(&image);
+        value = value > 100.5 ? 99.5 : value + 0.2;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_PaintChart)->Arg(300)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDrawPolyline)->Arg(300)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowAllResults)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddInPanel)->Arg(10'000)->Arg(100'000)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installation::overrideForTesting(QStringLiteral("TeStSaLt9"), QStringLiteral("admin-test-pw"));
+    installLocaleAndFonts();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
