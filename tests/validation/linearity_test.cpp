@@ -97,7 +97,7 @@ TEST_F(Linearity, MixesAreJudgedAndTheLimitIsTheLeadingRun)
 TEST_F(Linearity, OnePassingPointIsLinearOverTheWholeRange)
 {
     const std::optional<ToolReport> report =
-        LinearityTabState::buildReport({"500", "40", "400", "2", "8", "100 155"});
+        LinearityTabState::reportFor({"500", "40", "400", "2", "8", "100 155"});
     ASSERT_TRUE(report);
     EXPECT_EQ(report->accepted, true);
     EXPECT_EQ(report->headline, QStringLiteral("خطی در کل بازه (تا 155.0)"));
@@ -170,5 +170,5 @@ TEST_F(Linearity, CellCounterFallbacksAndPayload)
               QStringLiteral("1 مقدار عدد نیست و در محاسبه نیامد؛ رقم‌ها را با 0 تا 9 بنویسید."));
     EXPECT_EQ(tab.state().calc().tubes.size(), 2);
     EXPECT_EQ(tab.state().payload().dump(), R"({"ref1":"0","refLast":"24","bias":"","data":"1 2\nx 6"})");
-    EXPECT_FALSE(CellLinTabState::buildReport({"0", "24", "5", "  \nabc"}));
+    EXPECT_FALSE(CellLinTabState::reportFor({"0", "24", "5", "  \nabc"}));
 }

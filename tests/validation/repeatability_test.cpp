@@ -189,7 +189,7 @@ TEST_F(Repeatability, ALimitTypedBeforeTheMemoryIsReadKeepsTheOtherTests)
 
 TEST_F(Repeatability, Report)
 {
-    std::optional<ToolReport> report = RepeatabilityTabState::buildReport("26 26 27 26 25 27 26 28 26 25", "3");
+    std::optional<ToolReport> report = RepeatabilityTabState::reportFor("26 26 27 26 25 27 26 28 26 25", "3");
     ASSERT_TRUE(report);
     EXPECT_EQ(report->headline, QStringLiteral("n=10 • CV=3.51%"));
     EXPECT_EQ(report->accepted, false);
@@ -200,15 +200,15 @@ TEST_F(Repeatability, Report)
     EXPECT_EQ(report->tables.value(0).rows.value(7), (QStringList{"8", "28", "1.96"}));
 
     for (const char *cv : {"abc", "0"}) {
-        report = RepeatabilityTabState::buildReport("25 25.5", cv);
+        report = RepeatabilityTabState::reportFor("25 25.5", cv);
         ASSERT_TRUE(report) << cv;
         EXPECT_EQ(report->accepted, std::nullopt) << cv;
         EXPECT_EQ(report->verdict, std::nullopt) << cv;
         EXPECT_EQ(report->params.value(0).second, QStringLiteral("تعیین نشده")) << cv;
         EXPECT_EQ(report->tables.value(0).rows.value(1).value(1), "25.5") << cv;
     }
-    report = RepeatabilityTabState::buildReport("7 7 7", "5");
+    report = RepeatabilityTabState::reportFor("7 7 7", "5");
     EXPECT_EQ(report->tables.value(0).rows.value(2).value(2), "0.00");
-    EXPECT_FALSE(RepeatabilityTabState::buildReport("26", "3"));
-    EXPECT_FALSE(RepeatabilityTabState::buildReport("1e308 1e308", "3"));
+    EXPECT_FALSE(RepeatabilityTabState::reportFor("26", "3"));
+    EXPECT_FALSE(RepeatabilityTabState::reportFor("1e308 1e308", "3"));
 }

@@ -70,6 +70,9 @@ int FlowLayout::place(const QRect &rect, bool apply) const
         QSize hint = item->sizeHint();
         if (rect.width() > 0 && hint.width() > rect.width())
             hint.setWidth(std::max(rect.width(), item->minimumSize().width()));
+        // A wrapping text (a field's message) takes the height it needs at that width.
+        if (item->hasHeightForWidth())
+            hint.setHeight(std::max(hint.height(), item->heightForWidth(hint.width())));
         if (x > 0 && x + hint.width() > rect.width()) {
             x = 0;
             y += rowHeight + m_v;

@@ -6,6 +6,7 @@
 #include "core/widgets/text_field.h"
 #include "core/widgets/widget_pieces.h"
 #include "features/validation/tool_pieces.h"
+#include "features/validation/validation_charts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -35,9 +36,10 @@ CellLinTabState::CellLinTabState(QWidget *tab) : QObject(tab)
                            QStringLiteral("0.1 0.01 0.1\n2.9 2.9 3 ..."), 5, tab);
     m_data->setObjectName(QStringLiteral("dataField"));
     connect(m_data, &DataField::changed, this, changed);
+    m_records = new SavableToolState(*this, tab);
 }
 
-QString CellLinTabState::toolTitle()
+QString CellLinTabState::reportTitle()
 {
     return QStringLiteral("خطی‌بودن سل‌کانتر — هماتولوژی");
 }
@@ -76,7 +78,7 @@ CellLinResult CellLinTabState::calc() const
     return calc(inputs());
 }
 
-std::optional<ToolReport> CellLinTabState::buildReport(const CellLinInputs &in)
+std::optional<ToolReport> CellLinTabState::reportFor(const CellLinInputs &in)
 {
     const CellLinResult r = calc(in);
     if (r.tubes.isEmpty())
@@ -86,7 +88,7 @@ std::optional<ToolReport> CellLinTabState::buildReport(const CellLinInputs &in)
     const bool all = k == n;
     const QString limit = fixedNum(r.limit, 2);
     ToolReport report;
-    report.title = toolTitle();
+    report.title = reportTitle();
     report.headline = all ? QStringLiteral("خطی در کل بازه (تا %1)").arg(limit) : QStringLiteral("حد بالای خطی: %1").arg(limit);
     report.accepted = all;
     report.verdict = all ? QStringLiteral("همه‌ی لوله‌ها قابل قبول‌اند؛ دستگاه در کل بازه‌ی آزمون‌شده (تا %1) خطی است").arg(limit)
@@ -151,9 +153,10 @@ void CellLinTabState::clearInputs()
 CellLinTab::CellLinTab(QWidget *parent) : ToolTab(QStringLiteral("cellLinTab"), parent)
 {
     m_state = new CellLinTabState(this);
-    addInputCard(QStringLiteral("bloodtype"), CellLinTabState::toolTitle(), QString(),
+    addInputCard(QStringLiteral("bloodtype"), CellLinTabState::reportTitle(), QString(),
                  {m_state->ref1Controller(), m_state->refLastController(), m_state->biasController()},
                  m_state->dataController());
+    placeRecords(m_state->records());
     connect(m_state, &CellLinTabState::inputsChanged, this, &CellLinTab::refresh);
     refresh();
 }
@@ -184,6 +187,9 @@ void CellLinTab::refresh()
                                          rows, verdicts, card));
     card->body()->addWidget(smallText(QStringLiteral("لوله‌ی اول (خط صفر) همیشه قابل قبول در نظر گرفته می‌شود."), card));
     column()->addResult(card);
+    AppCard *chart = chartCard(QStringLiteral("نمودار خطی‌بودن سل‌کانتر (Mean / Expected)"), cellLinChart(r.tubes));
+    chart->setObjectName(QStringLiteral("chartCard"));
+    column()->addResult(chart);
 }
 
 } // namespace qc

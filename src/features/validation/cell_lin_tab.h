@@ -4,6 +4,7 @@
 #pragma once
 
 #include "features/validation/record_json.h"
+#include "features/validation/savable_tool_state.h"
 #include "features/validation/tool_report.h"
 #include "features/validation/tool_tab.h"
 #include "features/validation/validation_calc.h"
@@ -32,7 +33,7 @@ struct CellLinResult {
     int acceptedCount() const;
 };
 
-class CellLinTabState : public QObject {
+class CellLinTabState : public QObject, public SavableToolHooks {
     Q_OBJECT
 public:
     static constexpr double defaultBias = 5.0;
@@ -43,13 +44,16 @@ public:
     CellLinResult calc() const;
     CellLinInputs inputs() const;
 
-    static QString toolKey() { return QStringLiteral("cell_linearity"); }
-    static QString toolTitle();
-    static std::optional<ToolReport> buildReport(const CellLinInputs &in);
-    std::optional<ToolReport> buildReport() const { return buildReport(inputs()); }
-    OrderedJson payload() const;
-    void applyPayload(const OrderedJson &payload);
-    void clearInputs();
+    static constexpr const char *kToolKey = "cell_linearity";
+    static QString reportTitle();
+    QString toolKey() const override { return QString::fromLatin1(kToolKey); }
+    QString toolTitle() const override { return reportTitle(); }
+    static std::optional<ToolReport> reportFor(const CellLinInputs &in);
+    std::optional<ToolReport> buildReport() const override { return reportFor(inputs()); }
+    OrderedJson payload() const override;
+    SavableToolState *records() const { return m_records; }
+    void applyPayload(const OrderedJson &payload) override;
+    void clearInputs() override;
 
     TextField *ref1Controller() const { return m_ref1; }
     TextField *refLastController() const { return m_refLast; }
@@ -60,6 +64,7 @@ Q_SIGNALS:
     void inputsChanged();
 
 private:
+    SavableToolState *m_records = nullptr;
     TextField *m_ref1, *m_refLast, *m_bias;
     DataField *m_data;
 };

@@ -6,6 +6,7 @@
 #include "core/widgets/text_field.h"
 #include "core/widgets/widget_pieces.h"
 #include "features/validation/tool_pieces.h"
+#include "features/validation/validation_charts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -51,9 +52,10 @@ LinearityTabState::LinearityTabState(QWidget *tab) : QObject(tab)
                            QStringLiteral("0 40\n50 97\n100 155 ..."), 5, tab);
     m_data->setObjectName(QStringLiteral("dataField"));
     connect(m_data, &DataField::changed, this, changed);
+    m_records = new SavableToolState(*this, tab);
 }
 
-QString LinearityTabState::toolTitle()
+QString LinearityTabState::reportTitle()
 {
     return QStringLiteral("خطی‌بودن (Linearity) — بیوشیمی");
 }
@@ -97,7 +99,7 @@ LinearityResult LinearityTabState::calc() const
     return calc(inputs());
 }
 
-std::optional<ToolReport> LinearityTabState::buildReport(const LinearityInputs &in)
+std::optional<ToolReport> LinearityTabState::reportFor(const LinearityInputs &in)
 {
     const LinearityResult r = calc(in);
     if (r.points.isEmpty())
@@ -107,7 +109,7 @@ std::optional<ToolReport> LinearityTabState::buildReport(const LinearityInputs &
     const bool all = k == n;
     const QString limit = fixedNum(r.limit, 1);
     ToolReport report;
-    report.title = toolTitle();
+    report.title = reportTitle();
     report.headline = all ? QStringLiteral("خطی در کل بازه (تا %1)").arg(limit) : QStringLiteral("حد بالای خطی: %1").arg(limit);
     report.accepted = all;
     report.verdict = all ? QStringLiteral("همه‌ی نقاط قابل قبول‌اند؛ روش در کل بازه‌ی آزمون‌شده (تا %1) خطی است").arg(limit)
@@ -178,10 +180,11 @@ void LinearityTabState::clearInputs()
 LinearityTab::LinearityTab(QWidget *parent) : ToolTab(QStringLiteral("linearityTab"), parent)
 {
     m_state = new LinearityTabState(this);
-    addInputCard(QStringLiteral("show_chart"), LinearityTabState::toolTitle(), QString(),
+    addInputCard(QStringLiteral("show_chart"), LinearityTabState::reportTitle(), QString(),
                  {m_state->highController(), m_state->lowController(), m_state->volumeController(),
                   m_state->cvController(), m_state->teaController()},
                  m_state->dataController());
+    placeRecords(m_state->records());
     connect(m_state, &LinearityTabState::inputsChanged, this, &LinearityTab::refresh);
     refresh();
 }
@@ -216,6 +219,9 @@ void LinearityTab::refresh()
                                           QStringLiteral("TE%"), QStringLiteral("Recovery%")},
                                          rows, verdicts, card));
     column()->addResult(card);
+    AppCard *chart = chartCard(QStringLiteral("نمودار خطی‌بودن (Observed / Expected)"), linearityChart(r.points));
+    chart->setObjectName(QStringLiteral("chartCard"));
+    column()->addResult(chart);
 }
 
 } // namespace qc

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "features/validation/record_json.h"
+#include "features/validation/savable_tool_state.h"
 #include "features/validation/tool_report.h"
 #include "features/validation/tool_tab.h"
 #include "features/validation/validation_calc.h"
@@ -35,7 +36,7 @@ struct LinearityResult {
     int acceptedCount() const;
 };
 
-class LinearityTabState : public QObject {
+class LinearityTabState : public QObject, public SavableToolHooks {
     Q_OBJECT
 public:
     explicit LinearityTabState(QWidget *tab);
@@ -44,13 +45,16 @@ public:
     LinearityResult calc() const;
     LinearityInputs inputs() const;
 
-    static QString toolKey() { return QStringLiteral("linearity"); }
-    static QString toolTitle();
-    static std::optional<ToolReport> buildReport(const LinearityInputs &in);
-    std::optional<ToolReport> buildReport() const { return buildReport(inputs()); }
-    OrderedJson payload() const;
-    void applyPayload(const OrderedJson &payload);
-    void clearInputs();
+    static constexpr const char *kToolKey = "linearity";
+    static QString reportTitle();
+    QString toolKey() const override { return QString::fromLatin1(kToolKey); }
+    QString toolTitle() const override { return reportTitle(); }
+    static std::optional<ToolReport> reportFor(const LinearityInputs &in);
+    std::optional<ToolReport> buildReport() const override { return reportFor(inputs()); }
+    OrderedJson payload() const override;
+    SavableToolState *records() const { return m_records; }
+    void applyPayload(const OrderedJson &payload) override;
+    void clearInputs() override;
 
     TextField *highController() const { return m_high; }
     TextField *lowController() const { return m_low; }
@@ -63,6 +67,7 @@ Q_SIGNALS:
     void inputsChanged();
 
 private:
+    SavableToolState *m_records = nullptr;
     TextField *m_high, *m_low, *m_volume, *m_cv, *m_tea;
     DataField *m_data;
 };

@@ -50,13 +50,13 @@ QList<double> RepeatabilityResult::zScores() const
 
 RepeatabilityTabState::RepeatabilityTabState(QWidget *tab) : QObject(tab), m_tab(tab)
 {
-    m_test = new TextField(QStringLiteral("نام تست"), QString(), tab);
-    m_test->setObjectName(QStringLiteral("testField"));
-    m_test->setFixedWidth(220);
     m_cv = numField(QStringLiteral("CV مجاز %"), {}, 130, tab);
     m_cv->setObjectName(QStringLiteral("cvField"));
     m_data = new DataField(QStringLiteral("داده‌ها"), QStringLiteral("26 26 27 26 ..."), 5, tab);
     m_data->setObjectName(QStringLiteral("dataField"));
+    m_records = new SavableToolState(*this, tab);
+    m_test = m_records->titleController();
+    m_test->setFixedWidth(220);
 
     connect(m_data, &DataField::changed, this, &RepeatabilityTabState::inputsChanged);
     connect(m_cv->edit(), &QLineEdit::textChanged, this, &RepeatabilityTabState::inputsChanged);
@@ -147,17 +147,17 @@ void RepeatabilityTabState::rememberCv()
         }));
 }
 
-QString RepeatabilityTabState::toolTitle()
+QString RepeatabilityTabState::reportTitle()
 {
     return QStringLiteral("تکرارپذیری (Repeatability)");
 }
 
 std::optional<ToolReport> RepeatabilityTabState::buildReport() const
 {
-    return buildReport(m_data->text(), m_cv->text());
+    return reportFor(m_data->text(), m_cv->text());
 }
 
-std::optional<ToolReport> RepeatabilityTabState::buildReport(const QString &data, const QString &cv)
+std::optional<ToolReport> RepeatabilityTabState::reportFor(const QString &data, const QString &cv)
 {
     const RepeatabilityResult r = calc(data, cv);
     if (!r.hasResults())
@@ -165,7 +165,7 @@ std::optional<ToolReport> RepeatabilityTabState::buildReport(const QString &data
     const StatResult &s = r.stats;
     const QString cv2 = fixedNum(s.cv, 2);
     ToolReport report;
-    report.title = toolTitle();
+    report.title = reportTitle();
     report.headline = QStringLiteral("n=%1 • CV=%2%").arg(s.n).arg(cv2);
     report.accepted = r.accepted;
     if (r.accepted)
@@ -199,7 +199,7 @@ std::optional<ToolReport> RepeatabilityTabState::buildReport(const QString &data
     return report;
 }
 
-nlohmann::ordered_json RepeatabilityTabState::payload() const
+OrderedJson RepeatabilityTabState::payload() const
 {
     Json p = Json::object();
     p["data"] = m_data->text().toStdString();
@@ -207,7 +207,7 @@ nlohmann::ordered_json RepeatabilityTabState::payload() const
     return p;
 }
 
-void RepeatabilityTabState::applyPayload(const nlohmann::ordered_json &payload)
+void RepeatabilityTabState::applyPayload(const OrderedJson &payload)
 {
     m_data->setText(payloadText(payload, "data"));
     m_cv->setText(payloadText(payload, "cv"));
@@ -228,6 +228,7 @@ RepeatabilityTab::RepeatabilityTab(QWidget *parent) : ToolTab(QStringLiteral("re
                  QStringLiteral("محدودیتی در تعداد داده نیست؛ برای نتیجه‌ی معتبر حداقل 20 داده لازم است. CV مجاز را "
                                 "خودتان تعیین کنید؛ برای همان نام تست به خاطر سپرده می‌شود."),
                  {m_state->testField(), m_state->cvController()}, m_state->dataController());
+    placeRecords(m_state->records());
     connect(m_state, &RepeatabilityTabState::inputsChanged, this, &RepeatabilityTab::refresh);
     refresh();
     startDetached(m_state->loadCvMap());

@@ -4,6 +4,7 @@
 
 #include "core/utils/stats.h"
 #include "features/validation/record_json.h"
+#include "features/validation/savable_tool_state.h"
 #include "features/validation/tool_report.h"
 #include "features/validation/tool_tab.h"
 
@@ -40,7 +41,7 @@ struct RepeatabilityResult {
     QList<double> zScores() const;
 };
 
-class RepeatabilityTabState : public QObject {
+class RepeatabilityTabState : public QObject, public SavableToolHooks {
     Q_OBJECT
 public:
     static constexpr int minCount = 20;
@@ -52,6 +53,7 @@ public:
     // The memory's key of a test name: trimmed, lower case.
     static QString testKey(const QString &name);
 
+    SavableToolState *records() const { return m_records; }
     // The fields (made by the state, placed by the tab).
     TextField *testField() const { return m_test; }
     TextField *cvController() const { return m_cv; }
@@ -67,13 +69,21 @@ public:
     const nlohmann::ordered_json &cvMap() const { return m_cvMap; }
     bool cvMapLoaded() const { return m_cvMapLoaded; }
 
-    static QString toolKey() { return QStringLiteral("repeatability"); }
-    static QString toolTitle();
-    static std::optional<ToolReport> buildReport(const QString &data, const QString &cv);
-    std::optional<ToolReport> buildReport() const;
-    nlohmann::ordered_json payload() const;
-    void applyPayload(const nlohmann::ordered_json &payload);
-    void clearInputs();
+    static constexpr const char *kToolKey = "repeatability";
+    static QString reportTitle();
+    QString toolKey() const override { return QString::fromLatin1(kToolKey); }
+    QString toolTitle() const override { return reportTitle(); }
+    // The test-name field is the record title and stands among the tab's own fields.
+    bool showTitleField() const override { return false; }
+    QString titleLabel() const override { return QStringLiteral("نام تست"); }
+    QString titleHint() const override { return QString(); }
+    // A save remembers the limit for the test name.
+    void beforeSave() override { rememberCv(); }
+    static std::optional<ToolReport> reportFor(const QString &data, const QString &cv);
+    std::optional<ToolReport> buildReport() const override;
+    OrderedJson payload() const override;
+    void applyPayload(const OrderedJson &payload) override;
+    void clearInputs() override;
 
     static QString settingsKey() { return QStringLiteral("repeatability_cv"); }
 
@@ -83,6 +93,7 @@ Q_SIGNALS:
 
 private:
     QPointer<QWidget> m_tab;
+    SavableToolState *m_records = nullptr;
     TextField *m_test = nullptr;
     TextField *m_cv = nullptr;
     DataField *m_data = nullptr;

@@ -23,6 +23,17 @@
 
 namespace qc {
 
+namespace {
+
+bool hasPersian(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.direction() == QChar::DirAL || c.direction() == QChar::DirR;
+    });
+}
+
+} // namespace
+
 // ---- reading numbers ---------------------------------------------------------------------------
 
 QList<double> nums(const QString &text)
@@ -146,7 +157,9 @@ QString fixedNum(double value, int decimals)
 
 TextField *numField(const QString &label, const std::function<void()> &onChange, int width, QWidget *parent)
 {
-    auto *field = new TextField(label, QString(), parent);
+    // A Latin label ending in a sign ("TEa%") keeps the sign at its end inside the right-to-left form.
+    const bool persian = hasPersian(label);
+    auto *field = new TextField(persian ? label : label + QStringLiteral("\u200E"), QString(), parent);
     field->setLeftToRight(true);
     field->setFixedWidth(width);
     field->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -201,9 +214,7 @@ QWidget *kv(const QString &label, const QString &value, QWidget *parent)
     auto *tile = new KvTile(parent);
     tile->setObjectName(QStringLiteral("kv:") + label);
     // A Latin label ("Mean") reads "Mean: 26.200" from the left; one with Persian in it from the right.
-    const bool persian = std::any_of(label.cbegin(), label.cend(), [](QChar c) {
-        return c.direction() == QChar::DirAL || c.direction() == QChar::DirR;
-    });
+    const bool persian = hasPersian(label);
     tile->setLayoutDirection(persian ? Qt::RightToLeft : Qt::LeftToRight);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 8, 12, 8);

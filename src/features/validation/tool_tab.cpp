@@ -4,6 +4,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/widget_pieces.h"
+#include "features/validation/savable_tool_state.h"
 #include "features/validation/tool_pieces.h"
 
 #include <QLabel>
@@ -41,6 +42,12 @@ AppCard *ToolTab::addInputCard(const QString &icon, const QString &title, const 
         card->body()->addWidget(data);
     m_column->addTop(card);
     return card;
+}
+
+void ToolTab::placeRecords(SavableToolState *records)
+{
+    m_column->addBottom(records->recordsSection(this));
+    startDetached(records->refreshRecords());
 }
 
 AppCard *ToolTab::newResultsCard(const QString &name)

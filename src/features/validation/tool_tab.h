@@ -11,6 +11,7 @@ class QLabel;
 namespace qc {
 
 class AppCard;
+class SavableToolState;
 class ToolColumn;
 
 class ToolTab : public QWidget {
@@ -25,6 +26,8 @@ protected:
     // given, the data field under them. Placed at the top of the column.
     AppCard *addInputCard(const QString &icon, const QString &title, const QString &help,
                           const QList<QWidget *> &fields, QWidget *data);
+    // The records section at the end of the column; the saved records are asked for now.
+    void placeRecords(SavableToolState *records);
     // A card for the results part (the caller fills it and hands it to column()->addResult).
     static AppCard *newResultsCard(const QString &name = QStringLiteral("resultsCard"));
     // A results card's heading line in the primary colour, followed by a divider.

@@ -38,6 +38,10 @@ ValidationPage::ValidationPage(QWidget *parent) : QWidget(parent)
     m_tabs->setElideMode(Qt::ElideNone);
     m_tabs->setDrawBase(true);
     m_tabs->setDocumentMode(true);
+    // The scroll arrows of a bar wider than the page: the theme's round icon-button padding
+    // would leave them no room to draw.
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 12px; }"
+                                  "QToolButton { padding: 0px; border-radius: 6px; background: palette(window); }"));
     // "&" would mark a shortcut letter: doubled, it shows as itself.
     for (QString label : tabLabels())
         m_tabs->addTab(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
