@@ -1,3 +1,5 @@
+#include "core/utils/text.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/field_block.h"
 #include "core/widgets/growing_list.h"
 #include "core/widgets/snack_bar.h"
@@ -11,13 +13,21 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QPlainTextEdit>
+#include "core/widgets/text_area.h"
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
 namespace qc::test {
 namespace {
+
+// The whole text of a label (an elided one shows less).
+QString shownText(QLabel *l)
+{
+    if (auto *e = qobject_cast<ElidedLabel *>(l))
+        return e->fullText();
+    return l->text();
+}
 
 class CapaPageTest : public ::testing::Test {
 protected:
@@ -56,7 +66,7 @@ protected:
         QStringList out;
         for (QLabel *l : page->findChildren<QLabel *>(name))
             if (!l->isHidden() && l->window() == page.get())
-                out << l->text().remove(QChar(0x200F));
+                out << withoutDirectionMarks(shownText(l));
         return out;
     }
     qint64 actionRows() { return seed.count(QStringLiteral("SELECT COUNT(*) FROM corrective_actions")); }
@@ -90,7 +100,7 @@ TEST_F(CapaPageTest, ResolvingStoresTrimmedTextsAndMovesTheViolationToTheHistory
     QPointer<ResolveDialog> d = openResolve();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("اقدام اصلاحی — قانون 2:2s"));
-    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("resolveContext"))->text().remove(QChar(0x200F)),
+    EXPECT_EQ(withoutDirectionMarks(d->findChild<QLabel *>(QStringLiteral("resolveContext"))->text()),
               QStringLiteral("Control N - Glu | لات L1 | مقدار 107.0"));
 
     // Blanks only: refused with both messages, nothing stored.

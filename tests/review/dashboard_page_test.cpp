@@ -1,3 +1,5 @@
+#include "core/utils/text.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/empty_state.h"
 #include "features/auth/session_controller.h"
 #include "features/dashboard/cv_trend_chart.h"
@@ -12,6 +14,14 @@
 
 namespace qc::test {
 namespace {
+
+// The whole text of a label (an elided one shows less).
+QString shownText(QLabel *l)
+{
+    if (auto *e = qobject_cast<ElidedLabel *>(l))
+        return e->fullText();
+    return l->text();
+}
 
 class DashboardPageTest : public ::testing::Test {
 protected:
@@ -31,7 +41,7 @@ protected:
         QStringList out;
         for (QLabel *l : page.findChildren<QLabel *>(QStringLiteral("violationText")))
             if (!l->isHidden())
-                out << l->text().remove(QChar(0x200F));
+                out << withoutDirectionMarks(shownText(l));
         return out;
     }
 };

@@ -8,6 +8,7 @@ namespace {
 constexpr char16_t kRlm = 0x200F;
 constexpr char16_t kLri = 0x2066;
 constexpr char16_t kPdi = 0x2069;
+constexpr char16_t kFsi = 0x2068;
 } // namespace
 
 QString firstCharacter(const QString &text)
@@ -32,8 +33,14 @@ QString ltrSpan(const QString &text)
     return text.isEmpty() ? text : QChar(kLri) + text + QChar(kPdi);
 }
 
+QString nameSpan(const QString &text)
+{
+    return text.isEmpty() ? text : QChar(kFsi) + text + QChar(kPdi);
+}
+
 QString withoutDirectionMarks(QString text)
 {
+    text.remove(QChar(kFsi));
     text.remove(QChar(kRlm));
     text.remove(QChar(kLri));
     text.remove(QChar(kPdi));

@@ -14,6 +14,8 @@ QString rtlLine(const QString &text);
 // A Latin or number span ("CV=2.72", "QC", "Levey-Jennings") kept whole and left to right inside a
 // right-to-left line, without pulling the neutral characters around it to its side.
 QString ltrSpan(const QString &text);
+// A name the user typed (Persian or Latin) kept whole inside a line, in its own direction.
+QString nameSpan(const QString &text);
 // The text without the direction marks these helpers add.
 QString withoutDirectionMarks(QString text);
 

@@ -2,7 +2,9 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
+#include "core/utils/text.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/fade_slide_in.h"
 #include "core/widgets/growing_list.h"
@@ -22,11 +24,6 @@
 namespace qc {
 
 namespace {
-
-QString rtl(const QString &text)
-{
-    return QStringLiteral("\u200F") + text;
-}
 
 void clear(QVBoxLayout *layout)
 {
@@ -157,12 +154,13 @@ QWidget *CapaPage::violationCard(const sqlite::Row &row, QWidget *parent)
                            reject ? colors::error : colors::warning, 28, card));
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
-    auto *title = styledLabel(rtl(row.value(QStringLiteral("material_name")).toString() + QStringLiteral(" - ") +
-                                  row.value(QStringLiteral("analyte_name")).toString()),
-                              TextStyle::titleMedium, card);
+    auto *title = new ElidedLabel(rtlLine(nameSpan(row.value(QStringLiteral("material_name")).toString()) +
+                                          QStringLiteral(" - ") + nameSpan(row.value(QStringLiteral("analyte_name")).toString())),
+                                  card);
+    setTextStyle(title, TextStyle::titleMedium);
     title->setObjectName(QStringLiteral("violationTitle"));
     text->addWidget(title);
-    auto *detail = styledLabel(rtl(CapaPageState::violationDetail(row)), TextStyle::bodySmall, card);
+    auto *detail = styledLabel(CapaPageState::violationDetail(row), TextStyle::bodySmall, card);
     detail->setObjectName(QStringLiteral("violationDetail"));
     detail->setWordWrap(true);
     text->addWidget(detail);
@@ -185,13 +183,14 @@ QWidget *CapaPage::actionEntry(const sqlite::Row &row, QWidget *parent)
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
     first->addWidget(iconLabel(QStringLiteral("check_circle"), colors::success, 18, entry));
-    auto *title = styledLabel(rtl(CapaPageState::actionTitle(row)), TextStyle::bodyMedium, entry);
+    auto *title = new ElidedLabel(CapaPageState::actionTitle(row), entry);
+    setTextStyle(title, TextStyle::bodyMedium);
     title->setObjectName(QStringLiteral("actionTitle"));
     first->addWidget(title, 1);
     first->addWidget(styledLabel(JalaliUtils::formatDate(row.value(QStringLiteral("created_at")).toLongLong()),
                                  TextStyle::bodySmall, entry));
     col->addLayout(first);
-    auto *detail = styledLabel(rtl(CapaPageState::actionDetail(row)), TextStyle::bodySmall, entry);
+    auto *detail = styledLabel(CapaPageState::actionDetail(row), TextStyle::bodySmall, entry);
     detail->setObjectName(QStringLiteral("actionDetail"));
     detail->setWordWrap(true);
     auto *second = new QHBoxLayout;

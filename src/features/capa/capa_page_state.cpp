@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
+#include "core/utils/text.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_pieces.h"
@@ -91,27 +92,29 @@ QCoro::Task<> CapaPageState::resolve(sqlite::Row row)
 
 QString CapaPageState::violationDetail(const sqlite::Row &row)
 {
-    return QStringLiteral("قانون ") + westgardRuleLabel(text(row, "rule")) + QStringLiteral(" | ") +
-           text(row, "probable_error") + QStringLiteral(" | لات ") + text(row, "lot_number") + QStringLiteral(" | ") +
-           JalaliUtils::formatDate(row.value(QStringLiteral("entered_at")).toLongLong());
+    return rtlLine(QStringLiteral("قانون ") + ltrSpan(westgardRuleLabel(text(row, "rule"))) + QStringLiteral(" | ") +
+                   nameSpan(text(row, "probable_error")) + QStringLiteral(" | لات ") + nameSpan(text(row, "lot_number")) +
+                   QStringLiteral(" | ") + ltrSpan(JalaliUtils::formatDate(row.value(QStringLiteral("entered_at")).toLongLong())));
 }
 
 QString CapaPageState::actionTitle(const sqlite::Row &row)
 {
-    QString out = orDash(text(row, "material_name")) + QStringLiteral(" - ") + orDash(text(row, "analyte_name"));
+    QString out = nameSpan(orDash(text(row, "material_name"))) + QStringLiteral(" - ") +
+                  nameSpan(orDash(text(row, "analyte_name")));
     const QString rule = text(row, "rule");
     if (!rule.isEmpty())
-        out += QStringLiteral(" | قانون ") + westgardRuleLabel(rule);
-    return out;
+        out += QStringLiteral(" | قانون ") + ltrSpan(westgardRuleLabel(rule));
+    return rtlLine(out);
 }
 
 QString CapaPageState::actionDetail(const sqlite::Row &row)
 {
-    QString out = QStringLiteral("علت: ") + text(row, "cause") + QStringLiteral(" — اقدام: ") + text(row, "action");
+    QString out = QStringLiteral("علت: ") + nameSpan(text(row, "cause")) + QStringLiteral(" — اقدام: ") +
+                  nameSpan(text(row, "action"));
     const QString verifier = text(row, "verified_by");
     if (!verifier.isEmpty())
-        out += QStringLiteral(" — تأیید: ") + verifier;
-    return out;
+        out += QStringLiteral(" — تأیید: ") + nameSpan(verifier);
+    return rtlLine(out);
 }
 
 QString CapaPageState::dialogTitle(const sqlite::Row &row)
@@ -121,9 +124,9 @@ QString CapaPageState::dialogTitle(const sqlite::Row &row)
 
 QString CapaPageState::dialogContext(const sqlite::Row &row)
 {
-    return text(row, "material_name") + QStringLiteral(" - ") + text(row, "analyte_name") + QStringLiteral(" | لات ") +
-           text(row, "lot_number") + QStringLiteral(" | مقدار ") +
-           Numbers::format(row.value(QStringLiteral("value")).toDouble());
+    return rtlLine(nameSpan(text(row, "material_name")) + QStringLiteral(" - ") + nameSpan(text(row, "analyte_name")) +
+                   QStringLiteral(" | لات ") + nameSpan(text(row, "lot_number")) + QStringLiteral(" | مقدار ") +
+                   ltrSpan(Numbers::format(row.value(QStringLiteral("value")).toDouble())));
 }
 
 QString CapaPageState::goneNotice()

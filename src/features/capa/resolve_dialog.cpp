@@ -3,11 +3,10 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/field_block.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/text_area.h"
 #include "features/capa/capa_page_state.h"
 
-#include <QFontMetrics>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,7 +18,7 @@ namespace {
 constexpr int kWidth = 440;
 
 // A labelled text area of two to three lines with its check message below.
-QPlainTextEdit *addTextArea(QVBoxLayout *body, const QString &label, const QString &name, QLabel **error,
+TextArea *addTextArea(QVBoxLayout *body, const QString &label, const QString &name, QLabel **error,
                             QWidget *parent)
 {
     auto *box = new QVBoxLayout;
@@ -28,12 +27,10 @@ QPlainTextEdit *addTextArea(QVBoxLayout *body, const QString &label, const QStri
     caption->setObjectName(QStringLiteral("fieldLabel"));
     setTextStyle(caption, TextStyle::labelMedium);
     box->addWidget(caption);
-    auto *edit = new QPlainTextEdit(parent);
+    auto *edit = new TextArea(parent);
     edit->setObjectName(name);
     edit->setTabChangesFocus(true);
-    const int line = QFontMetrics(edit->font()).lineSpacing();
-    edit->setMinimumHeight(line * 2 + 16);
-    edit->setMaximumHeight(line * 3 + 16);
+    edit->setLines(2, 3);
     caption->setBuddy(edit);
     box->addWidget(edit);
     *error = new QLabel(parent);
@@ -59,7 +56,7 @@ ResolveDialog::ResolveDialog(const sqlite::Row &row, Store store, QWidget *paren
       m_store(std::move(store))
 {
     setObjectName(QStringLiteral("resolveDialog"));
-    auto *context = new QLabel(QStringLiteral("\u200F") + CapaPageState::dialogContext(row), this);
+    auto *context = new QLabel(CapaPageState::dialogContext(row), this);
     context->setObjectName(QStringLiteral("resolveContext"));
     context->setTextFormat(Qt::PlainText);
     context->setWordWrap(true);

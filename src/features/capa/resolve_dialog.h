@@ -12,11 +12,11 @@
 #include <functional>
 
 class QLabel;
-class QPlainTextEdit;
 
 namespace qc {
 
 class FieldBlock;
+class TextArea;
 
 class ResolveDialog : public FormDialog {
     Q_OBJECT
@@ -31,8 +31,8 @@ public:
 
     ResolveDialog(const sqlite::Row &row, Store store, QWidget *parent);
 
-    QPlainTextEdit *causeField() const { return m_cause; }
-    QPlainTextEdit *actionField() const { return m_action; }
+    TextArea *causeField() const { return m_cause; }
+    TextArea *actionField() const { return m_action; }
     FieldBlock *verifierField() const { return m_verifier; }
     QString causeError() const;
     QString actionError() const;
@@ -45,8 +45,8 @@ private:
     bool check();
 
     Store m_store;
-    QPlainTextEdit *m_cause = nullptr;
-    QPlainTextEdit *m_action = nullptr;
+    TextArea *m_cause = nullptr;
+    TextArea *m_action = nullptr;
     QLabel *m_causeError = nullptr;
     QLabel *m_actionError = nullptr;
     FieldBlock *m_verifier = nullptr;

@@ -5,6 +5,7 @@
 #include "core/utils/jalali_utils.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/fade_slide_in.h"
 #include "core/widgets/icons.h"
@@ -23,12 +24,6 @@
 namespace qc {
 
 namespace {
-
-// A line whose first word may be Latin or a number still reads right to left.
-QString rtl(const QString &text)
-{
-    return QStringLiteral("\u200F") + text;
-}
 
 } // namespace
 
@@ -281,8 +276,9 @@ void DashboardPage::rebuildRecent()
         const bool reject = row.value(QStringLiteral("verdict")).toString() == QLatin1String("reject");
         h->addWidget(iconLabel(reject ? QStringLiteral("cancel") : QStringLiteral("warning_amber"),
                                reject ? colors::error : colors::warning, 20, line));
-        auto *text = styledLabel(rtl(DashboardPageState::violationText(row)), TextStyle::bodyMedium, line);
+        auto *text = new ElidedLabel(DashboardPageState::violationText(row), line);
         text->setObjectName(QStringLiteral("violationText"));
+        setTextStyle(text, TextStyle::bodyMedium);
         h->addWidget(text, 1);
         h->addWidget(styledLabel(JalaliUtils::formatDate(row.value(QStringLiteral("created_at")).toLongLong()),
                             TextStyle::bodySmall, line));

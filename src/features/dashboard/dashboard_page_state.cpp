@@ -4,6 +4,7 @@
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
+#include "core/utils/text.h"
 #include "features/auth/user.h"
 
 #include <QPointer>
@@ -78,9 +79,9 @@ QString DashboardPageState::dateLine(qint64 now)
 
 QString DashboardPageState::violationText(const sqlite::Row &row)
 {
-    return row.value(QStringLiteral("material")).toString() + QStringLiteral(" - ") +
-           row.value(QStringLiteral("analyte")).toString() + QStringLiteral(" | قانون ") +
-           westgardRuleLabel(row.value(QStringLiteral("rule")).toString());
+    return rtlLine(nameSpan(row.value(QStringLiteral("material")).toString()) + QStringLiteral(" - ") +
+                   nameSpan(row.value(QStringLiteral("analyte")).toString()) + QStringLiteral(" | قانون ") +
+                   ltrSpan(westgardRuleLabel(row.value(QStringLiteral("rule")).toString())));
 }
 
 } // namespace qc

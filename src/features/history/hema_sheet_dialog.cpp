@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/widget_pieces.h"
 
@@ -18,6 +19,7 @@ QCoro::Task<> showHemaSheetDialog(QWidget *parent, QString title, std::vector<He
     QPointer<FormDialog> dialog = new FormDialog(title, 460, QStringLiteral("بستن"), parent);
     dialog->setObjectName(QStringLiteral("hemaSheetDialog"));
     dialog->cancelButton()->hide();
+    alignToStart(dialog->titleLabel()); // a Latin type name still stands at the start
     for (const HemaSheetLine &line : lines) {
         auto *row = new QWidget(dialog);
         row->setObjectName(QStringLiteral("hemaLine"));

@@ -25,6 +25,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -72,6 +73,23 @@ AppCard *titledCard(const QString &title, const QString &name, QWidget *parent)
     card->body()->addWidget(heading);
     return card;
 }
+
+// A box with 10-pixel corners in the page's background colour, read when it paints, so that it
+// follows a change of theme.
+class EntryBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppTheme::current().background());
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+};
 
 } // namespace
 
@@ -224,7 +242,7 @@ void HistoryPage::fillChoices()
     for (const ControlLot &l : s.lots) {
         if (s.lot && s.lot->id == l.id)
             current = int(names.size());
-        names << rtlLine(HistoryPageState::lotLabel(l));
+        names << HistoryPageState::lotLabel(l);
     }
     fill(m_lotBox, names, current);
     names.clear();
@@ -308,11 +326,8 @@ QWidget *HistoryPage::violationLine(const sqlite::Row &row, QWidget *parent)
 
 QWidget *HistoryPage::entryBox(const Entry &e, QWidget *parent)
 {
-    auto *box = new QWidget(parent);
+    auto *box = new EntryBox(parent);
     box->setObjectName(QStringLiteral("entryBox"));
-    box->setAttribute(Qt::WA_StyledBackground, true);
-    box->setStyleSheet(QStringLiteral("#entryBox { background: %1; border-radius: 10px; }")
-                           .arg(AppTheme::current().background().name()));
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(12, 8, 12, 8);
     col->setSpacing(4);
@@ -326,7 +341,7 @@ QWidget *HistoryPage::entryBox(const Entry &e, QWidget *parent)
     QString when = JalaliUtils::formatDateTime(e.enteredAt);
     const QString recorder = e.recordedBy.value_or(QString()).trimmed();
     if (!recorder.isEmpty())
-        when += QStringLiteral(" • ثبت\u200cکننده: ") + recorder;
+        when += QStringLiteral(" • ثبت\u200cکننده: ") + nameSpan(recorder);
     auto *line = new ElidedLabel(rtlLine(when), box);
     line->setObjectName(QStringLiteral("entryLine"));
     setTextStyle(line, TextStyle::bodySmall);
@@ -436,6 +451,7 @@ QWidget *HistoryPage::hemaCard(const HemaWorksheetRow &row, QWidget *parent)
     auto *name = new ElidedLabel(HistoryPageState::hemaListName(row), card);
     name->setObjectName(QStringLiteral("hemaName"));
     setTextStyle(name, TextStyle::titleMedium);
+    alignToStart(name);
     text->addWidget(name);
     text->addWidget(styledLabel(row.createdAt ? JalaliUtils::formatDateTime(*row.createdAt) : QString(),
                                 TextStyle::bodySmall, card));

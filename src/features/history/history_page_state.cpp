@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
+#include "core/utils/text.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_pieces.h"
@@ -345,8 +346,8 @@ QString HistoryPageState::presetLabel(RangePreset p)
 QString HistoryPageState::lotLabel(const ControlLot &l)
 {
     const qint64 when = l.createdAt ? *l.createdAt : (l.startDate ? *l.startDate : JalaliUtils::nowMs());
-    return l.lotNumber + QStringLiteral(" • ") + JalaliUtils::formatDate(when) + QStringLiteral(" • ") +
-           LotStatusX::label(l.status);
+    return rtlLine(nameSpan(l.lotNumber) + QStringLiteral(" • ") + ltrSpan(JalaliUtils::formatDate(when)) +
+                   QStringLiteral(" • ") + LotStatusX::label(l.status));
 }
 
 QString HistoryPageState::hemaValueLine(const QString &testType, const nlohmann::ordered_json &r)
