@@ -1,5 +1,6 @@
 #include "features/biochemistry/lj_chart_model.h"
 
+#include "core/charts/chart_geometry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
 #include "features/biochemistry/biochem_service.h"
