@@ -165,10 +165,14 @@ std::vector<QRectF> LjChartModel::labelBoxes(const QRectF &plot, const QRectF &f
         for (const QPointF &m : markers)
             if (std::abs(m.y() - py) <= size.height() / 2 + kMarkerReach)
                 near.emplace_back(m.x() - kMarkerReach, m.y() - kMarkerReach, 2 * kMarkerReach, 2 * kMarkerReach);
+        // The markers run left to right in result order, so only those from the first one that
+        // reaches the box to the last one that starts before its end are looked at.
         auto freeAt = [&](double left) {
             const QRectF box(left, top, size.width(), size.height());
-            for (const QRectF &r : near)
-                if (box.intersects(r))
+            auto it = std::lower_bound(near.begin(), near.end(), box.left(),
+                                       [](const QRectF &r, double x) { return r.right() < x; });
+            for (; it != near.end() && it->left() <= box.right(); ++it)
+                if (box.intersects(*it))
                     return false;
             for (const QRectF &r : placed)
                 if (box.intersects(r))
@@ -179,7 +183,6 @@ std::vector<QRectF> LjChartModel::labelBoxes(const QRectF &plot, const QRectF &f
         const double other = lines[k].labelLeft ? rightmost : leftmost;
         double chosen = preferred;
         if (!freeAt(preferred)) {
-            chosen = preferred;
             bool found = false;
             if (freeAt(other)) {
                 chosen = other;
