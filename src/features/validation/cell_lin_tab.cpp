@@ -113,6 +113,17 @@ std::optional<ToolReport> CellLinTabState::reportFor(const CellLinInputs &in)
     report.tables = {table};
     report.chartTitle = QStringLiteral("نمودار خطی‌بودن سل‌کانتر (Mean در برابر Expected)");
     report.indexX = false;
+    QList<QPointF> points;
+    QList<bool> verdicts;
+    double lo = 0, hi = 0;
+    for (qsizetype i = 0; i < r.tubes.size(); ++i) {
+        const auto &t = r.tubes[i];
+        points << QPointF(t.expected, t.mean);
+        verdicts << t.ok;
+        lo = i == 0 ? t.expected : std::min(lo, t.expected);
+        hi = i == 0 ? t.expected : std::max(hi, t.expected);
+    }
+    report.series = {idealLine(lo, hi), verdictPoints(points, verdicts)};
     report.legend = {{QColor(0x16, 0xA3, 0x4A), QStringLiteral("قابل قبول")},
                      {QColor(0xEF, 0x44, 0x44), QStringLiteral("مردود")},
                      {QColor(0x75, 0x75, 0x75), QStringLiteral("خط ایده‌آل (Mean = Expected)")}};

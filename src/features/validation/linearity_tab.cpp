@@ -136,6 +136,17 @@ std::optional<ToolReport> LinearityTabState::reportFor(const LinearityInputs &in
     report.tables = {table};
     report.chartTitle = QStringLiteral("نمودار خطی‌بودن (Observed در برابر Expected)");
     report.indexX = false;
+    QList<QPointF> points;
+    QList<bool> verdicts;
+    double lo = 0, hi = 0;
+    for (qsizetype i = 0; i < r.points.size(); ++i) {
+        const auto &p = r.points[i];
+        points << QPointF(p.expected, p.observed);
+        verdicts << p.ok;
+        lo = i == 0 ? p.expected : std::min(lo, p.expected);
+        hi = i == 0 ? p.expected : std::max(hi, p.expected);
+    }
+    report.series = {idealLine(lo, hi), verdictPoints(points, verdicts)};
     report.legend = {{QColor(0x16, 0xA3, 0x4A), QStringLiteral("قابل قبول")},
                      {QColor(0xEF, 0x44, 0x44), QStringLiteral("مردود")},
                      {QColor(0x75, 0x75, 0x75), QStringLiteral("خط ایده‌آل (Observed = Expected)")}};

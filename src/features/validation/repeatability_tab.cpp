@@ -188,6 +188,14 @@ std::optional<ToolReport> RepeatabilityTabState::reportFor(const QString &data, 
     report.tables = {table};
     report.chartTitle = QStringLiteral("نمودار مقادیر تکرار");
     report.indexX = true;
+    QList<QPointF> points;
+    for (qsizetype i = 0; i < r.values.size(); ++i)
+        points << QPointF(double(i + 1), r.values[i]);
+    report.series = {PdfSeries(points, QColor(0x25, 0x63, 0xEB), true, true, false, 1.1)};
+    const QColor amber(0xF5, 0x9E, 0x0B);
+    report.refLines = {PdfRefLine(s.mean + 2 * s.sd, amber, QStringLiteral("+2SD ") + fixedNum(s.mean + 2 * s.sd, 2), true, 0.8),
+                       PdfRefLine(s.mean, QColor(0x93, 0x33, 0xEA), QStringLiteral("Mean ") + fixedNum(s.mean, 2), false, 1.3),
+                       PdfRefLine(s.mean - 2 * s.sd, amber, QStringLiteral("-2SD ") + fixedNum(s.mean - 2 * s.sd, 2), true, 0.8)};
     if (r.few)
         report.notes << QStringLiteral("تعداد داده (%1) کمتر از %2 است؛ نتیجه‌ی تکرارپذیری از نظر آماری معتبر نیست. "
                                        "برای نتیجه‌ی قابل اتکا حداقل %2 تکرار انجام دهید.")

@@ -153,6 +153,21 @@ QString fixedNum(double value, int decimals)
     return Numbers::fixed(value, decimals);
 }
 
+// ---- report charts ------------------------------------------------------------------------------
+
+PdfSeries idealLine(double lo, double hi)
+{
+    return PdfSeries({QPointF(lo, lo), QPointF(hi, hi)}, QColor(0x75, 0x75, 0x75), true, false, true, 0.8);
+}
+
+PdfSeries verdictPoints(const QList<QPointF> &points, const QList<bool> &verdicts)
+{
+    QList<QColor> colours;
+    for (bool ok : verdicts)
+        colours << (ok ? QColor(0x16, 0xA3, 0x4A) : QColor(0xEF, 0x44, 0x44));
+    return PdfSeries(points, QColor(0x25, 0x63, 0xEB), true, true, false, 1.1, colours);
+}
+
 // ---- pieces -------------------------------------------------------------------------------------
 
 TextField *numField(const QString &label, const std::function<void()> &onChange, int width, QWidget *parent)

@@ -2,6 +2,7 @@
 // not be read), the number texts, and the small result pieces (fields, tiles, badges, table rows).
 #pragma once
 
+#include "core/pdf/pdf_chart.h"
 #include "features/validation/record_json.h"
 
 #include <QList>
@@ -82,6 +83,13 @@ QString trimNum(double value);
 QString bidiNum(double value);
 // k decimals (the program's fixed-decimals writer).
 QString fixedNum(double value, int decimals);
+
+// ---- report charts ------------------------------------------------------------------------------
+
+// The dashed grey ideal line y = x over [lo, hi] of a report chart.
+PdfSeries idealLine(double lo, double hi);
+// Points joined by a blue line with dots, each dot green when its verdict holds and red otherwise.
+PdfSeries verdictPoints(const QList<QPointF> &points, const QList<bool> &verdicts);
 
 // ---- pieces -------------------------------------------------------------------------------------
 

@@ -1,10 +1,13 @@
 #include "features/validation/validation_page.h"
 
-#include "core/widgets/empty_state.h"
 #include "core/widgets/section_header.h"
+#include "features/validation/bias_te_sigma_tab.h"
 #include "features/validation/cell_lin_tab.h"
+#include "features/validation/elisa_tab.h"
 #include "features/validation/linearity_tab.h"
+#include "features/validation/regression_tab.h"
 #include "features/validation/repeatability_tab.h"
+#include "features/validation/ttest_tab.h"
 
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -83,8 +86,14 @@ QWidget *ValidationPage::buildTool(int index)
         return new LinearityTab;
     case 2:
         return new CellLinTab;
+    case 3:
+        return new BiasTeSigmaTab;
+    case 4:
+        return new RegressionTab;
+    case 5:
+        return new ElisaTab;
     default:
-        return new EmptyState(QStringLiteral("rule_folder"), QStringLiteral("این ابزار هنوز آماده نشده است"));
+        return new TTestTab;
     }
 }
 
