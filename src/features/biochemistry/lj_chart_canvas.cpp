@@ -117,10 +117,28 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
     const LjVisible visible = shown.visible(plot);
     p.setPen(QPen(colors::primary, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    if (visible.line.size() > 1)
-        p.drawPolyline(visible.line);
-    if (!visible.strokes.empty())
-        p.drawLines(visible.strokes.data(), int(visible.strokes.size()));
+    // Each segment on its own: one long zigzag line is far slower to stroke, and round caps
+    // give the joins the same round shape.
+    if (visible.line.size() > 1) {
+        std::vector<QLineF> segments;
+        segments.reserve(size_t(visible.line.size()));
+        for (qsizetype k = 1; k < visible.line.size(); ++k)
+            segments.emplace_back(visible.line[k - 1], visible.line[k]);
+        p.drawLines(segments.data(), int(segments.size()));
+    }
+    if (!visible.strokes.empty()) {
+        // A stroke spans a pixel column or two: the band the pen would cover, filled, is the same
+        // picture and needs no stroking.
+        std::vector<QRectF> bands;
+        bands.reserve(visible.strokes.size());
+        const double half = kLineWidth / 2;
+        for (const QLineF &s : visible.strokes)
+            bands.emplace_back(QPointF(std::min(s.x1(), s.x2()) - half, std::min(s.y1(), s.y2()) - half),
+                               QPointF(std::max(s.x1(), s.x2()) + half, std::max(s.y1(), s.y2()) + half));
+        p.setPen(Qt::NoPen);
+        p.setBrush(colors::primary);
+        p.drawRects(bands.data(), int(bands.size()));
+    }
     if (visible.strokes.empty()) {
         p.setPen(QPen(Qt::white, kDotRim));
         for (int i : visible.dots) {
