@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -294,7 +295,14 @@ void RecordsSection::refresh()
     m_new->setVisible(editing);
     const bool printing = m_state->printing();
     m_print->setEnabled(!printing);
-    m_print->setIcon(printing ? QIcon() : tintedIcon(QStringLiteral("print"), colors::primary));
+    // While printing a clear icon keeps the button's width and the ring stands in its place.
+    if (printing) {
+        QPixmap clear(m_print->iconSize());
+        clear.fill(Qt::transparent);
+        m_print->setIcon(QIcon(clear));
+    } else {
+        m_print->setIcon(tintedIcon(QStringLiteral("print"), colors::primary));
+    }
     m_ring->setVisible(printing);
     placeRing();
     if (!m_built || m_shownRows != m_state->records() || m_shownEditing != m_state->editingId())
@@ -330,8 +338,11 @@ void RecordsSection::rebuildLines()
 
 void RecordsSection::placeRing()
 {
-    // In place of the icon, at the start (right) of the button.
-    m_ring->move(m_print->width() - 16 - 14, (m_print->height() - 16) / 2);
+    // In place of the icon: the icon and the text are centred together, the icon at the start (right).
+    const QSize icon = m_print->iconSize();
+    const int content = icon.width() + 4 + m_print->fontMetrics().horizontalAdvance(m_print->text());
+    const int iconLeft = (m_print->width() + content) / 2 - icon.width();
+    m_ring->move(iconLeft + (icon.width() - m_ring->width()) / 2, (m_print->height() - m_ring->height()) / 2);
 }
 
 void RecordsSection::changeEvent(QEvent *event)
