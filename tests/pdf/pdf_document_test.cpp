@@ -177,6 +177,18 @@ TEST(PdfDocument, ABlockThatDoesNotFitStartsTheNextPage)
     EXPECT_TRUE(recorded.pages[0]->plain.isEmpty());
     EXPECT_FALSE(recorded.pages[1]->plain.isEmpty());  // the chart's labels
     EXPECT_TRUE(recorded.pages[1]->wholeTexts().contains(QStringLiteral("after")));
+
+    // a heading that would end a page alone goes over with the first row of its table
+    PdfDocument headed = reportDocument();
+    headed.add(pdfSpace(640));
+    headed.add(pdfParagraph(QStringLiteral("last line")));
+    headed.add(pdfHeading(QStringLiteral("Heading"), PdfTextStyle{17, true}));
+    headed.add(pdfSpace(6));
+    headed.add(numberedTable(3));
+    const test::RecordedPages moved = test::recordPages(headed);
+    ASSERT_EQ(moved.pages.size(), 2u);
+    EXPECT_TRUE(moved.pages[0]->wholeTexts().contains(QStringLiteral("last line")));
+    EXPECT_TRUE(moved.pages[1]->wholeTexts().contains(QStringLiteral("Heading")));
 }
 
 TEST(PdfDocument, HalfSpaceWordsStayWholeAndMarkupPrintsAsTyped)

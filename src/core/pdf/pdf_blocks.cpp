@@ -328,7 +328,9 @@ std::unique_ptr<PdfBlock> pdfParagraph(const QString &text, const PdfTextStyle &
 
 std::unique_ptr<PdfBlock> pdfHeading(const QString &text, const PdfTextStyle &style)
 {
-    return std::make_unique<Heading>(text, style);
+    auto heading = std::make_unique<Heading>(text, style);
+    heading->setKeepWithNext(true);
+    return heading;
 }
 
 std::unique_ptr<PdfBlock> pdfBox(PdfBlocks children, const PdfBoxStyle &style)

@@ -46,9 +46,14 @@ public:
     void paint(PdfCanvas &canvas, QPointF topLeft) const { paint(canvas, topLeft, 0, unitCount()); }
     // Space that is dropped when it does not fit at the end of a page.
     virtual bool isSpace() const { return false; }
+    // A heading stays on the page of what follows it: when the next block's first piece would not
+    // fit after it, it moves to the next page with it.
+    bool keepsWithNext() const { return m_keepWithNext; }
+    void setKeepWithNext(bool keep) { m_keepWithNext = keep; }
 
 protected:
     double m_width = 0;
+    bool m_keepWithNext = false;
 };
 
 using PdfBlocks = std::vector<std::unique_ptr<PdfBlock>>;
@@ -77,7 +82,7 @@ struct PdfBoxStyle {
 
 // A text paragraph, breakable between its lines.
 std::unique_ptr<PdfBlock> pdfParagraph(const QString &text, const PdfTextStyle &style = {});
-// A level-0 heading: the text, 1 mm, a 1 pt black rule, 5 mm of space.
+// A level-0 heading: the text, 1 mm, a 1 pt black rule, 5 mm of space; kept with what follows.
 std::unique_ptr<PdfBlock> pdfHeading(const QString &text, const PdfTextStyle &style);
 // Blocks stacked inside a background, border and inset; one piece.
 std::unique_ptr<PdfBlock> pdfBox(PdfBlocks children, const PdfBoxStyle &style);

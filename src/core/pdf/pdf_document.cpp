@@ -80,8 +80,31 @@ int PdfDocument::run(QPaintDevice *device, const std::function<PdfCanvas &(int, 
     const PdfContext context{metrics, m_fonts, bodyHeight};
     std::vector<std::vector<Piece>> pages(1);
     double y = 0;
-    for (const auto &block : m_body) {
+    for (const auto &block : m_body)
         block->layout(context, width);
+    // What a heading needs below it on its page: the spaces after it and the first piece of the
+    // next block.
+    const auto followingNeed = [&](std::size_t index) {
+        double need = 0;
+        for (std::size_t j = index + 1; j < m_body.size(); ++j) {
+            PdfBlock &next = *m_body[j];
+            if (next.isSpace()) {
+                need += next.height();
+                continue;
+            }
+            need += next.pieceHeight(0, std::min(1, next.unitCount()));
+            if (!next.keepsWithNext())
+                break;
+        }
+        return need;
+    };
+    for (std::size_t index = 0; index < m_body.size(); ++index) {
+        const auto &block = m_body[index];
+        if (block->keepsWithNext() && y > 0 && y + block->height() + followingNeed(index) > bodyHeight + 1e-6
+            && block->height() + followingNeed(index) <= bodyHeight) {
+            pages.emplace_back();
+            y = 0;
+        }
         const int count = block->unitCount();
         int from = 0;
         while (from < count) {

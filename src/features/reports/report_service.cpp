@@ -98,7 +98,9 @@ std::unique_ptr<PdfBlock> titleBox(const QString &text, const QColor &background
 {
     PdfBlocks inside;
     inside.push_back(pdfParagraph(pdfFa(text), PdfTextStyle{12, true}));
-    return pdfBox(std::move(inside), PdfBoxStyle{background, std::nullopt, 0, 6});
+    auto box = pdfBox(std::move(inside), PdfBoxStyle{background, std::nullopt, 0, 6});
+    box->setKeepWithNext(true);
+    return box;
 }
 
 void append(PdfBlocks &to, PdfBlocks from)
@@ -193,7 +195,9 @@ PdfBlocks ReportService::sectionTitle(const QString &text)
 {
     PdfBlocks out;
     out.push_back(pdfSpace(6));
-    out.push_back(pdfParagraph(pdfFa(text), PdfTextStyle{12, true, QColor(0x15, 0x65, 0xC0)}));
+    auto title = pdfParagraph(pdfFa(text), PdfTextStyle{12, true, QColor(0x15, 0x65, 0xC0)});
+    title->setKeepWithNext(true);
+    out.push_back(std::move(title));
     out.push_back(pdfSpace(3));
     return out;
 }
