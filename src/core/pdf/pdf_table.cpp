@@ -3,6 +3,7 @@
 #include "core/pdf/pdf_text.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 namespace qc {
@@ -12,7 +13,7 @@ constexpr double kInset = 5;
 constexpr double kGrid = 1;
 
 struct Cell {
-    std::unique_ptr<PdfTextLayout> text;
+    std::shared_ptr<const PdfTextLayout> text;
     QColor background;
 };
 
@@ -57,6 +58,7 @@ public:
 
         m_header.reset();
         m_rows.clear();
+        m_known.clear();
         m_units.clear();
         int first = 0;
         if (m_spec.hasHeader && !texts.isEmpty()) {
@@ -181,14 +183,19 @@ private:
     }
 
     Row makeRow(const PdfContext &context, const QStringList &texts, const QFont &font, const PdfTextStyle &style,
-                int bodyRow) const
+                int bodyRow)
     {
         Row row;
         row.cells.resize(m_columns);
         for (int c = 0; c < m_columns; ++c) {
-            row.cells[c].text = std::make_unique<PdfTextLayout>(texts.at(c), font, style.color, style.align,
-                                                                std::max(1.0, m_colWidths[c] - 2 * kInset),
-                                                                context.metrics);
+            // Body cells of one column share their font and width: a text seen before in the column
+            // reuses its measured layout (long tables repeat most of their cells).
+            std::shared_ptr<const PdfTextLayout> &known =
+                m_known[std::make_pair(bodyRow >= 0 ? c : -1 - c, texts.at(c))];
+            if (!known)
+                known = std::make_shared<const PdfTextLayout>(texts.at(c), font, style.color, style.align,
+                                                              std::max(1.0, m_colWidths[c] - 2 * kInset), context.metrics);
+            row.cells[c].text = known;
             if (bodyRow >= 0 && m_spec.cellBackground)
                 row.cells[c].background = m_spec.cellBackground(bodyRow, c);
         }
@@ -262,6 +269,7 @@ private:
     std::vector<Row> m_rows;
     std::vector<Unit> m_units;
     std::vector<double> m_prefix;
+    std::map<std::pair<int, QString>, std::shared_ptr<const PdfTextLayout>> m_known;
 };
 
 } // namespace
