@@ -21,7 +21,14 @@ namespace {
 QString tile(QWidget *tab, const QString &label)
 {
     auto *t = tab->findChild<QWidget *>(QStringLiteral("kv:") + label);
-    return t ? t->findChild<QLabel *>(QStringLiteral("value"))->text() : QStringLiteral("<none>");
+    if (!t)
+        return QStringLiteral("<none>");
+    // The mark that keeps a Latin tile's value left to right is not part of what the user reads;
+    // the one in front of a minus sign is.
+    QString text = t->findChild<QLabel *>(QStringLiteral("value"))->text();
+    if (text.startsWith(QChar(0x200E)) && !text.mid(1).startsWith('-'))
+        text.remove(0, 1);
+    return text;
 }
 
 QStringList badgeTexts(QWidget *tab)

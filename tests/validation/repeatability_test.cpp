@@ -39,7 +39,8 @@ protected:
         auto *t = tab->findChild<QWidget *>(QStringLiteral("kv:") + label);
         if (!t || !t->isVisibleTo(tab.get()))
             return QStringLiteral("<none>");
-        return t->findChild<QLabel *>(QStringLiteral("value"))->text();
+        QString text = t->findChild<QLabel *>(QStringLiteral("value"))->text();
+        return text.startsWith(QChar(0x200E)) ? text.mid(1) : text;
     }
     QList<StatusBadge *> badges() const
     {

@@ -555,8 +555,9 @@ QWidget *guideCard(QWidget *parent)
         row->addWidget(iconLabel(QStringLiteral("info"), colors::primary, 18, entry), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(plainTextLabel(term, TextStyle::labelLarge, entry));
-        texts->addWidget(plainTextLabel(text, TextStyle::bodySmall, entry, true));
+        // A leading right-to-left mark: a term that begins with a Latin word still reads from the right.
+        texts->addWidget(plainTextLabel(QStringLiteral("\u200F") + term, TextStyle::labelLarge, entry));
+        texts->addWidget(plainTextLabel(QStringLiteral("\u200F") + text, TextStyle::bodySmall, entry, true));
         row->addLayout(texts, 1);
         col->addWidget(entry);
     }

@@ -157,11 +157,14 @@ void SigmaBarChart::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setLayoutDirection(Qt::LeftToRight);
     const AppTheme &theme = AppTheme::current();
     const QRectF plot = SigmaBarModel::plotRect(size());
     const charts::PlotMapping mapping(-0.5, m_model.sigmas.size() - 0.5, m_model.yMin, m_model.yMax, plot);
     std::vector<double> ys;
-    for (double y = std::ceil(m_model.yMin); y <= m_model.yMax + 1e-9; y += 1)
+    // Whole steps, fewer of them on a tall range, so that the labels never crowd.
+    const double step = std::max(1.0, std::ceil((m_model.yMax - m_model.yMin) / 8.0));
+    for (double y = std::ceil(m_model.yMin / step) * step; y <= m_model.yMax + 1e-9; y += step)
         ys.push_back(y);
     std::vector<double> xs;
     for (int i = 0; i < int(m_model.sigmas.size()); ++i)

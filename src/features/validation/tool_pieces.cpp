@@ -237,7 +237,10 @@ QWidget *kv(const QString &label, const QString &value, QWidget *parent)
     QLabel *name = plainTextLabel(label + QStringLiteral(":"), TextStyle::bodySmall, tile);
     name->setObjectName(QStringLiteral("label"));
     row->addWidget(name);
-    QLabel *shown = plainTextLabel(value, TextStyle::titleSmall, tile);
+    // In a left-to-right tile the value reads from the left too, also when it holds a Persian word
+    // ("0.982 تا 1.030").
+    const QString text = !persian && hasPersian(value) ? QStringLiteral("\u200E") + value : value;
+    QLabel *shown = plainTextLabel(text, TextStyle::titleSmall, tile);
     shown->setObjectName(QStringLiteral("value"));
     shown->setStyleSheet(QStringLiteral("color: %1;").arg(colors::primary.name()));
     // Numbers read left to right whatever the page's direction.
