@@ -137,3 +137,16 @@ TEST_F(ToolRecords, PrintingHandsTheToolsJobToThePrintService)
     ASSERT_EQ(services.pdfCalls.size(), 3u);
     EXPECT_EQ(services.pdfCalls[0].report.headline, QStringLiteral("خطی در کل بازه (تا 155.0)"));
 }
+
+TEST(ToolPrint, TheToolsReportReachesThePrintServiceAsAPdf)
+{
+    UiFixture f;
+    FakePrintService printer;
+    LinearityTab tab;
+    tab.state().dataController()->setText("0 40\n100 155\n200 330");
+    runSync(tab.state().records()->printRecord());
+    ASSERT_EQ(printer.jobs.size(), 1);
+    EXPECT_EQ(printer.jobs[0].name, "linearity_report");
+    EXPECT_TRUE(printer.jobs[0].pdf.startsWith("%PDF"));
+    EXPECT_GT(printer.jobs[0].pdf.size(), 2000);
+}
