@@ -90,51 +90,6 @@ private:
     int m_k = 0;
 };
 
-// A rounded box on the page background (row editors).
-class RowBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.fillPath(path, AppTheme::current().background());
-        p.setPen(QPen(AppTheme::current().divider(), 1));
-        p.drawPath(path);
-    }
-};
-
-// A panel tinted in a colour (formulas, chips of the tiers).
-class TintBox : public QWidget {
-public:
-    TintBox(QColor fill, QColor border, double radius, QWidget *parent)
-        : QWidget(parent), m_fill(fill), m_border(border), m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-        p.fillPath(path, m_fill);
-        if (m_border.alpha() > 0) {
-            p.setPen(QPen(m_border, 1));
-            p.drawPath(path);
-        }
-    }
-
-private:
-    QColor m_fill, m_border;
-    double m_radius;
-};
-
 } // namespace
 
 // ---- rows -----------------------------------------------------------------------------------------
@@ -197,7 +152,8 @@ std::shared_ptr<InputRow> BiasTeSigmaTabState::newRow()
 
 void BiasTeSigmaTabState::buildEditor(InputRow &row)
 {
-    auto *box = new RowBox(m_tab);
+    auto *box = new RoundedPanel([] { return AppTheme::current().background(); },
+                                 [] { return AppTheme::current().divider(); }, 12, m_tab);
     box->setObjectName(QStringLiteral("bts-row-%1").arg(row.id));
     auto *flow = new FlowLayout(box, 10, 8);
     flow->setContentsMargins(12, 10, 12, 10);
@@ -570,7 +526,7 @@ QWidget *guideCard(QWidget *parent)
         {QStringLiteral("Sigma = (TEa − Bias) ÷ CV"), QStringLiteral("فاصله‌ی عملکرد شما تا حد مجاز، بر حسب تعداد CV")},
     };
     for (const auto &[formula, text] : formulas) {
-        auto *box = new TintBox(withAlpha(colors::primary, 0.06), QColor(0, 0, 0, 0), 8, body);
+        auto *box = new RoundedPanel(withAlpha(colors::primary, 0.06), QColor(0, 0, 0, 0), 8, body);
         auto *boxRow = new QHBoxLayout(box);
         boxRow->setContentsMargins(12, 8, 12, 8);
         QLabel *f = plainTextLabel(formula, TextStyle::labelLarge, box);
@@ -601,12 +557,12 @@ QWidget *guideCard(QWidget *parent)
     tierFlow->setContentsMargins(0, 0, 0, 0);
     for (SigmaTier tier : sigmaTier::all()) {
         const QColor c = sigmaTier::color(tier);
-        auto *chip = new TintBox(withAlpha(c, 0.10), withAlpha(c, 0.45), 14, tiers);
+        auto *chip = new RoundedPanel(withAlpha(c, 0.10), withAlpha(c, 0.45), 14, tiers);
         chip->setObjectName(QStringLiteral("tierChip"));
         auto *chipRow = new QHBoxLayout(chip);
         chipRow->setContentsMargins(10, 4, 10, 4);
         chipRow->setSpacing(6);
-        auto *dot = new TintBox(c, QColor(0, 0, 0, 0), 4, chip);
+        auto *dot = new RoundedPanel(c, QColor(0, 0, 0, 0), 4, chip);
         dot->setFixedSize(8, 8);
         chipRow->addWidget(dot);
         chipRow->addWidget(plainTextLabel(sigmaTier::label(tier) + QStringLiteral(": سیگمای ") + sigmaTier::range(tier),
@@ -646,7 +602,7 @@ QWidget *resultsTableOf(const QList<BiasTeSigmaItem> &items, QWidget *parent)
     const int stretch[] = {0, 16, 10, 10, 10, 18, 9, 16};
     for (int c = 0; c < 8; ++c)
         grid->setColumnStretch(c, stretch[c]);
-    auto *header = new TintBox(withAlpha(colors::primary, 0.08), QColor(0, 0, 0, 0), 6, table);
+    auto *header = new RoundedPanel(withAlpha(colors::primary, 0.08), QColor(0, 0, 0, 0), 6, table);
     grid->addWidget(header, 0, 0, 1, 8);
     const QStringList titles{QStringLiteral("#"),      QStringLiteral("نام تست"), QStringLiteral("Bias (٪)"),
                              QStringLiteral("TE (٪)"), QStringLiteral("TEa (٪)"), QStringLiteral("ارزیابی خطای کل"),

@@ -185,48 +185,11 @@ TextField *numField(const QString &label, const std::function<void()> &onChange,
 
 namespace {
 
-// A tile on the page background with 10-pixel corners, painted so that it follows the theme.
-class KvTile : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 10, 10);
-        p.fillPath(path, AppTheme::current().background());
-    }
-};
-
-// A results-table row; a header row is tinted in the primary colour.
-class TableRow : public QWidget {
-public:
-    TableRow(bool header, QWidget *parent) : QWidget(parent), m_header(header) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!m_header)
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 6, 6);
-        p.fillPath(path, withAlpha(colors::primary, 0.08));
-    }
-
-private:
-    bool m_header;
-};
-
 } // namespace
 
 QWidget *kv(const QString &label, const QString &value, QWidget *parent)
 {
-    auto *tile = new KvTile(parent);
+    auto *tile = new RoundedPanel([] { return AppTheme::current().background(); }, {}, 10, parent);
     tile->setObjectName(QStringLiteral("kv:") + label);
     // A Latin label ("Mean") reads "Mean: 26.200" from the left; one with Persian in it from the right.
     const bool persian = hasPersian(label);
@@ -257,7 +220,7 @@ StatusBadge *badge(bool ok, const QString &failText, const QString &okText, QWid
 
 QWidget *tr(const QStringList &cells, bool header, std::optional<bool> verdict, QWidget *parent)
 {
-    auto *row = new TableRow(header, parent);
+    auto *row = header ? new RoundedPanel(withAlpha(colors::primary, 0.08), Qt::transparent, 6, parent) : new QWidget(parent);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(6, header ? 8 : 6, 6, header ? 8 : 6);
     line->setSpacing(4);
@@ -355,6 +318,31 @@ void DataField::setError(const QString &message)
 QString DataField::error() const
 {
     return m_error->text();
+}
+
+RoundedPanel::RoundedPanel(Colour fill, Colour border, double radius, QWidget *parent)
+    : QWidget(parent), m_fill(std::move(fill)), m_border(std::move(border)), m_radius(radius)
+{
+}
+
+RoundedPanel::RoundedPanel(QColor fill, QColor border, double radius, QWidget *parent)
+    : RoundedPanel([fill] { return fill; }, border.alpha() > 0 ? Colour([border] { return border; }) : Colour(), radius,
+                   parent)
+{
+}
+
+void RoundedPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    if (m_fill)
+        p.fillPath(path, m_fill());
+    if (m_border) {
+        p.setPen(QPen(m_border(), 1));
+        p.drawPath(path);
+    }
 }
 
 QWidget *cardTitle(const QString &icon, const QString &title, QWidget *parent)

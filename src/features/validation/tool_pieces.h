@@ -5,6 +5,7 @@
 #include "core/pdf/pdf_chart.h"
 #include "features/validation/record_json.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -132,6 +133,23 @@ private:
 // A table of tr rows: the header, then one row per entry with its verdict.
 QWidget *resultsTable(const QStringList &header, const QList<QStringList> &rows, const QList<bool> &verdicts,
                       QWidget *parent = nullptr);
+
+// A rounded panel painted when shown, so that theme colours follow a change of theme: the fill
+// (and, when given, a 1-pixel border) come from the functions.
+class RoundedPanel : public QWidget {
+public:
+    using Colour = std::function<QColor()>;
+    RoundedPanel(Colour fill, Colour border, double radius, QWidget *parent = nullptr);
+    // Fixed colours; a transparent border draws none.
+    RoundedPanel(QColor fill, QColor border, double radius, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    Colour m_fill, m_border;
+    double m_radius;
+};
 
 // A card's heading: an icon in the primary colour and the title.
 QWidget *cardTitle(const QString &icon, const QString &title, QWidget *parent);
