@@ -10,6 +10,8 @@
 #include "support/temp_database.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPdfDocument>
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -83,12 +85,22 @@ void BM_CombinedReport(benchmark::State &state)
     const QList<HemaReportItem> hema = sheets();
     ReportOptions options;  // everything on but "only valid"
     qint64 size = 0;
+    int pages = 0;
     for (auto _ : state) {
         ReportService service;
         const QByteArray bytes = runSync(service.buildCombinedReport(lot.items, hema, QStringLiteral("آزمایشگاه مرکزی"), options));
         size = bytes.size();
+        state.PauseTiming();
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument doc;
+        doc.load(&buffer);
+        pages = doc.pageCount();
+        state.ResumeTiming();
     }
     state.counters["bytes"] = double(size);
+    state.counters["pages"] = double(pages);
 }
 BENCHMARK(BM_CombinedReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
 

@@ -5,6 +5,8 @@
 #include "core/pdf/report_page_theme.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPdfDocument>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -27,11 +29,21 @@ qc::PdfTableSpec longTable()
     return spec;
 }
 
+int pageCount(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    return doc.pageCount();
+}
+
 void BM_LongTableToBytes(benchmark::State &state)
 {
     const qc::PdfTableSpec spec = longTable();
     const qc::PdfFonts fonts = qc::PdfFonts::load();
     qint64 size = 0;
+    int pages = 0;
     for (auto _ : state) {
         qc::PdfDocument doc(qc::reportPageTheme(QStringLiteral("آزمایشگاه مرکزی"), QStringLiteral("گزارش کنترل کیفیت — ")),
                             fonts);
@@ -39,8 +51,12 @@ void BM_LongTableToBytes(benchmark::State &state)
         const QByteArray bytes = doc.toBytes();
         size = bytes.size();
         benchmark::DoNotOptimize(bytes.data());
+        state.PauseTiming();
+        pages = pageCount(bytes);
+        state.ResumeTiming();
     }
     state.counters["bytes"] = double(size);
+    state.counters["pages"] = double(pages);
 }
 BENCHMARK(BM_LongTableToBytes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 
