@@ -14,7 +14,7 @@ namespace {
 constexpr int kAhead = 800;
 } // namespace
 
-GrowingList::GrowingList(int spacing, QWidget *parent) : QWidget(parent)
+GrowingList::GrowingList(int spacing, QWidget *parent, int batch) : QWidget(parent), m_batch(std::max(1, batch))
 {
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -40,7 +40,7 @@ void GrowingList::setRows(int count, MakeRow makeRow, QScrollArea *scroll)
         return;
     }
     m_watch = connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { grow(); });
-    buildUpTo(kBatch);
+    buildUpTo(m_batch);
     QTimer::singleShot(0, this, [this] { grow(); });
 }
 
@@ -59,14 +59,17 @@ void GrowingList::grow()
     if (!m_scroll || m_built >= m_count)
         return;
     QWidget *content = m_scroll->widget();
-    if (!content)
+    if (!content || !isVisible())
         return;
+    // Measure the rows as laid out now, not as they were before the last batch.
+    if (content->layout())
+        content->layout()->activate();
     // Where the end of this list lies in the scrolled content, against the bottom of the view.
     const int listEnd = mapTo(content, QPoint(0, height())).y();
     const int viewEnd = m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height();
     if (listEnd - viewEnd > kAhead)
         return;
-    buildUpTo(m_built + kBatch);
+    buildUpTo(m_built + m_batch);
     // The layout settles later; look again then, in case one batch was not enough.
     QTimer::singleShot(0, this, [this] { grow(); });
 }

@@ -17,10 +17,10 @@ class GrowingList : public QWidget {
     Q_OBJECT
 public:
     using MakeRow = std::function<QWidget *(int index, QWidget *parent)>;
-    static constexpr int kBatch = 40;
+    static constexpr int kBatch = 20;
 
-    // spacing: pixels between rows.
-    GrowingList(int spacing, QWidget *parent = nullptr);
+    // spacing: pixels between rows; batch: rows made at a time (enough to fill a view).
+    GrowingList(int spacing, QWidget *parent = nullptr, int batch = kBatch);
 
     // Replaces the rows: count of them, made by makeRow; scroll is the area to follow (may be null:
     // then every row is made at once).
@@ -36,6 +36,7 @@ private:
     MakeRow m_make;
     QPointer<QScrollArea> m_scroll;
     QMetaObject::Connection m_watch;
+    int m_batch = kBatch;
     int m_count = 0;
     int m_built = 0;
 };

@@ -15,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -49,6 +50,23 @@ QWidget *headingRow(const QString &icon, const QColor &color, QLabel *title, QWi
     return row;
 }
 
+// Open violations made at a time: a little more than a tall window shows.
+constexpr int kOpenBatch = 12;
+
+// One entry of the action history with the divider under it, painted (no style sheet per row).
+class ActionEntry : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(AppTheme::current().divider(), 1));
+        p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+    }
+};
+
 } // namespace
 
 CapaPage::CapaPage(QWidget *parent) : QWidget(parent)
@@ -81,7 +99,7 @@ CapaPage::CapaPage(QWidget *parent) : QWidget(parent)
     m_openTitle = styledLabel(QString(), TextStyle::titleLarge, nullptr);
     m_openTitle->setObjectName(QStringLiteral("openTitle"));
     body->addWidget(headingRow(QStringLiteral("pending_actions"), colors::warning, m_openTitle, m_body));
-    m_openList = new GrowingList(10, m_body);
+    m_openList = new GrowingList(10, m_body, kOpenBatch);
     m_openList->setObjectName(QStringLiteral("openList"));
     body->addWidget(m_openList);
     auto *emptyCard = new AppCard(nullptr, 18, m_body);
@@ -125,7 +143,7 @@ void CapaPage::redraw()
         return violationCard(m_state->open.at(size_t(i)), parent);
     }, m_scroll);
     // Keep what was in view: build far enough down for the old position first.
-    m_openList->buildUpTo(int(open.size()) > 0 ? GrowingList::kBatch + scroll / 60 : 0);
+    m_openList->buildUpTo(int(open.size()) > 0 ? kOpenBatch + scroll / 80 : 0);
 
     clear(m_actionsBody);
     if (m_state->actions.empty()) {
@@ -134,7 +152,6 @@ void CapaPage::redraw()
     } else {
         for (const sqlite::Row &row : m_state->actions) {
             m_actionsBody->addWidget(actionEntry(row, m_actionsBody->parentWidget()));
-            m_actionsBody->addWidget(dividerLine(m_actionsBody->parentWidget()));
         }
     }
     QTimer::singleShot(0, m_scroll, [bar = QPointer<QScrollBar>(m_scroll->verticalScrollBar()), scroll] {
@@ -175,10 +192,10 @@ QWidget *CapaPage::violationCard(const sqlite::Row &row, QWidget *parent)
 
 QWidget *CapaPage::actionEntry(const sqlite::Row &row, QWidget *parent)
 {
-    auto *entry = new QWidget(parent);
+    auto *entry = new ActionEntry(parent);
     entry->setObjectName(QStringLiteral("actionEntry"));
     auto *col = new QVBoxLayout(entry);
-    col->setContentsMargins(0, 4, 0, 4);
+    col->setContentsMargins(0, 4, 0, 8);
     col->setSpacing(2);
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
