@@ -295,6 +295,7 @@ QWidget *HistoryPage::mini(const QString &label, const QString &value, const QSt
     card->body()->addWidget(iconLabel(icon, color, 20, card));
     auto *caption = styledLabel(label, TextStyle::bodySmall, card);
     caption->setObjectName(QStringLiteral("miniLabel"));
+    alignToStart(caption); // "SD" and "CV%" stand where a Persian label would
     card->body()->addWidget(caption);
     auto *shown = styledLabel(value, TextStyle::titleMedium, card);
     shown->setObjectName(QStringLiteral("miniValue"));
