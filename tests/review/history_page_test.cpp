@@ -284,6 +284,27 @@ TEST_F(HistoryPageTest, ASlowOlderReloadNeverOverwritesANewerOne)
     EXPECT_FALSE(page->state().loading);
 }
 
+TEST_F(HistoryPageTest, AMaterialWithoutAnalytesShowsThePromptEvenWhileAReloadWaits)
+{
+    const qint64 bare = seed.material("Empty");
+    seed.lot(bare, "E1");
+    showPage();
+    choose(material);
+    EvaluationGate::Lease held = runSync(EvaluationGate::shared().acquire(lot, analyte));
+    page->state().setPreset(RangePreset::all); // waits for the pair
+    EXPECT_TRUE(page->state().loading);
+    for (const ControlMaterial &m : page->state().materials)
+        if (m.id == bare)
+            runSync(page->state().onMaterial(m));
+    ASSERT_TRUE(waitUntil([&] { return page->state().lot && !page->state().analyte; }));
+    EXPECT_FALSE(page->state().loading);
+    EXPECT_NE(visible(QStringLiteral("selectPrompt")), nullptr);
+    held.release();
+    QTest::qWait(100);
+    EXPECT_FALSE(page->state().analyte.has_value());
+    EXPECT_NE(visible(QStringLiteral("selectPrompt")), nullptr);
+}
+
 TEST_F(HistoryPageTest, ALongSeriesIsBuiltAsItScrollsIntoView)
 {
     seed.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "

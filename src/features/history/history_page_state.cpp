@@ -122,6 +122,9 @@ QCoro::Task<> HistoryPageState::reload()
     const quint64 seq = ++m_reloadSeq;
     if (!lot || !analyte) {
         clearResults();
+        // A reload still running is now stale and will store nothing, so it cannot end the
+        // busy state: this one does.
+        loading = false;
         emit changed();
         co_return;
     }
