@@ -134,6 +134,13 @@ protected:
         return nullptr;
     }
     Chip *chip(const QString &name) { return visible<Chip>(name); }
+    // A chip made during a reload is shown by its layout a moment later.
+    Chip *shownChip(const QString &name)
+    {
+        Chip *found = nullptr;
+        waitUntil([&] { return (found = chip(name)) != nullptr; });
+        return found;
+    }
     void signIn(const QString &username, const QString &role)
     {
         runSync(ui.registry.get<UserRepository>().create(username + " full", "pw-12345", role, username));
@@ -158,7 +165,7 @@ TEST_F(HistoryPageTest, PeriodsTakeTheResultsOnTheirBounds)
     seed.entry(lot, analyte, 6, kNow - 7776000000);
     showPage();
     EXPECT_TRUE(visible(QStringLiteral("selectPrompt")));
-    EXPECT_TRUE(chip(QStringLiteral("preset-0"))->isChecked());
+    EXPECT_TRUE(shownChip(QStringLiteral("preset-0"))->isChecked());
     choose(material);
     EXPECT_EQ(shownValues(), (QList<double>{3, 4}));
     preset(RangePreset::lastMonth);
@@ -207,7 +214,7 @@ TEST_F(HistoryPageTest, ArchivingSelectsTheFirstLotAgain)
     ASSERT_EQ(page->state().lot->id, newer);
     page->state().selectLot(page->state().lots.back());
     ASSERT_TRUE(waitUntil([&] { return !page->state().loading && page->state().lot->id == lot; }));
-    chip(QStringLiteral("archiveChip"))->click();
+    shownChip(QStringLiteral("archiveChip"))->click();
     QDialog *ask = openDialog(page.get(), QStringLiteral("confirmDialog"));
     ASSERT_NE(ask, nullptr);
     ASSERT_TRUE(pressButton(ask, QStringLiteral("آرشیو")));
@@ -332,7 +339,7 @@ TEST_F(HistoryPageTest, WorksheetsAreListedShownAndDeleted)
           kNow - 2 * kHour);
     showPage();
     ASSERT_TRUE(waitUntil([&] { return page->state().hemaSheets.size() == 2; }));
-    chip(QStringLiteral("hemaTab"))->click();
+    shownChip(QStringLiteral("hemaTab"))->click();
     EXPECT_EQ(texts("hemaName"), (QStringList{"Duplicate", "My sheet"}));
 
     // A summary of another form opens nothing.

@@ -26,8 +26,13 @@ QCoro::Task<> DashboardPageState::load()
     DashboardRepository &r = repo();
     QCoro::Task<DashboardStats> countsRead = r.load();
     DashboardStats counts = co_await std::move(countsRead);
+    // A page closed meanwhile reads no further.
+    if (!self)
+        co_return;
     QCoro::Task<sqlite::Rows> recentRead = r.recentViolations();
     sqlite::Rows rows = co_await std::move(recentRead);
+    if (!self)
+        co_return;
     QCoro::Task<std::vector<TrendItem>> trendRead = r.monthlyCvTrend();
     std::vector<TrendItem> months = co_await std::move(trendRead);
     if (!self)
