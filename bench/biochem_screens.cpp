@@ -3,6 +3,7 @@
 //   bench_biochem_screens [--benchmark_filter=...]
 // Widgets run on the offscreen platform; a paint is a render into an image of the panel's size.
 
+#include "bench_main.h"
 #include "app/qc_app.h"
 #include "core/database/installation.h"
 #include "core/widgets/widget_pieces.h"
@@ -173,15 +174,5 @@ BENCHMARK(BM_AddInPanel)->Arg(10'000)->Arg(100'000)->Iterations(10)->Unit(benchm
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installation::overrideForTesting(QStringLiteral("TeStSaLt9"), QStringLiteral("admin-test-pw"));
-    installLocaleAndFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qc::bench::runWithApplication(argc, argv);
 }

@@ -3,6 +3,7 @@
 // and five hematology sheets; every option on but "only valid". Counts the process's CPU time,
 // since the document is built on a worker thread.
 //   bench_combined_report
+#include "bench_main.h"
 #include "app/qc_app.h"
 #include "core/database/installation.h"
 #include "features/reports/report_service.h"
@@ -108,14 +109,5 @@ BENCHMARK(BM_CombinedReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTi
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installation::overrideForTesting(QStringLiteral("BeNcHsAlT"), QStringLiteral("bench-admin-pw"));
-    installLocaleAndFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qc::bench::runWithApplication(argc, argv);
 }

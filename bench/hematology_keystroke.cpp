@@ -3,6 +3,7 @@
 // that follow (layout, painting) are processed.
 //   QT_QPA_PLATFORM=offscreen bench_hematology_keystroke [--benchmark_filter=...]
 
+#include "bench_main.h"
 #include "app/qc_app.h"
 #include "core/database/installation.h"
 #include "core/widgets/text_field.h"
@@ -87,15 +88,5 @@ BENCHMARK(BM_DuplicateKeystroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installation::overrideForTesting(QStringLiteral("BeNcHsAlT"), QStringLiteral("bench-admin-pw"));
-    installLocaleAndFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qc::bench::runWithApplication(argc, argv);
 }

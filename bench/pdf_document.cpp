@@ -1,4 +1,5 @@
 // Turning a long table into PDF bytes: 10,000 rows of seven short mixed cells (about 370 pages).
+#include "bench_main.h"
 #include "app/qc_app.h"
 #include "core/pdf/pdf_table.h"
 #include "core/pdf/pdf_text.h"
@@ -64,11 +65,5 @@ BENCHMARK(BM_LongTableToBytes)->Unit(benchmark::kMillisecond)->MeasureProcessCPU
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qc::installLocaleAndFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qc::bench::runWithApplication(argc, argv);
 }

@@ -6,6 +6,7 @@
 // work: redrawing the corrective-action list of 1,000 open violations and the history list of
 // 5,000 results once their data is there (offscreen).
 
+#include "bench_main.h"
 #include "app/qc_app.h"
 #include "core/database/installation.h"
 #include "core/registry/app_registry.h"
@@ -191,16 +192,6 @@ BENCHMARK(BM_HistoryListShows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("TZ", "<+0330>-3:30");
-    QApplication app(argc, argv);
-    installation::overrideForTesting(QStringLiteral("BeNcHsAlT"), QStringLiteral("bench-admin-pw"));
-    installLocaleAndFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qc::bench::runWithApplication(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Cost of one validation tool report whose table has 1,000 rows, to PDF bytes.
 //   bench_tool_report_pdf [--benchmark_filter=...]
 
+#include "bench_main.h"
 #include "features/validation/tool_report_pdf.h"
 
 #include <QApplication>
@@ -47,11 +48,5 @@ BENCHMARK(BM_ThousandRowReport)->Unit(benchmark::kMillisecond)->MeasureProcessCP
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Q_INIT_RESOURCE(assets);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qc::bench::runWithApplication(argc, argv);
 }

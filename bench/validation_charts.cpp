@@ -2,6 +2,7 @@
 // (ranges, ticks, labels) and painting it, at a few hundred to a few thousand points.
 //   QT_QPA_PLATFORM=offscreen bench_validation_charts [--benchmark_filter=...]
 
+#include "bench_main.h"
 #include "app/qc_app.h"
 #include "features/validation/validation_calc.h"
 #include "features/validation/validation_chart_canvas.h"
@@ -82,14 +83,5 @@ BENCHMARK(BM_ElisaPaint)->Arg(20)->Arg(2'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installLocaleAndFonts();  // the program's own font, as the charts paint with it
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qc::bench::runWithApplication(argc, argv);
 }

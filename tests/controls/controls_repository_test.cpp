@@ -137,6 +137,17 @@ TEST_F(ControlsRepositoryTest, AnalytesAreOrderedByName)
     EXPECT_FALSE(list[1].acceptableCv.has_value());
     EXPECT_EQ(list[2].acceptableCv, 5.0);
     EXPECT_EQ(count(QStringLiteral("SELECT decimals FROM analytes WHERE id = ?"), {urea}), 2);
+
+    // Read together with the lots, in the same orders.
+    tick();
+    const qint64 newer = runSync(repo.createLot(materialId, QStringLiteral("LOT-2"), qint64(5)));
+    const ControlsRepository::MaterialContents both = runSync(repo.lotsAndAnalytes(materialId));
+    ASSERT_EQ(both.lots.size(), 2u);
+    EXPECT_EQ(both.lots[0].id, newer);
+    ASSERT_EQ(both.analytes.size(), 3u);
+    EXPECT_EQ(both.analytes[0].name, QStringLiteral("ALT"));
+    EXPECT_EQ(both.analytes[2].id, list[2].id);
+    EXPECT_TRUE(runSync(repo.lotsAndAnalytes(9999)).lots.empty());
 }
 
 TEST_F(ControlsRepositoryTest, EntriesAreFilteredByInclusiveBounds)

@@ -89,6 +89,18 @@ QString violationKey(qint64 entryId, const QString &rule)
     return QString::number(entryId) + QLatin1Char('|') + rule;
 }
 
+std::vector<ControlLot> lotsOf(Connection &c, qint64 materialId)
+{
+    return readAll<ControlLot>(
+        c, QStringLiteral("SELECT * FROM control_lots\n WHERE material_id = ?\n ORDER BY created_at DESC"), {materialId});
+}
+
+std::vector<Analyte> analytesOf(Connection &c, qint64 materialId)
+{
+    return readAll<Analyte>(c, QStringLiteral("SELECT * FROM analytes\n WHERE material_id = ?\n ORDER BY name"),
+                            {materialId});
+}
+
 } // namespace
 
 ControlsRepository::ControlsRepository(AppDatabase &db) : m_db(db) {}
@@ -147,10 +159,14 @@ QCoro::Task<> ControlsRepository::setMaterialPinned(qint64 materialId, bool pinn
 
 QCoro::Task<std::vector<ControlLot>> ControlsRepository::lots(qint64 materialId) const
 {
-    QFuture<std::vector<ControlLot>> job = m_db.run([materialId](Connection &c) {
-        return readAll<ControlLot>(
-            c, QStringLiteral("SELECT * FROM control_lots\n WHERE material_id = ?\n ORDER BY created_at DESC"),
-            {materialId});
+    QFuture<std::vector<ControlLot>> job = m_db.run([materialId](Connection &c) { return lotsOf(c, materialId); });
+    co_return co_await job;
+}
+
+QCoro::Task<ControlsRepository::MaterialContents> ControlsRepository::lotsAndAnalytes(qint64 materialId) const
+{
+    QFuture<MaterialContents> job = m_db.run([materialId](Connection &c) {
+        return MaterialContents{lotsOf(c, materialId), analytesOf(c, materialId)};
     });
     co_return co_await job;
 }
@@ -258,10 +274,7 @@ QCoro::Task<> ControlsRepository::storeAutomaticProfile(qint64 lotId, qint64 ana
 
 QCoro::Task<std::vector<Analyte>> ControlsRepository::analytes(qint64 materialId) const
 {
-    QFuture<std::vector<Analyte>> job = m_db.run([materialId](Connection &c) {
-        return readAll<Analyte>(c, QStringLiteral("SELECT * FROM analytes\n WHERE material_id = ?\n ORDER BY name"),
-                                {materialId});
-    });
+    QFuture<std::vector<Analyte>> job = m_db.run([materialId](Connection &c) { return analytesOf(c, materialId); });
     co_return co_await job;
 }
 

@@ -61,6 +61,13 @@ public:
 
     // ---- lots (all states, newest first)
     QCoro::Task<std::vector<ControlLot>> lots(qint64 materialId) const;
+    // A material's lots (newest first) and analytes (by name), read together in one job so that no
+    // write falls between the two.
+    struct MaterialContents {
+        std::vector<ControlLot> lots;
+        std::vector<Analyte> analytes;
+    };
+    QCoro::Task<MaterialContents> lotsAndAnalytes(qint64 materialId) const;
     QCoro::Task<std::optional<ControlLot>> lotById(qint64 lotId) const;
     QCoro::Task<qint64> createLot(qint64 materialId, QString lotNumber, std::optional<qint64> startDate) const;
     QCoro::Task<> updateLot(qint64 lotId, QString lotNumber, std::optional<qint64> startDate,

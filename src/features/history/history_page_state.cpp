@@ -2,6 +2,7 @@
 
 #include "core/constants/lot_status.h"
 #include "core/registry/app_registry.h"
+#include "core/utils/by_id.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
@@ -20,15 +21,6 @@
 namespace qc {
 
 namespace {
-
-template <typename T>
-std::optional<T> findById(const std::vector<T> &list, qint64 id)
-{
-    for (const T &item : list)
-        if (item.id == id)
-            return item;
-    return std::nullopt;
-}
 
 QString valueOf(const nlohmann::ordered_json &result, const char *key)
 {
@@ -93,17 +85,13 @@ QCoro::Task<> HistoryPageState::onMaterial(std::optional<ControlMaterial> chosen
     if (!chosen)
         co_return;
     QPointer<HistoryPageState> self(this);
-    QCoro::Task<std::vector<ControlLot>> lotsRead = repo().lots(chosen->id);
-    std::vector<ControlLot> newLots = co_await std::move(lotsRead);
-    if (!self)
-        co_return;
-    QCoro::Task<std::vector<Analyte>> analytesRead = repo().analytes(chosen->id);
-    std::vector<Analyte> newAnalytes = co_await std::move(analytesRead);
+    QCoro::Task<ControlsRepository::MaterialContents> read = repo().lotsAndAnalytes(chosen->id);
+    ControlsRepository::MaterialContents contents = co_await std::move(read);
     if (!self)
         co_return;
     material = chosen;
-    lots = std::move(newLots);
-    analytes = std::move(newAnalytes);
+    lots = std::move(contents.lots);
+    analytes = std::move(contents.analytes);
     lot = lots.empty() ? std::nullopt : std::optional<ControlLot>(lots.front());
     analyte = analytes.empty() ? std::nullopt : std::optional<Analyte>(analytes.front());
     emit changed();

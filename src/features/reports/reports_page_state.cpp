@@ -80,17 +80,13 @@ QCoro::Task<> ReportsPageState::load()
 QCoro::Task<> ReportsPageState::onMaterial(ControlMaterial chosen)
 {
     QPointer<ReportsPageState> self(this);
-    QCoro::Task<std::vector<ControlLot>> lotsRead = repo().lots(chosen.id);
-    std::vector<ControlLot> newLots = co_await std::move(lotsRead);
-    if (!self)
-        co_return;
-    QCoro::Task<std::vector<Analyte>> analytesRead = repo().analytes(chosen.id);
-    std::vector<Analyte> newAnalytes = co_await std::move(analytesRead);
+    QCoro::Task<ControlsRepository::MaterialContents> read = repo().lotsAndAnalytes(chosen.id);
+    ControlsRepository::MaterialContents contents = co_await std::move(read);
     if (!self)
         co_return;
     material = chosen;
-    lots = std::move(newLots);
-    analytes = std::move(newAnalytes);
+    lots = std::move(contents.lots);
+    analytes = std::move(contents.analytes);
     lot = lots.empty() ? std::nullopt : std::optional<ControlLot>(lots.front());
     chosenAnalytes.clear();
     for (const Analyte &a : analytes)
