@@ -397,6 +397,24 @@ TEST_F(ControlsRepositoryTest, ResolvingAViolationThatIsNoLongerOpenStoresNothin
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM corrective_actions")), 1);
 }
 
+TEST_F(ControlsRepositoryTest, AResolveWhoseWriteFailsStoresNothingAndCanBeTriedAgain)
+{
+    const qint64 e = addEntry(1.0);
+    const qint64 v = violation(e, "1_3s");
+    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON westgard_violations "
+                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    EXPECT_THROW(runSync(repo.resolveViolation(v, QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("r"))),
+                 sqlite::SqliteError);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM corrective_actions")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT resolved FROM westgard_violations WHERE id = ?"), {v}), 0);
+
+    exec(QStringLiteral("DROP TRIGGER refuse"));
+    EXPECT_TRUE(runSync(repo.resolveViolation(v, QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("r"))));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM corrective_actions")), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT corrective_action FROM entries WHERE id = ?"), {e})[0].value("corrective_action").toString(),
+              QStringLiteral("a"));
+}
+
 TEST_F(ControlsRepositoryTest, DeletesCascadeAndKeepCorrectiveActions)
 {
     const qint64 e1 = addEntry(1.0);

@@ -84,6 +84,27 @@ void markResolved(Connection &c, qint64 violationId)
     c.execute(QStringLiteral("UPDATE westgard_violations\n   SET resolved = 1\n WHERE id = ?"), {violationId});
 }
 
+// The action is added to the result's own corrective-action text unless it is there already.
+void appendEntryAction(Connection &c, qint64 violationId, const QString &action)
+{
+    const QString trimmed = action.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const Rows rows = c.query(QStringLiteral("SELECT e.id, e.corrective_action\n"
+                                             "  FROM entries e\n"
+                                             "  JOIN westgard_violations v ON v.entry_id = e.id\n"
+                                             " WHERE v.id = ?\n LIMIT 1"),
+                              {violationId});
+    if (rows.empty())
+        return;
+    const QString existing = rows.front().value(QStringLiteral("corrective_action")).toString().trimmed();
+    if (existing.contains(trimmed))
+        return;
+    const QString text = existing.isEmpty() ? trimmed : existing + QLatin1Char('\n') + trimmed;
+    c.execute(QStringLiteral("UPDATE entries\n   SET corrective_action = ?\n WHERE id = ?"),
+              {text, rows.front().value(QStringLiteral("id")).toLongLong()});
+}
+
 QString violationKey(qint64 entryId, const QString &rule)
 {
     return QString::number(entryId) + QLatin1Char('|') + rule;
@@ -768,33 +789,22 @@ QCoro::Task<> ControlsRepository::recordCorrectiveAction(QString action, qint64 
 QCoro::Task<bool> ControlsRepository::resolveViolation(qint64 violationId, QString cause, QString action,
                                                        QString verifiedBy) const
 {
-    // These writes follow one another without a transaction: a failure keeps what came before it.
-    // The check and the writes share one job, so nothing can close the violation in between.
+    // The check and the writes share one job and one transaction: nothing can close the violation in
+    // between, and a failed write leaves no action row behind a violation that stays open (a retry
+    // would otherwise add a second one).
     QFuture<bool> job = m_db.run([violationId, cause, action, verifiedBy](Connection &c) {
+        sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
         if (c.query(QStringLiteral("SELECT 1 FROM westgard_violations WHERE id = ? AND resolved = 0"), {violationId}).empty())
             return false;
         insertClosedAction(c, violationId, cause, action, verifiedBy);
         markResolved(c, violationId);
-        const QString trimmed = action.trimmed();
-        if (trimmed.isEmpty())
-            return true;
-        const Rows rows = c.query(QStringLiteral("SELECT e.id, e.corrective_action\n"
-                                                 "  FROM entries e\n"
-                                                 "  JOIN westgard_violations v ON v.entry_id = e.id\n"
-                                                 " WHERE v.id = ?\n LIMIT 1"),
-                                  {violationId});
-        if (rows.empty())
-            return true;
-        const QString existing = rows.front().value(QStringLiteral("corrective_action")).toString().trimmed();
-        if (existing.contains(trimmed))
-            return true;
-        const QString text = existing.isEmpty() ? trimmed : existing + QLatin1Char('\n') + trimmed;
-        c.execute(QStringLiteral("UPDATE entries\n   SET corrective_action = ?\n WHERE id = ?"),
-                  {text, rows.front().value(QStringLiteral("id")).toLongLong()});
+        appendEntryAction(c, violationId, action);
+        tx.commit();
         return true;
     });
     co_return co_await job;
 }
+
 
 QCoro::Task<sqlite::Rows> ControlsRepository::correctiveActions() const
 {
