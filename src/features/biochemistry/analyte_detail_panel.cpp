@@ -42,14 +42,6 @@ namespace {
 
 constexpr int kGap = 12;
 
-QLabel *textLabel(const QString &text, TextStyle style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    setTextStyle(label, style);
-    return label;
-}
-
 
 QPushButton *textButton(const QString &text, const QString &icon, QWidget *parent)
 {
@@ -116,9 +108,9 @@ QWidget *statTile(const StatTile &t, QWidget *parent)
     row->addWidget(square, 0, Qt::AlignVCenter);
     auto *col = new QVBoxLayout;
     col->setSpacing(0);
-    auto *label = textLabel(t.label, TextStyle::bodySmall, card);
+    auto *label = plainTextLabel(t.label, TextStyle::bodySmall, card);
     label->setObjectName(QStringLiteral("statLabel"));
-    auto *value = textLabel(t.value, TextStyle::titleLarge, card);
+    auto *value = plainTextLabel(t.value, TextStyle::titleLarge, card);
     value->setObjectName(QStringLiteral("statValue"));
     // Under its label, on the same side: a number would otherwise stand at the other end.
     alignToStart(label);
@@ -170,7 +162,7 @@ AnalyteDetail::AnalyteDetail(ControlLot lot, Analyte analyte, std::function<void
     m_chartCard->setObjectName(QStringLiteral("chartCard"));
     auto *head = new QHBoxLayout;
     head->addWidget(iconLabel(QStringLiteral("show_chart"), colors::primary, 22, m_chartCard));
-    head->addWidget(textLabel(QStringLiteral("نمودار Levey-Jennings"), TextStyle::titleMedium, m_chartCard), 1);
+    head->addWidget(plainTextLabel(QStringLiteral("نمودار Levey-Jennings"), TextStyle::titleMedium, m_chartCard), 1);
     auto *profileButton = textButton(QStringLiteral("پروفایل"), QStringLiteral("tune"), m_chartCard);
     profileButton->setObjectName(QStringLiteral("profileButton"));
     connect(profileButton, &QPushButton::clicked, this, [this] { startDetached(m_state->defineProfile()); });
@@ -261,7 +253,7 @@ void AnalyteDetail::buildEntryCard()
     auto *rcol = new QVBoxLayout(m_recorderBlock);
     rcol->setContentsMargins(0, 0, 0, 0);
     rcol->setSpacing(4);
-    rcol->addWidget(textLabel(QStringLiteral("ثبت\u200cکننده (کاربر) *"), TextStyle::labelMedium, m_recorderBlock));
+    rcol->addWidget(plainTextLabel(QStringLiteral("ثبت\u200cکننده (کاربر) *"), TextStyle::labelMedium, m_recorderBlock));
     m_recorderEmpty = new QLineEdit(QStringLiteral("…"), m_recorderBlock);
     m_recorderEmpty->setObjectName(QStringLiteral("recorderEmpty"));
     m_recorderEmpty->setReadOnly(true);
@@ -425,7 +417,7 @@ QWidget *AnalyteDetail::profileNotice()
     card->setBorderColor(colors::warning);
     auto *row = new QHBoxLayout;
     row->addWidget(iconLabel(QStringLiteral("build"), colors::warning, 22, card));
-    auto *text = textLabel(QStringLiteral("در حال ساخت پروفایل ") + ltrSpan(QStringLiteral("QC")) + QStringLiteral(" — ") +
+    auto *text = plainTextLabel(QStringLiteral("در حال ساخت پروفایل ") + ltrSpan(QStringLiteral("QC")) + QStringLiteral(" — ") +
                                QString::number(m_state->qc->remaining) +
                                QStringLiteral(" داده دیگر تا تکمیل ") + QString::number(BiochemService::profileSize) +
                                QStringLiteral(" داده اولیه."),
@@ -460,7 +452,7 @@ QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
         card->setBorderColor(withAlpha(colors::success, 0.40));
         auto *row = new QHBoxLayout;
         row->addWidget(iconLabel(QStringLiteral("verified"), colors::success, 22, card));
-        auto *text = textLabel(QStringLiteral("هیچ نقض قانون وستگاردی ثبت نشده — تحت کنترل"), TextStyle::titleSmall, card);
+        auto *text = plainTextLabel(QStringLiteral("هیچ نقض قانون وستگاردی ثبت نشده — تحت کنترل"), TextStyle::titleSmall, card);
         text->setObjectName(QStringLiteral("noViolations"));
         row->addWidget(text, 1);
         card->body()->addLayout(row);
@@ -468,7 +460,7 @@ QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
     }
     auto *title = new QHBoxLayout;
     title->addWidget(iconLabel(QStringLiteral("rule"), colors::error, 22, card));
-    auto *titleText = textLabel(QStringLiteral("قوانین نقض\u200cشده (") + QString::number(hits.size()) + QStringLiteral(")"),
+    auto *titleText = plainTextLabel(QStringLiteral("قوانین نقض\u200cشده (") + QString::number(hits.size()) + QStringLiteral(")"),
                                 TextStyle::titleMedium, card);
     titleText->setObjectName(QStringLiteral("violationsTitle"));
     title->addWidget(titleText, 1);
@@ -496,14 +488,14 @@ QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
         m_panelSuggestions = int(suggestions.size());
         auto *head = new QHBoxLayout;
         head->addWidget(iconLabel(QStringLiteral("build"), colors::error, 20, card));
-        auto *headText = textLabel(QStringLiteral("اقدام اصلاحی برای داده\u200cی ") + Numbers::format(target->entry.value) +
+        auto *headText = plainTextLabel(QStringLiteral("اقدام اصلاحی برای داده\u200cی ") + Numbers::format(target->entry.value) +
                                        QStringLiteral(" — ") + JalaliUtils::formatDateTime(target->entry.enteredAt),
                                    TextStyle::titleSmall, card);
         headText->setObjectName(QStringLiteral("panelTitle"));
         headText->setWordWrap(true);
         head->addWidget(headText, 1);
         if (!suggestions.isEmpty()) {
-            m_panelCounter = textLabel(QString(), TextStyle::labelMedium, card);
+            m_panelCounter = plainTextLabel(QString(), TextStyle::labelMedium, card);
             m_panelCounter->setObjectName(QStringLiteral("panelCounter"));
             head->addWidget(m_panelCounter);
         }
@@ -534,7 +526,7 @@ QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
         card->body()->addWidget(dividerLine(card));
         auto *row = new QHBoxLayout;
         row->addWidget(iconLabel(QStringLiteral("check_circle"), colors::success, 20, card));
-        auto *done = textLabel(QStringLiteral("برای همه\u200cی داده\u200cهای مردود اقدام اصلاحی ثبت شده است."),
+        auto *done = plainTextLabel(QStringLiteral("برای همه\u200cی داده\u200cهای مردود اقدام اصلاحی ثبت شده است."),
                                TextStyle::bodyMedium, card);
         done->setObjectName(QStringLiteral("allActionsDone"));
         row->addWidget(done, 1);
@@ -560,7 +552,7 @@ void AnalyteDetail::buildEntriesCard()
     m_entriesEmpty = new EmptyState(QStringLiteral("table_rows"), QStringLiteral("هنوز داده\u200cای ثبت نشده"), nullptr,
                                     m_entriesCard);
     m_entriesCard->body()->addWidget(m_entriesEmpty);
-    m_entriesTitle = textLabel(QStringLiteral("داده\u200cهای ثبت\u200cشده"), TextStyle::titleMedium, m_entriesCard);
+    m_entriesTitle = plainTextLabel(QStringLiteral("داده\u200cهای ثبت\u200cشده"), TextStyle::titleMedium, m_entriesCard);
     m_entriesCard->body()->addWidget(m_entriesTitle);
     m_entryList = new EntryListView(m_entriesCard);
     m_entryList->setObjectName(QStringLiteral("entryList"));

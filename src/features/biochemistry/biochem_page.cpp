@@ -33,14 +33,6 @@ namespace qc {
 
 namespace {
 
-QLabel *styled(const QString &text, TextStyle style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    setTextStyle(label, style);
-    return label;
-}
-
 // A name in a card or title: cut with "…" when its place is narrow, whole in the tooltip.
 ElidedLabel *styledName(const QString &text, TextStyle style, QWidget *parent)
 {
@@ -93,7 +85,7 @@ BiochemPage::BiochemPage(QWidget *parent) : QWidget(parent)
     mcol->setContentsMargins(16, 16, 16, 16);
     mcol->setSpacing(12);
     auto *head = new QHBoxLayout;
-    head->addWidget(styled(QStringLiteral("سرم\u200cهای کنترل"), TextStyle::titleLarge, m_materials), 1);
+    head->addWidget(plainTextLabel(QStringLiteral("سرم\u200cهای کنترل"), TextStyle::titleLarge, m_materials), 1);
     auto *add = new QPushButton(tintedIcon(QStringLiteral("add"), Qt::white), QString(), m_materials);
     add->setObjectName(QStringLiteral("addMaterialButton"));
     add->setToolTip(QStringLiteral("افزودن سرم کنترل"));
@@ -284,7 +276,7 @@ QWidget *BiochemPage::lotRow(QWidget *parent)
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("lotRow"));
     auto *flow = new FlowLayout(box, 8, 8);
-    flow->addWidget(styled(QStringLiteral("لات نامبر:"), TextStyle::titleSmall, box));
+    flow->addWidget(plainTextLabel(QStringLiteral("لات نامبر:"), TextStyle::titleSmall, box));
     for (const ControlLot &l : m_state->visibleLots()) {
         auto *chip = new Chip(rtl(BiochemPageState::lotChipLabel(l)), l.status == LotStatus::archived ? QStringLiteral("archive") : QString(), box);
         chip->setObjectName(QStringLiteral("lot-") + QString::number(l.id));
@@ -339,7 +331,7 @@ QWidget *BiochemPage::analyteRow(QWidget *parent)
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("analyteRow"));
     auto *flow = new FlowLayout(box, 6, 6);
-    flow->addWidget(styled(QStringLiteral("تست:"), TextStyle::titleSmall, box));
+    flow->addWidget(plainTextLabel(QStringLiteral("تست:"), TextStyle::titleSmall, box));
     for (const Analyte &a : m_state->analytes) {
         const bool dot = m_state->flagCv && m_state->cvHigh(a);
         const bool dashed = m_state->flagWestgard && m_state->hasViolation(a);
@@ -435,7 +427,7 @@ void BiochemPage::rebuildDetail()
     if (const std::optional<QString> message = s.detailMessage()) {
         auto *card = new AppCard(nullptr, 18, m_detailContent);
         card->setObjectName(QStringLiteral("detailMessage"));
-        auto *text = styled(*message, TextStyle::titleSmall, card);
+        auto *text = plainTextLabel(*message, TextStyle::titleSmall, card);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
         card->body()->addWidget(text);
@@ -453,7 +445,7 @@ void BiochemPage::rebuildDetail()
         m_detailLayout->addWidget(m_detail);
         m_detail->show();
     }
-    auto *footer = styled(QStringLiteral("تاریخ امروز: ") + JalaliUtils::formatDateTime(JalaliUtils::nowMs()),
+    auto *footer = plainTextLabel(QStringLiteral("تاریخ امروز: ") + JalaliUtils::formatDateTime(JalaliUtils::nowMs()),
                           TextStyle::bodySmall, m_detailContent);
     footer->setObjectName(QStringLiteral("todayLine"));
     m_detailLayout->addWidget(footer);

@@ -16,15 +16,6 @@ namespace qc {
 
 namespace {
 
-QLabel *text(const QString &content, TextStyle style, QWidget *parent)
-{
-    auto *label = new QLabel(content, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextStyle(label, style);
-    return label;
-}
-
 AppCard *tinted(qreal fill, qreal border, QWidget *parent)
 {
     auto *card = new AppCard(nullptr, 16, parent);
@@ -57,7 +48,7 @@ AppCard *infoCard(const QString &content, QWidget *parent)
 {
     AppCard *card = tinted(0.12, 0.35, parent);
     card->setObjectName(QStringLiteral("infoCard"));
-    auto *label = text(content, TextStyle::bodyMedium, card);
+    auto *label = plainTextLabel(content, TextStyle::bodyMedium, card, true);
     label->setObjectName(QStringLiteral("explanation"));
     card->body()->addLayout(iconRow(QStringLiteral("info"), colors::info, label, card));
     return card;
@@ -70,13 +61,13 @@ AppCard *adviceCard(const HemaAdvice &advice, QWidget *parent)
     AppCard *card = tinted(0.06, 0.25, parent);
     card->setObjectName(QStringLiteral("adviceCard"));
     card->body()->setSpacing(10);
-    auto *title = text(QStringLiteral("تحلیل و توصیه\u200cهای بهبود"), TextStyle::titleMedium, card);
+    auto *title = plainTextLabel(QStringLiteral("تحلیل و توصیه\u200cهای بهبود"), TextStyle::titleMedium, card, true);
     card->body()->addLayout(iconRow(QStringLiteral("lightbulb"), colors::info, title, card));
-    auto *analysis = text(advice.analysis, TextStyle::bodyMedium, card);
+    auto *analysis = plainTextLabel(advice.analysis, TextStyle::bodyMedium, card, true);
     analysis->setObjectName(QStringLiteral("analysis"));
     card->body()->addWidget(analysis);
     for (const QString &action : advice.actions) {
-        auto *line = text(action, TextStyle::bodyMedium, card);
+        auto *line = plainTextLabel(action, TextStyle::bodyMedium, card, true);
         line->setObjectName(QStringLiteral("action"));
         auto *row = new QHBoxLayout;
         row->setSpacing(6);
@@ -102,10 +93,10 @@ AppCard *historySection(std::optional<qint64> editingId, const std::function<voi
     auto *card = new AppCard(nullptr, 16, parent);
     card->setObjectName(QStringLiteral("historyCard"));
     card->body()->setSpacing(8);
-    auto *title = text(QStringLiteral("سوابق ذخیره\u200cشده"), TextStyle::titleMedium, card);
+    auto *title = plainTextLabel(QStringLiteral("سوابق ذخیره\u200cشده"), TextStyle::titleMedium, card, true);
     card->body()->addLayout(iconRow(QStringLiteral("history"), theme.icon(), title, card));
     if (rows.empty()) {
-        auto *none = text(QStringLiteral("سابقه\u200cای ثبت نشده."), TextStyle::bodySmall, card);
+        auto *none = plainTextLabel(QStringLiteral("سابقه\u200cای ثبت نشده."), TextStyle::bodySmall, card, true);
         none->setObjectName(QStringLiteral("historyEmpty"));
         card->body()->addWidget(none);
         return card;
@@ -124,12 +115,12 @@ AppCard *historySection(std::optional<qint64> editingId, const std::function<voi
         h->setContentsMargins(10, 4, 10, 4);
         h->setSpacing(10);
         h->addWidget(iconLabel(QStringLiteral("description"), editing ? colors::primary : theme.icon(), 20, line));
-        auto *label = text(historyLabel(row), TextStyle::bodyMedium, line);
+        auto *label = plainTextLabel(historyLabel(row), TextStyle::bodyMedium, line, true);
         label->setObjectName(QStringLiteral("historyLabel"));
         label->setWordWrap(false);
         h->addWidget(label);
         if (editing) {
-            auto *mark = text(QStringLiteral("در حال ویرایش"), TextStyle::bodySmall, line);
+            auto *mark = plainTextLabel(QStringLiteral("در حال ویرایش"), TextStyle::bodySmall, line, true);
             mark->setObjectName(QStringLiteral("editingMark"));
             mark->setWordWrap(false);
             mark->setStyleSheet(QStringLiteral("color: %1;").arg(colors::primary.name()));

@@ -31,14 +31,6 @@ const QChar kRlm(0x200F);
 const QChar kLri(0x2066);
 const QChar kPdi(0x2069);
 
-QLabel *plainLabel(const QString &text, TextStyle style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    setTextStyle(label, style);
-    return label;
-}
-
 // A line of one icon and a heading.
 QWidget *cardHeading(const QString &icon, const QColor &color, const QString &text, QWidget *parent)
 {
@@ -47,7 +39,7 @@ QWidget *cardHeading(const QString &icon, const QColor &color, const QString &te
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
     h->addWidget(iconLabel(icon, color, 22, row), 0, Qt::AlignVCenter);
-    h->addWidget(plainLabel(text, TextStyle::titleMedium, row), 0, Qt::AlignVCenter);
+    h->addWidget(plainTextLabel(text, TextStyle::titleMedium, row), 0, Qt::AlignVCenter);
     h->addStretch(1);
     return row;
 }
@@ -325,7 +317,7 @@ void RecordsSection::rebuildLines()
     }
     m_empty = nullptr;
     if (m_shownRows.empty()) {
-        m_empty = plainLabel(QStringLiteral("سابقه‌ای ثبت نشده."), TextStyle::bodySmall, m_list);
+        m_empty = plainTextLabel(QStringLiteral("سابقه‌ای ثبت نشده."), TextStyle::bodySmall, m_list);
         m_empty->setObjectName(QStringLiteral("noRecordsText"));
         m_listBox->addWidget(m_empty);
         return;
