@@ -7,10 +7,10 @@
 #include "app/qc_app.h"
 #include "core/database/installation.h"
 #include "core/widgets/widget_pieces.h"
-#include "features/biochemistry/analyte_detail_panel.h"
-#include "features/biochemistry/entry_list_view.h"
-#include "features/biochemistry/lj_chart.h"
-#include "features/biochemistry/lj_chart_canvas.h"
+#include "features/biochemistry/panel/analyte_detail_panel.h"
+#include "features/biochemistry/panel/entry_list_view.h"
+#include "features/biochemistry/chart/lj_chart.h"
+#include "features/biochemistry/chart/lj_chart_canvas.h"
 #include "support/biochem_fixture.h"
 
 #include <QApplication>

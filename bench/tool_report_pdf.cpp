@@ -2,7 +2,7 @@
 //   bench_tool_report_pdf [--benchmark_filter=...]
 
 #include "bench_main.h"
-#include "features/validation/tool_report_pdf.h"
+#include "features/validation/report/tool_report_pdf.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

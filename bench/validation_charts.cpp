@@ -5,8 +5,8 @@
 #include "bench_main.h"
 #include "app/qc_app.h"
 #include "features/validation/validation_calc.h"
-#include "features/validation/validation_chart_canvas.h"
-#include "features/validation/validation_chart_model.h"
+#include "features/validation/charts/validation_chart_canvas.h"
+#include "features/validation/charts/validation_chart_model.h"
 
 #include <QApplication>
 #include <QImage>

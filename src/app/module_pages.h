@@ -1,10 +1,7 @@
-// One factory per module page. To plug a page in, change only its function in
-// module_pages.cpp: include the page's header there and return a new page, e.g.
+// One factory per module page. A page plugs in through its function in module_pages.cpp,
+// which includes the page's header and returns a new page, e.g.
 //     QWidget *buildBiochemPage() { return new BiochemPage; }
-// Until then each returns a placeholder page (the module's header and an empty state).
 #pragma once
-
-#include <QString>
 
 class QWidget;
 
@@ -19,8 +16,5 @@ QWidget *buildCapaPage();
 QWidget *buildReportsPage();
 QWidget *buildUsersPage();
 QWidget *buildSettingsPage();
-
-// The stand-in page of a module whose page is not there yet.
-QWidget *placeholderPage(const QString &moduleId);
 
 } // namespace qc

@@ -3,8 +3,8 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/field_block.h"
 #include "core/widgets/snack_bar.h"
-#include "features/biochemistry/analyte_chip.h"
-#include "features/biochemistry/analyte_detail_panel.h"
+#include "features/biochemistry/panel/analyte_chip.h"
+#include "features/biochemistry/panel/analyte_detail_panel.h"
 #include "features/biochemistry/biochem_page.h"
 #include "support/biochem_fixture.h"
 

@@ -164,7 +164,8 @@ TEST_F(HistoryPageTest, PeriodsTakeTheResultsOnTheirBounds)
     seed.entry(lot, analyte, 5, kNow + 1);
     seed.entry(lot, analyte, 6, kNow - 7776000000);
     showPage();
-    EXPECT_TRUE(visible(QStringLiteral("selectPrompt")));
+    // The prompt is laid out a moment after the materials arrive.
+    EXPECT_TRUE(waitUntil([&] { return visible(QStringLiteral("selectPrompt")); }));
     EXPECT_TRUE(shownChip(QStringLiteral("preset-0"))->isChecked());
     choose(material);
     EXPECT_EQ(shownValues(), (QList<double>{3, 4}));

@@ -1,7 +1,7 @@
 #include "app/module_registry.h"
 #include "core/widgets/text_field.h"
-#include "features/validation/repeatability_tab.h"
-#include "features/validation/tool_pieces.h"
+#include "features/validation/tools/repeatability_tab.h"
+#include "features/validation/tools/tool_pieces.h"
 #include "features/validation/validation_page.h"
 #include "support/ui_fixture.h"
 

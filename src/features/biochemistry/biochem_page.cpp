@@ -16,8 +16,8 @@
 #include "core/widgets/section_header.h"
 #include "core/widgets/widget_pieces.h"
 #include "features/auth/session_controller.h"
-#include "features/biochemistry/analyte_chip.h"
-#include "features/biochemistry/analyte_detail_panel.h"
+#include "features/biochemistry/panel/analyte_chip.h"
+#include "features/biochemistry/panel/analyte_detail_panel.h"
 
 #include <QCheckBox>
 #include <QFrame>

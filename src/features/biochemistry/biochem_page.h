@@ -3,7 +3,7 @@
 // lot and analyte. Side by side on wide windows; one after the other on compact ones.
 #pragma once
 
-#include "features/biochemistry/analyte_detail_panel.h"
+#include "features/biochemistry/panel/analyte_detail_panel.h"
 #include "features/biochemistry/biochem_page_state.h"
 
 #include <QPointer>

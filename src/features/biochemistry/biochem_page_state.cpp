@@ -11,11 +11,11 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_pieces.h"
 #include "features/auth/user.h"
-#include "features/biochemistry/analyte_dialog.h"
-#include "features/biochemistry/biochem_dialogs.h"
-#include "features/biochemistry/biochem_widgets.h"
-#include "features/biochemistry/lot_dialog.h"
-#include "features/biochemistry/material_dialogs.h"
+#include "features/biochemistry/dialogs/analyte_dialog.h"
+#include "features/biochemistry/dialogs/biochem_dialogs.h"
+#include "features/biochemistry/signed_in_user.h"
+#include "features/biochemistry/dialogs/lot_dialog.h"
+#include "features/biochemistry/dialogs/material_dialogs.h"
 
 namespace qc {
 

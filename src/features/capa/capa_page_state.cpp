@@ -117,18 +117,6 @@ QString CapaPageState::actionDetail(const sqlite::Row &row)
     return rtlLine(out);
 }
 
-QString CapaPageState::dialogTitle(const sqlite::Row &row)
-{
-    return QStringLiteral("اقدام اصلاحی — قانون ") + westgardRuleLabel(text(row, "rule"));
-}
-
-QString CapaPageState::dialogContext(const sqlite::Row &row)
-{
-    return rtlLine(nameSpan(text(row, "material_name")) + QStringLiteral(" - ") + nameSpan(text(row, "analyte_name")) +
-                   QStringLiteral(" | لات ") + nameSpan(text(row, "lot_number")) + QStringLiteral(" | مقدار ") +
-                   ltrSpan(Numbers::format(row.value(QStringLiteral("value")).toDouble())));
-}
-
 QString CapaPageState::goneNotice()
 {
     return QStringLiteral("این نقض دیگر باز نیست؛ فهرست به\u200cروز شد");

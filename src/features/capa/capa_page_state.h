@@ -39,10 +39,6 @@ public:
     static QString actionTitle(const sqlite::Row &row);
     // "علت: … — اقدام: …" and " — تأیید: …" when a verifier is stored.
     static QString actionDetail(const sqlite::Row &row);
-    // "اقدام اصلاحی — قانون 2:2s"
-    static QString dialogTitle(const sqlite::Row &row);
-    // "<material> - <analyte> | لات <lot> | مقدار <value>"
-    static QString dialogContext(const sqlite::Row &row);
     static QString goneNotice();
 
 Q_SIGNALS:

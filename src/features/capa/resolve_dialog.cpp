@@ -1,10 +1,12 @@
 #include "features/capa/resolve_dialog.h"
 
+#include "core/constants/westgard_rules.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/numbers.h"
+#include "core/utils/text.h"
 #include "core/widgets/field_block.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/text_area.h"
-#include "features/capa/capa_page_state.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -14,6 +16,11 @@
 namespace qc {
 
 namespace {
+
+QString rowText(const sqlite::Row &row, const char *key)
+{
+    return row.value(QLatin1String(key)).toString();
+}
 
 constexpr int kWidth = 440;
 
@@ -51,12 +58,24 @@ void showError(QLabel *label, const QString &message)
 
 } // namespace
 
+QString ResolveDialog::dialogTitle(const sqlite::Row &row)
+{
+    return QStringLiteral("اقدام اصلاحی — قانون ") + westgardRuleLabel(rowText(row, "rule"));
+}
+
+QString ResolveDialog::dialogContext(const sqlite::Row &row)
+{
+    return rtlLine(nameSpan(rowText(row, "material_name")) + QStringLiteral(" - ") + nameSpan(rowText(row, "analyte_name")) +
+                   QStringLiteral(" | لات ") + nameSpan(rowText(row, "lot_number")) + QStringLiteral(" | مقدار ") +
+                   ltrSpan(Numbers::format(row.value(QStringLiteral("value")).toDouble())));
+}
+
 ResolveDialog::ResolveDialog(const sqlite::Row &row, Store store, QWidget *parent)
-    : FormDialog(CapaPageState::dialogTitle(row), kWidth, QStringLiteral("ثبت و بستن نقض"), parent),
+    : FormDialog(ResolveDialog::dialogTitle(row), kWidth, QStringLiteral("ثبت و بستن نقض"), parent),
       m_store(std::move(store))
 {
     setObjectName(QStringLiteral("resolveDialog"));
-    auto *context = new QLabel(CapaPageState::dialogContext(row), this);
+    auto *context = new QLabel(ResolveDialog::dialogContext(row), this);
     context->setObjectName(QStringLiteral("resolveContext"));
     context->setTextFormat(Qt::PlainText);
     context->setWordWrap(true);

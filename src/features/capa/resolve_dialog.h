@@ -27,6 +27,11 @@ public:
 
     // What the write gets: the trimmed cause and action and the verifier ("" when blank); it
     // answers whether the violation was still open and is now closed.
+    // "اقدام اصلاحی — قانون 2:2s"
+    static QString dialogTitle(const sqlite::Row &row);
+    // "<material> - <analyte> | لات <lot> | مقدار <value>"
+    static QString dialogContext(const sqlite::Row &row);
+
     using Store = std::function<QCoro::Task<bool>(QString cause, QString action, QString verifiedBy)>;
 
     ResolveDialog(const sqlite::Row &row, Store store, QWidget *parent);

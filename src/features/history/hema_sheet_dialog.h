@@ -2,11 +2,22 @@
 // not) and the analysis of its advice; one button closes it.
 #pragma once
 
-#include "features/history/history_page_state.h"
-
 #include <QCoroTask>
+#include <QString>
+
+#include <vector>
+
+class QWidget;
 
 namespace qc {
+
+// One line of the worksheet dialog: a parameter, its value line and whether it passed.
+struct HemaSheetLine {
+    QString name;
+    QString values;
+    bool pass = false;
+    bool operator==(const HemaSheetLine &) const = default;
+};
 
 QCoro::Task<> showHemaSheetDialog(QWidget *parent, QString title, std::vector<HemaSheetLine> lines, QString analysis);
 

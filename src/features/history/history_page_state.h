@@ -6,6 +6,7 @@
 #include "core/utils/stats.h"
 #include "features/controls/controls_repository.h"
 #include "features/hematology/hema_worksheet_row.h"
+#include "features/history/hema_sheet_dialog.h"
 
 #include <QColor>
 #include <QObject>
@@ -25,14 +26,6 @@ namespace qc {
 class HematologyRepository;
 
 enum class RangePreset { thisMonth, lastMonth, last3, last6, all };
-
-// One line of the worksheet dialog: a parameter, its value line and whether it passed.
-struct HemaSheetLine {
-    QString name;
-    QString values;
-    bool pass = false;
-    bool operator==(const HemaSheetLine &) const = default;
-};
 
 class HistoryPageState : public QObject {
     Q_OBJECT

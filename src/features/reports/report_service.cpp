@@ -8,7 +8,7 @@
 #include "core/pdf/report_page_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
-#include "features/biochemistry/lj_chart_model.h"
+#include "features/biochemistry/chart/lj_chart_model.h"
 #include "features/hematology/hema_forms.h"
 #include "features/hematology/hema_recommendations.h"
 

@@ -1,13 +1,13 @@
 #include "features/validation/validation_page.h"
 
 #include "core/widgets/section_header.h"
-#include "features/validation/bias_te_sigma_tab.h"
-#include "features/validation/cell_lin_tab.h"
-#include "features/validation/elisa_tab.h"
-#include "features/validation/linearity_tab.h"
-#include "features/validation/regression_tab.h"
-#include "features/validation/repeatability_tab.h"
-#include "features/validation/ttest_tab.h"
+#include "features/validation/tools/bias_te_sigma_tab.h"
+#include "features/validation/tools/cell_lin_tab.h"
+#include "features/validation/tools/elisa_tab.h"
+#include "features/validation/tools/linearity_tab.h"
+#include "features/validation/tools/regression_tab.h"
+#include "features/validation/tools/repeatability_tab.h"
+#include "features/validation/tools/ttest_tab.h"
 
 #include <QTabBar>
 #include <QVBoxLayout>

@@ -1,0 +1,269 @@
+#include "features/biochemistry/chart/lj_chart_canvas.h"
+
+#include "core/charts/chart_animation.h"
+#include "core/charts/chart_paint.h"
+#include "core/theme/app_theme.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPixmap>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qc {
+
+namespace {
+
+constexpr double kLineWidth = 2.0;
+constexpr double kDotRadius = 4.5;
+constexpr double kDotRim = 1.5;
+constexpr double kCrossSize = 11.0;
+constexpr double kCrossStroke = 2.4;
+constexpr double kTooltipMaxWidth = 120.0;
+
+using charts::chartFont;
+
+} // namespace
+
+LjChartCanvas::LjChartCanvas(QWidget *parent) : QWidget(parent)
+{
+    setLayoutDirection(Qt::LeftToRight);
+    setMouseTracking(true);
+    setFixedHeight(LjChartModel::kChartHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_animation = new charts::ChartAnimation(this);
+}
+
+void LjChartCanvas::setModel(LjChartModel model)
+{
+    // A long series does not animate: its frames would each move every point for a change no
+    // one can see at that density, and keep the window busy after every store.
+    constexpr size_t kAnimatedPoints = 5000;
+    const bool animate = !m_model.isEmpty() && !model.isEmpty() && isVisible() &&
+                         model.points().size() <= kAnimatedPoints;
+    m_previous = animate ? LjChartModel::interpolate(m_previous, m_model, m_animation->progress()) : LjChartModel();
+    m_model = std::move(model);
+    m_hovered.clear();
+    unsetCursor();
+    m_animation->restart(animate);
+}
+
+QRectF LjChartCanvas::frameRect() const
+{
+    // Room below for the point numbers, a little at the other sides.
+    const double bottomRoom = QFontMetricsF(chartFont(10, false)).height() + 6;
+    return QRectF(10, 10, std::max(1.0, width() - 20.0), std::max(1.0, height() - 10.0 - bottomRoom));
+}
+
+QRectF LjChartCanvas::plotRect() const
+{
+    // The results keep clear of the border at both ends, so the first and last markers are whole.
+    const QRectF frame = frameRect();
+    const double room = std::min(LjChartModel::kEdgeRoom, frame.width() / 4);
+    return frame.adjusted(room, 0, -room, 0);
+}
+
+void LjChartCanvas::paintEvent(QPaintEvent *)
+{
+    if (m_model.isEmpty())
+        return;
+    const LjChartModel shown =
+        m_animation->isRunning() ? LjChartModel::interpolate(m_previous, m_model, m_animation->progress()) : m_model;
+    const QRectF plot = plotRect();
+    const QRectF frame = frameRect();
+    const AppTheme &theme = AppTheme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    // Horizontal grid, then the border.
+    p.setPen(QPen(withAlpha(theme.divider(), 0.25), 0.5));
+    for (double y : shown.yGrid()) {
+        const double py = shown.toPixel(0, y, plot).y();
+        p.drawLine(QPointF(frame.left(), py), QPointF(frame.right(), py));
+    }
+    p.setPen(QPen(theme.divider(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(frame);
+
+    // Bottom labels: the point number under every whole x; one that would run into the
+    // label before it is left out so that long series stay readable.
+    p.setFont(chartFont(10, false));
+    p.setPen(theme.muted());
+    const QFontMetricsF fm(p.font());
+    // No label is narrower than its digits at the narrowest digit's advance: a label that would
+    // run into the one before even at that width is passed over without measuring it.
+    double narrowestDigit = fm.horizontalAdvance(QLatin1Char('0'));
+    for (char d = '1'; d <= '9'; ++d)
+        narrowestDigit = std::min(narrowestDigit, fm.horizontalAdvance(QLatin1Char(d)));
+    double lastRight = -1e9;
+    for (int x : shown.xTicks()) {
+        const double cx = shown.toPixel(x, 0, plot).x();
+        const int digits = int(std::log10(double(x + 1))) + 1;
+        if (cx - digits * narrowestDigit / 2 < lastRight + 4)
+            continue;
+        const QString text = QString::number(x + 1);
+        const double w = fm.horizontalAdvance(text);
+        const QRectF box(cx - w / 2, plot.bottom() + 4, w, fm.height());
+        if (box.left() < lastRight + 4)
+            continue;
+        p.drawText(box, Qt::AlignCenter, text);
+        lastRight = box.right();
+    }
+
+    // The series, only as much of it as can be seen.
+    const LjVisible visible = shown.visible(plot);
+    p.setPen(QPen(colors::primary, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    // Each segment on its own: one long zigzag line is far slower to stroke, and round caps
+    // give the joins the same round shape.
+    if (visible.line.size() > 1) {
+        std::vector<QLineF> segments;
+        segments.reserve(size_t(visible.line.size()));
+        for (qsizetype k = 1; k < visible.line.size(); ++k)
+            segments.emplace_back(visible.line[k - 1], visible.line[k]);
+        p.drawLines(segments.data(), int(segments.size()));
+    }
+    if (!visible.strokes.empty()) {
+        // A stroke spans a pixel column or two: the band the pen would cover, filled, is the same
+        // picture and needs no stroking.
+        std::vector<QRectF> bands;
+        bands.reserve(visible.strokes.size());
+        const double half = kLineWidth / 2;
+        for (const QLineF &s : visible.strokes)
+            bands.emplace_back(QPointF(std::min(s.x1(), s.x2()) - half, std::min(s.y1(), s.y2()) - half),
+                               QPointF(std::max(s.x1(), s.x2()) + half, std::max(s.y1(), s.y2()) + half));
+        p.setPen(Qt::NoPen);
+        p.setBrush(colors::primary);
+        p.drawRects(bands.data(), int(bands.size()));
+    }
+    if (visible.strokes.empty()) {
+        p.setPen(QPen(Qt::white, kDotRim));
+        for (int i : visible.dots) {
+            p.setBrush(shown.points()[i].color);
+            p.drawEllipse(shown.pointPosition(i, plot), kDotRadius, kDotRadius);
+        }
+    } else {
+        // Thousands of dots: each is stamped from one picture per colour.
+        const qreal dpr = devicePixelRatioF();
+        const double half = kDotRadius + kDotRim;
+        QHash<QRgb, QPixmap> stamps;
+        for (int i : visible.dots) {
+            const QColor color = shown.points()[i].color;
+            auto it = stamps.find(color.rgba());
+            if (it == stamps.end()) {
+                QPixmap stamp(QSize(int(std::ceil(2 * half * dpr)), int(std::ceil(2 * half * dpr))));
+                stamp.setDevicePixelRatio(dpr);
+                stamp.fill(Qt::transparent);
+                QPainter sp(&stamp);
+                sp.setRenderHint(QPainter::Antialiasing);
+                sp.setPen(QPen(Qt::white, kDotRim));
+                sp.setBrush(color);
+                sp.drawEllipse(QPointF(half, half), kDotRadius, kDotRadius);
+                sp.end();
+                it = stamps.insert(color.rgba(), stamp);
+            }
+            p.drawPixmap(shown.pointPosition(i, plot) - QPointF(half, half), *it);
+        }
+    }
+    for (int i : visible.crosses) {
+        const QPointF c = shown.pointPosition(i, plot);
+        const double h = kCrossSize / 2;
+        p.setPen(QPen(shown.points()[i].color, kCrossStroke, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(c + QPointF(-h, -h), c + QPointF(h, h));
+        p.drawLine(c + QPointF(-h, h), c + QPointF(h, -h));
+    }
+
+    // Reference lines above the series, each with its label on a background.
+    p.setFont(chartFont(10.5, true));
+    const QFontMetricsF labelMetrics(p.font());
+    const std::vector<LjRefLine> lines = shown.referenceLines();
+    std::vector<QSizeF> sizes;
+    for (const LjRefLine &line : lines)
+        sizes.emplace_back(labelMetrics.horizontalAdvance(line.label), labelMetrics.height());
+    // Labels stand where no result is, so the point the user is told to click stays in view.
+    const std::vector<QRectF> boxes = shown.labelBoxes(plot, frame, sizes);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const LjRefLine &line = lines[k];
+        const double py = shown.toPixel(0, line.value, plot).y();
+        QPen pen(line.color, line.width);
+        if (line.dashed)
+            pen.setDashPattern({6.0 / line.width, 4.0 / line.width});
+        p.setPen(pen);
+        p.drawLine(QPointF(frame.left(), py), QPointF(frame.right(), py));
+
+        const QRectF box = boxes[k];
+        p.fillRect(box, theme.surface()); // the card under the chart
+        p.setPen(line.color);
+        QTextOption option(Qt::AlignCenter);
+        option.setTextDirection(Qt::LeftToRight);
+        p.drawText(box, line.label, option);
+    }
+
+    if (!m_hovered.empty())
+        paintTooltip(p, shown);
+}
+
+void LjChartCanvas::paintTooltip(QPainter &p, const LjChartModel &shown)
+{
+    const QRectF plot = plotRect();
+    QStringList blocks;
+    for (int i : m_hovered)
+        blocks << m_model.tooltipText(i);
+    const QString text = blocks.join(QLatin1Char('\n'));
+
+    charts::paintTooltip(p, shown.pointPosition(m_hovered.front(), plot), text, rect(), 11, kTooltipMaxWidth);
+}
+
+void LjChartCanvas::updateHover(QPointF pos)
+{
+    std::vector<int> touched = m_model.touchedPoints(pos, plotRect());
+    const bool overFlagged = std::any_of(touched.begin(), touched.end(),
+                                         [this](int i) { return m_model.points()[i].flagged; });
+    if (overFlagged)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    if (touched != m_hovered) {
+        m_hovered = std::move(touched);
+        update();
+    }
+}
+
+void LjChartCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    updateHover(event->position());
+    QWidget::mouseMoveEvent(event);
+}
+
+void LjChartCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const std::optional<int> target = m_model.tapTarget(event->position(), plotRect());
+        if (target && m_onTap) {
+            // The callback may rebuild or delete this widget: touch nothing of it afterwards.
+            const std::function<void(int)> onTap = m_onTap;
+            onTap(*target);
+            return;
+        }
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void LjChartCanvas::leaveEvent(QEvent *event)
+{
+    if (!m_hovered.empty()) {
+        m_hovered.clear();
+        update();
+    }
+    unsetCursor();
+    QWidget::leaveEvent(event);
+}
+
+} // namespace qc

@@ -1,0 +1,356 @@
+#include "features/biochemistry/chart/lj_chart_model.h"
+
+#include "core/charts/chart_geometry.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/numbers.h"
+#include "features/biochemistry/biochem_service.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+namespace qc {
+
+namespace {
+
+struct RefLineSpec {
+    int k;            // multiple of the spread
+    const char *rgb;
+    const char *name; // null for the mean
+    bool labelLeft;
+};
+
+// Labels alternate between the two ends so that neighbouring ones never overlap.
+constexpr RefLineSpec kRefLines[] = {
+    {3, "#EF4444", "+3SD", true},  {2, "#F59E0B", "+2SD", false}, {1, "#16A34A", "+1SD", true},
+    {0, "#9333EA", nullptr, false}, {-1, "#16A34A", "-1SD", true}, {-2, "#F59E0B", "-2SD", false},
+    {-3, "#EF4444", "-3SD", true},
+};
+
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+} // namespace
+
+QColor ljVerdictColor(QcVerdict verdict)
+{
+    switch (verdict) {
+    case QcVerdict::reject:
+        return colors::error;
+    case QcVerdict::warning:
+        return colors::warning;
+    case QcVerdict::accept:
+        break;
+    }
+    return colors::success;
+}
+
+LjPoint ljPoint(double value, double z, QcVerdict verdict, bool notConfirmed)
+{
+    LjPoint p;
+    p.value = value;
+    p.z = z;
+    p.color = ljVerdictColor(verdict);
+    p.flagged = LjChartModel::isFlagged(verdict);
+    p.notConfirmed = notConfirmed;
+    return p;
+}
+
+LjChartModel::LjChartModel(std::vector<LjPoint> points, double centre, double spread)
+    : m_points(std::move(points)), m_centre(centre), m_spread(spread)
+{
+    if (isEmpty())
+        return;
+    double top = centre + kRangeSpan * spread;
+    double bottom = centre - kRangeSpan * spread;
+    for (const LjPoint &p : m_points) {
+        if (!std::isfinite(p.value))
+            continue;
+        top = std::max(top, p.value);
+        bottom = std::min(bottom, p.value);
+    }
+    const double pad = kRangePad * (top - bottom);
+    m_yMin = bottom - pad;
+    m_yMax = top + pad;
+}
+
+LjChartModel LjChartModel::fromQc(const AnalyteQc &qc)
+{
+    const std::optional<LotProfile> &profile = qc.profile;
+    const double centre = profile && profile->mean ? *profile->mean : qc.stats.mean;
+    const double spread = profile && profile->sd ? *profile->sd : qc.stats.sd;
+    std::vector<LjPoint> points;
+    points.reserve(qc.points.size());
+    for (const EvaluatedPoint &p : qc.points)
+        points.push_back(ljPoint(p.entry.value, p.z, p.result.verdict, p.entry.isRejected));
+    return LjChartModel(std::move(points), centre, spread);
+}
+
+bool LjChartModel::isEmpty() const
+{
+    // Written so that a NaN spread or centre also counts as "no chart".
+    return m_points.empty() || !(m_spread > 0) || !std::isfinite(m_spread) || !std::isfinite(m_centre);
+}
+
+std::vector<int> LjChartModel::includedSeries() const
+{
+    std::vector<int> out;
+    for (int i = 0; i < int(m_points.size()); ++i)
+        if (!m_points[i].notConfirmed)
+            out.push_back(i);
+    return out;
+}
+
+std::vector<int> LjChartModel::notConfirmedSeries() const
+{
+    std::vector<int> out;
+    for (int i = 0; i < int(m_points.size()); ++i)
+        if (m_points[i].notConfirmed)
+            out.push_back(i);
+    return out;
+}
+
+bool LjChartModel::anyFlagged() const
+{
+    return std::any_of(m_points.begin(), m_points.end(), [](const LjPoint &p) { return p.flagged; });
+}
+
+bool LjChartModel::anyNotConfirmed() const
+{
+    return std::any_of(m_points.begin(), m_points.end(), [](const LjPoint &p) { return p.notConfirmed; });
+}
+
+double LjChartModel::xMax() const
+{
+    return std::max(double(m_points.size()) - 1.0, 1.0);
+}
+
+std::vector<LjRefLine> LjChartModel::referenceLines() const
+{
+    std::vector<LjRefLine> out;
+    for (const RefLineSpec &spec : kRefLines) {
+        LjRefLine line;
+        line.value = m_centre + spec.k * m_spread;
+        line.color = QColor(QString::fromLatin1(spec.rgb));
+        const QString name = spec.name ? QString::fromLatin1(spec.name) : QStringLiteral("میانگین");
+        line.label = QLatin1Char(' ') + name + QStringLiteral(" = ") + QString::number(line.value, 'f', 2)
+                     + QLatin1Char(' ');
+        line.labelLeft = spec.labelLeft;
+        line.dashed = spec.k != 0;
+        line.width = spec.k != 0 ? 1.2 : 2.5;
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<QRectF> LjChartModel::labelBoxes(const QRectF &plot, const QRectF &frame,
+                                             const std::vector<QSizeF> &sizes) const
+{
+    const std::vector<LjRefLine> lines = referenceLines();
+    std::vector<QRectF> placed;
+    placed.reserve(lines.size());
+    std::vector<QPointF> markers;
+    if (!isEmpty()) {
+        markers.reserve(m_points.size());
+        for (int i = 0; i < int(m_points.size()); ++i)
+            markers.push_back(pointPosition(i, plot));
+    }
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const QSizeF size = k < sizes.size() ? sizes[k] : QSizeF();
+        const double py = toPixel(0, lines[k].value, plot).y();
+        const double top = py - size.height() / 2;
+        const double leftmost = frame.left() + 2, rightmost = frame.right() - 2 - size.width();
+        // Only the markers level with this line can be in the way.
+        std::vector<QRectF> near;
+        for (const QPointF &m : markers)
+            if (std::abs(m.y() - py) <= size.height() / 2 + kMarkerReach)
+                near.emplace_back(m.x() - kMarkerReach, m.y() - kMarkerReach, 2 * kMarkerReach, 2 * kMarkerReach);
+        // The markers run left to right in result order, so only those from the first one that
+        // reaches the box to the last one that starts before its end are looked at.
+        auto freeAt = [&](double left) {
+            const QRectF box(left, top, size.width(), size.height());
+            auto it = std::lower_bound(near.begin(), near.end(), box.left(),
+                                       [](const QRectF &r, double x) { return r.right() < x; });
+            for (; it != near.end() && it->left() <= box.right(); ++it)
+                if (box.intersects(*it))
+                    return false;
+            for (const QRectF &r : placed)
+                if (box.intersects(r))
+                    return false;
+            return true;
+        };
+        const double preferred = lines[k].labelLeft ? leftmost : rightmost;
+        const double other = lines[k].labelLeft ? rightmost : leftmost;
+        double chosen = preferred;
+        if (!freeAt(preferred)) {
+            bool found = false;
+            if (freeAt(other)) {
+                chosen = other;
+                found = true;
+            }
+            // Along the line from the preferred end towards the other one.
+            const double step = 6.0;
+            const double direction = preferred <= other ? 1.0 : -1.0;
+            for (double left = preferred; !found && (other - left) * direction >= 0; left += step * direction) {
+                if (freeAt(left)) {
+                    chosen = left;
+                    found = true;
+                }
+            }
+        }
+        placed.emplace_back(chosen, top, size.width(), size.height());
+    }
+    return placed;
+}
+
+std::vector<int> LjChartModel::xTicks() const
+{
+    std::vector<int> out;
+    for (int i = 0; i < int(m_points.size()); ++i)
+        out.push_back(i);
+    return out;
+}
+
+std::vector<double> LjChartModel::yGrid() const
+{
+    const double range = m_yMax - m_yMin;
+    if (isEmpty() || !(range > 0) || !std::isfinite(range))
+        return {};
+    return charts::ticks(m_yMin, m_yMax, charts::niceStep(range, 6));
+}
+
+QPointF LjChartModel::toPixel(double x, double y, const QRectF &plot) const
+{
+    const double px = plot.left() + x / xMax() * plot.width();
+    const double span = m_yMax - m_yMin;
+    const double py = span > 0 ? plot.bottom() - (y - m_yMin) / span * plot.height() : plot.center().y();
+    return {px, py};
+}
+
+QPointF LjChartModel::pointPosition(int index, const QRectF &plot) const
+{
+    return toPixel(index, m_points.at(index).value, plot);
+}
+
+LjVisible LjChartModel::visible(const QRectF &plot) const
+{
+    LjVisible out;
+    if (isEmpty())
+        return out;
+    const std::vector<int> included = includedSeries();
+    out.crosses = notConfirmedSeries();
+    const double columns = std::max(1.0, plot.width());
+
+    if (double(included.size()) <= 2 * columns) {
+        out.line.reserve(qsizetype(included.size()));
+        for (int i : included)
+            out.line.append(pointPosition(i, plot));
+    } else {
+        // Per pixel column: a stroke from its highest to its lowest point, and from its last point
+        // to the first of the next column; together they cover the pixels of the full line.
+        long column = std::numeric_limits<long>::min();
+        QPointF first, last, low, high, previousLast;
+        bool any = false;
+        auto flush = [&] {
+            if (any)
+                out.strokes.emplace_back(previousLast, first);
+            out.strokes.emplace_back(high, low);
+            previousLast = last;
+            any = true;
+        };
+        for (int i : included) {
+            const QPointF p = pointPosition(i, plot);
+            const long c = long(std::floor(p.x()));
+            if (c != column) {
+                if (column != std::numeric_limits<long>::min())
+                    flush();
+                column = c;
+                first = last = low = high = p;
+                continue;
+            }
+            last = p;
+            // Pixels grow downwards: the lowest value has the largest y.
+            if (p.y() > low.y())
+                low = p;
+            if (p.y() < high.y())
+                high = p;
+        }
+        flush();
+    }
+
+    if (double(included.size()) <= columns) {
+        out.dots = included;
+        return out;
+    }
+    std::unordered_set<qint64> taken;
+    std::vector<int> flagged;
+    const double cell = 9.0; // a dot's width
+    for (int i : included) {
+        if (m_points[size_t(i)].flagged) {
+            flagged.push_back(i);
+            continue;
+        }
+        const QPointF p = pointPosition(i, plot);
+        const qint64 key = (qint64(std::floor(p.x() / cell)) << 32) ^ qint64(quint32(std::floor(p.y() / cell)));
+        if (taken.insert(key).second)
+            out.dots.push_back(i);
+    }
+    out.dots.insert(out.dots.end(), flagged.begin(), flagged.end());
+    return out;
+}
+
+std::vector<int> LjChartModel::touchedPoints(QPointF pos, const QRectF &plot, double radius) const
+{
+    std::vector<int> out;
+    if (isEmpty())
+        return out;
+    for (const std::vector<int> &series : {includedSeries(), notConfirmedSeries()}) {
+        std::vector<QPointF> pixels;
+        pixels.reserve(series.size());
+        for (int i : series)
+            pixels.push_back(pointPosition(i, plot));
+        if (const std::optional<int> nearest = charts::nearestPoint(pixels, pos, radius))
+            out.push_back(series[size_t(*nearest)]);
+    }
+    return out;
+}
+
+std::optional<int> LjChartModel::tapTarget(QPointF pos, const QRectF &plot) const
+{
+    for (int i : touchedPoints(pos, plot))
+        if (m_points[i].flagged)
+            return i;
+    return std::nullopt;
+}
+
+QString LjChartModel::tooltipText(int index) const
+{
+    const LjPoint &p = m_points.at(index);
+    QString text = QStringLiteral("مقدار: ") + Numbers::format(p.value) + QLatin1Char('\n') + QStringLiteral("Z=")
+                   + QString::number(p.z, 'f', 2);
+    if (p.notConfirmed)
+        text += QStringLiteral("\nخارج از محاسبات (تأییدنشده)");
+    if (p.flagged)
+        text += QStringLiteral("\nکلیک: نمایش در فهرست داده‌ها");
+    return text;
+}
+
+LjChartModel LjChartModel::interpolate(const LjChartModel &from, const LjChartModel &to, double t)
+{
+    if (t >= 1.0 || from.isEmpty() || to.isEmpty())
+        return to;
+    t = std::max(t, 0.0);
+    LjChartModel out = to;
+    out.m_centre = lerp(from.m_centre, to.m_centre, t);
+    out.m_spread = lerp(from.m_spread, to.m_spread, t);
+    out.m_yMin = lerp(from.m_yMin, to.m_yMin, t);
+    out.m_yMax = lerp(from.m_yMax, to.m_yMax, t);
+    const size_t common = std::min(from.m_points.size(), to.m_points.size());
+    for (size_t i = 0; i < common; ++i) {
+        out.m_points[i].value = lerp(from.m_points[i].value, to.m_points[i].value, t);
+        out.m_points[i].z = lerp(from.m_points[i].z, to.m_points[i].z, t);
+    }
+    return out;
+}
+
+} // namespace qc

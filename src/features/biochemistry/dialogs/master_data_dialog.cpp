@@ -1,0 +1,101 @@
+#include "features/biochemistry/dialogs/master_data_dialog.h"
+
+#include "core/widgets/dialog_wait.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace qc {
+
+namespace {
+constexpr int kDialogWidth = 420;
+}
+
+MasterDataDialog::MasterDataDialog(const QString &title, const QString &actionText, QWidget *parent)
+    : FormDialog(title, kDialogWidth, actionText, parent)
+{
+    // "انصراف" answers false, unlike a dismissal, which answers nothing.
+    disconnect(cancelButton(), &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancelButton(), &QPushButton::clicked, this, [this] {
+        if (!m_saving)
+            done(kCancelled);
+    });
+    connect(actionButton(), &QPushButton::clicked, this, [this] { submit(); });
+}
+
+std::optional<bool> MasterDataDialog::outcome(int resultCode)
+{
+    if (resultCode == QDialog::Accepted)
+        return true;
+    if (resultCode == kCancelled)
+        return false;
+    return std::nullopt;
+}
+
+QCoro::Task<int> MasterDataDialog::openAndDelete(MasterDataDialog *dialog)
+{
+    QPointer<MasterDataDialog> guard(dialog);
+    QCoro::Task<int> closing = openAndWait(dialog);
+    const int code = co_await std::move(closing);
+    if (guard)
+        guard->deleteLater();
+    co_return code;
+}
+
+QCoro::Task<> MasterDataDialog::withoutId(QCoro::Task<qint64> writing)
+{
+    co_await std::move(writing);
+}
+
+void MasterDataDialog::reject()
+{
+    if (!m_saving)
+        QDialog::reject();
+}
+
+void MasterDataDialog::submitOnEnter(QLineEdit *field)
+{
+    connect(field, &QLineEdit::returnPressed, this, [this] { submit(); });
+}
+
+QCoro::Task<> MasterDataDialog::submit()
+{
+    if (m_saving)
+        co_return;
+    if (!check())
+        co_return;
+    m_saving = true;
+    actionButton()->setEnabled(false);
+    cancelButton()->setEnabled(false);
+    QPointer<MasterDataDialog> self(this);
+    bool stored = true;
+    try {
+        QCoro::Task<> writing = save();
+        co_await std::move(writing);
+    } catch (...) {
+        // Nothing is shown; the dialog stays open with what the user typed.
+        stored = false;
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    actionButton()->setEnabled(true);
+    cancelButton()->setEnabled(true);
+    if (stored && isVisible())
+        done(QDialog::Accepted);
+}
+
+QString rightToLeft(const QString &text)
+{
+    return QChar(0x200F) + text;
+}
+
+void makeNumberField(QLineEdit *field)
+{
+    field->setLayoutDirection(Qt::LeftToRight);
+    field->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+}
+
+} // namespace qc

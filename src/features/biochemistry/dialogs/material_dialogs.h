@@ -1,0 +1,107 @@
+// The dialogs of a control material: a new one (with its analytes, one a line) and the edit
+// of an existing one. Each writes through the repository itself and tells its caller only
+// whether it saved.
+#pragma once
+
+#include "core/widgets/text_area.h"
+
+#include "features/biochemistry/dialogs/master_data_dialog.h"
+#include "features/controls/control_material.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+
+namespace qc {
+
+
+class ControlsRepository;
+class FieldBlock;
+
+// One line of the analytes text: "name" or "name,CV" (also with the Arabic comma).
+struct AnalyteLine {
+    QString name;
+    std::optional<double> acceptableCv;
+    bool operator==(const AnalyteLine &) const = default;
+};
+
+struct AnalyteLines {
+    std::vector<AnalyteLine> lines;   // the non-blank lines, in order
+    std::optional<int> emptyNameLine; // 1-based number of the first line without a name
+};
+
+// Splits the text at line feeds; blank lines are skipped; each line at "," or "،": the first
+// piece trimmed is the name, the second trimmed read as a number is the CV; more are ignored.
+AnalyteLines parseAnalyteLines(const QString &text);
+
+// "High", "Normal", "Low"
+const QStringList &materialLevels();
+
+// The name check shared by the material and analyte dialogs: the message, or empty when valid.
+QString checkName(const QString &text);
+
+class MaterialDialog : public MasterDataDialog {
+    Q_OBJECT
+public:
+    MaterialDialog(ControlsRepository &repo, QWidget *parent);
+
+    FieldBlock *name() const { return m_name; }
+    FieldBlock *company() const { return m_company; }
+    QComboBox *level() const { return m_level; }
+    TextArea *analytes() const { return m_analytes; }
+    QLabel *analytesError() const { return m_analytesError; }
+
+    // What one save has stored so far; kept across a failed attempt, so that trying again
+    // neither makes a second material nor stores an analyte line twice.
+    struct Progress {
+        std::optional<qint64> materialId;
+        QString name, company, level; // as stored in the material
+        std::vector<AnalyteLine> storedLines;
+    };
+
+protected:
+    bool check() override;
+    QCoro::Task<> save() override;
+
+private:
+    ControlsRepository &m_repo;
+    FieldBlock *m_name = nullptr;
+    FieldBlock *m_company = nullptr;
+    QComboBox *m_level = nullptr;
+    TextArea *m_analytes = nullptr;
+    QLabel *m_analytesError = nullptr;
+    std::shared_ptr<Progress> m_progress = std::make_shared<Progress>();
+};
+
+class EditMaterialDialog : public MasterDataDialog {
+    Q_OBJECT
+public:
+    EditMaterialDialog(ControlsRepository &repo, const ControlMaterial &material, QWidget *parent);
+
+    FieldBlock *name() const { return m_name; }
+    FieldBlock *company() const { return m_company; }
+    QComboBox *level() const { return m_level; }
+
+protected:
+    bool check() override;
+    QCoro::Task<> save() override;
+
+private:
+    ControlsRepository &m_repo;
+    qint64 m_materialId;
+    FieldBlock *m_name = nullptr;
+    FieldBlock *m_company = nullptr;
+    QComboBox *m_level = nullptr;
+};
+
+// True when saved, false when cancelled, none when dismissed.
+QCoro::Task<std::optional<bool>> showMaterialDialog(QWidget *parent, ControlsRepository &repo);
+QCoro::Task<std::optional<bool>> showEditMaterialDialog(QWidget *parent, ControlsRepository &repo,
+                                                        ControlMaterial material);
+
+} // namespace qc

@@ -1,0 +1,579 @@
+#include "features/biochemistry/panel/analyte_detail_state.h"
+
+#include "core/registry/app_registry.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/jalali_utils.h"
+#include "core/utils/numbers.h"
+#include "core/utils/stats.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/snack_bar.h"
+#include "features/auth/user_repository.h"
+#include "features/biochemistry/dialogs/biochem_dialogs.h"
+#include "features/biochemistry/signed_in_user.h"
+#include "features/biochemistry/dialogs/profile_dialog.h"
+#include "features/biochemistry/dialogs/violation_dialog.h"
+#include "features/controls/controls_repository.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace qc {
+
+AnalyteDetailState::AnalyteDetailState(ControlLot lot, Analyte analyte, QObject *parent)
+    : QObject(parent), m_lot(std::move(lot)), m_analyte(std::move(analyte))
+{
+    m_highlightTimer = new QTimer(this);
+    m_highlightTimer->setSingleShot(true);
+    m_highlightTimer->setInterval(kHighlightMs);
+    connect(m_highlightTimer, &QTimer::timeout, this, [this] {
+        highlightId.reset();
+        emit highlightChanged();
+    });
+}
+
+AnalyteDetailState::~AnalyteDetailState()
+{
+    m_highlightTimer->stop();
+}
+
+void AnalyteDetailState::setRecords(ControlLot lot, Analyte analyte)
+{
+    m_lot = std::move(lot);
+    m_analyte = std::move(analyte);
+}
+
+ControlsRepository &AnalyteDetailState::repo()
+{
+    if (!m_repo)
+        m_repo = &AppRegistry::current().get<ControlsRepository>();
+    return *m_repo;
+}
+
+std::shared_ptr<BiochemService> AnalyteDetailState::service()
+{
+    if (!m_service)
+        m_service = std::make_shared<BiochemService>(repo());
+    return m_service;
+}
+
+std::map<qint64, QString> &AnalyteDetailState::lastRecorderByLogin()
+{
+    static std::map<qint64, QString> memory;
+    return memory;
+}
+
+bool AnalyteDetailState::pairBusy() const
+{
+    return EvaluationGate::shared().isBusy(m_lot.id, m_analyte.id);
+}
+
+void AnalyteDetailState::snack(const QString &text, std::optional<QColor> color)
+{
+    if (view)
+        SnackBar::show(view, text, color);
+}
+
+// ---- recorder ----
+
+std::optional<QString> AnalyteDetailState::loginName() const
+{
+    if (auto user = signedInUser())
+        return user->fullName;
+    return std::nullopt;
+}
+
+QCoro::Task<> AnalyteDetailState::loadUsers()
+{
+    QPointer<AnalyteDetailState> self(this);
+    const std::optional<User> user = signedInUser();
+    QList<User> active;
+    try {
+        QCoro::Task<QList<User>> read = AppRegistry::current().get<UserRepository>().active();
+        active = co_await std::move(read);
+    } catch (...) {
+        // The list stays as it is; only the signed-in user is offered.
+    }
+    if (!self)
+        co_return;
+    QStringList names;
+    for (const User &u : active)
+        names << u.fullName;
+    std::optional<QString> remembered;
+    if (user) {
+        auto it = lastRecorderByLogin().find(user->id);
+        if (it != lastRecorderByLogin().end())
+            remembered = it->second;
+    }
+    const RecorderChoice choice =
+        chooseRecorders(user ? std::optional<QString>(user->fullName) : std::nullopt, names, remembered);
+    recorders = choice.names;
+    recorder = choice.chosen;
+    emit changed();
+}
+
+void AnalyteDetailState::chooseRecorder(const QString &name)
+{
+    recorder = name;
+    if (auto user = signedInUser())
+        lastRecorderByLogin()[user->id] = name;
+    emit busyChanged();
+}
+
+QString AnalyteDetailState::verifier() const
+{
+    if (recorder && !recorder->isEmpty())
+        return *recorder;
+    return loginName().value_or(QString());
+}
+
+// ---- evaluation ----
+
+void AnalyteDetailState::apply(AnalyteQc fresh)
+{
+    qc = std::move(fresh);
+    loading = false;
+    syncPanelTarget(*qc);
+}
+
+QCoro::Task<> AnalyteDetailState::reload(bool silent)
+{
+    QPointer<AnalyteDetailState> self(this);
+    QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
+    EvaluationGate::Lease lease = co_await std::move(turn);
+    if (!self)
+        co_return;
+    QCoro::Task<> run = reloadHeld(silent);
+    co_await std::move(run);
+}
+
+QCoro::Task<> AnalyteDetailState::reloadHeld(bool silent)
+{
+    QPointer<AnalyteDetailState> self(this);
+    if (!silent) {
+        loading = true;
+        emit changed();
+    }
+    std::shared_ptr<BiochemService> svc = service();
+    const ControlLot lot = m_lot;
+    const Analyte analyte = m_analyte;
+    QCoro::Task<AnalyteQc> job = svc->evaluate(lot, analyte, true);
+    AnalyteQc fresh = co_await std::move(job);
+    if (!self)
+        co_return;
+    apply(std::move(fresh));
+    emit changed();
+    if (onChanged)
+        onChanged();
+}
+
+std::optional<EvaluatedPoint> AnalyteDetailState::pointOf(const AnalyteQc &qc, qint64 entryId)
+{
+    for (const EvaluatedPoint &p : qc.points)
+        if (p.entry.id == entryId)
+            return p;
+    return std::nullopt;
+}
+
+std::optional<qint64> AnalyteDetailState::newestEntryId(const AnalyteQc &qc)
+{
+    std::optional<qint64> id;
+    for (const EvaluatedPoint &p : qc.points)
+        if (!id || p.entry.id > *id)
+            id = p.entry.id;
+    return id;
+}
+
+QCoro::Task<> AnalyteDetailState::addEntry()
+{
+    if (saving)
+        co_return;
+    QPointer<AnalyteDetailState> self(this);
+    const QString text = valueField ? valueField->text() : QString();
+    const std::optional<double> value = Numbers::parse(text.trimmed());
+    if (!value) {
+        snack(QStringLiteral("یک عدد معتبر وارد کنید"));
+        co_return;
+    }
+    if (!recorder || recorder->isEmpty()) {
+        snack(QStringLiteral("کاربر ثبت\u200cکننده را انتخاب کنید"));
+        co_return;
+    }
+    const QString by = *recorder;
+    saving = true;
+    emit busyChanged();
+    try {
+        // The whole road (preview, answer, store, evaluation) holds the pair, so row actions and any
+        // other store of this lot and analyte wait for it.
+        QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
+        EvaluationGate::Lease lease = co_await std::move(turn);
+        if (!self)
+            co_return;
+        std::shared_ptr<BiochemService> svc = service();
+        const ControlLot lot = m_lot;
+        const Analyte analyte = m_analyte;
+        QCoro::Task<WestgardResult> previewJob = svc->preview(lot, analyte, *value);
+        WestgardResult preview = co_await std::move(previewJob);
+        if (!self)
+            co_return;
+        std::optional<ViolationDecision> decision;
+        if (!preview.isClean()) {
+            QCoro::Task<std::optional<ViolationDecision>> ask =
+                ViolationConfirmDialog::ask(view, *value, analyte.unit.value_or(QString()), preview);
+            decision = co_await std::move(ask);
+            if (!self)
+                co_return;
+            if (!decision) {
+                saving = false;
+                emit busyChanged();
+                if (valueField)
+                    valueField->setFocus();
+                co_return;
+            }
+        }
+        const bool rejected = decision ? decision->rejected : false;
+        const std::optional<QString> action = decision ? std::optional<QString>(decision->action) : std::nullopt;
+        // The series shown is handed in, so that the new result extends it instead of a re-read.
+        std::optional<AnalyteQc> shown = qc;
+        QCoro::Task<AnalyteQc> store = svc->addEntryAndEvaluate(lot, analyte, *value, by, rejected, action, std::move(shown));
+        AnalyteQc stored = co_await std::move(store);
+        lease.release();
+        if (!self)
+            co_return;
+        if (valueField)
+            valueField->clear();
+        const std::optional<qint64> storedId = newestEntryId(stored);
+        qc = std::move(stored);
+        loading = false;
+        const std::optional<EvaluatedPoint> target = pendingTarget(*qc);
+        panelTargetId = target ? std::optional<qint64>(target->entry.id) : std::nullopt;
+        resetActionPanel();
+        saving = false;
+        emit changed();
+        emit busyChanged();
+        if (onChanged)
+            onChanged();
+        if (!self)
+            co_return;
+        if (valueField)
+            valueField->setFocus();
+        // The message names the verdict of the entry just stored, found by its id.
+        const std::optional<EvaluatedPoint> mine = storedId ? pointOf(*qc, *storedId) : std::nullopt;
+        if (auto message = outcomeMessage(decision, mine ? std::optional<WestgardResult>(mine->result) : std::nullopt))
+            snack(message->text, message->color);
+    } catch (const std::exception &e) {
+        // Nothing of the add was stored (one transaction); the typed value stays for another try.
+        if (self)
+            snack(QStringLiteral("ثبت نتیجه انجام نشد: ") + QString::fromUtf8(e.what()), colors::error);
+    } catch (...) {
+        if (self)
+            snack(QStringLiteral("ثبت نتیجه انجام نشد"), colors::error);
+    }
+    if (self && saving) {
+        saving = false;
+        emit busyChanged();
+    }
+}
+
+// ---- corrective-action panel ----
+
+std::optional<EvaluatedPoint> AnalyteDetailState::pendingTarget(const AnalyteQc &qc)
+{
+    for (auto it = qc.points.crbegin(); it != qc.points.crend(); ++it)
+        if (it->result.verdict == QcVerdict::reject && !it->entry.hasCorrectiveAction())
+            return *it;
+    return std::nullopt;
+}
+
+void AnalyteDetailState::syncPanelTarget(const AnalyteQc &qc)
+{
+    const std::optional<EvaluatedPoint> target = pendingTarget(qc);
+    const std::optional<qint64> id = target ? std::optional<qint64>(target->entry.id) : std::nullopt;
+    if (id != panelTargetId) {
+        panelTargetId = id;
+        resetActionPanel();
+    }
+}
+
+void AnalyteDetailState::resetActionPanel()
+{
+    checkedActions.clear();
+    actionText.clear();
+    emit actionsChanged();
+}
+
+void AnalyteDetailState::redrawActions(const std::function<void()> &change)
+{
+    change();
+    emit actionsChanged();
+}
+
+QCoro::Task<> AnalyteDetailState::saveCorrectiveAction(EvaluatedPoint target)
+{
+    if (savingAction)
+        co_return;
+    QPointer<AnalyteDetailState> self(this);
+    const QString text = composeAction(
+        tickedInOrder(Westgard::suggestedActions(target.result.hits), checkedActions), actionText);
+    if (text.isEmpty()) {
+        snack(QStringLiteral("حداقل یک اقدام را علامت بزنید یا شرح اقدام را بنویسید"));
+        co_return;
+    }
+    savingAction = true;
+    emit busyChanged();
+    try {
+        QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
+        EvaluationGate::Lease lease = co_await std::move(turn);
+        if (!self)
+            co_return;
+        const QString by = verifier();
+        QCoro::Task<> write = repo().recordCorrectiveAction(text, target.entry.id, by);
+        co_await std::move(write);
+        if (!self)
+            co_return;
+        checkedActions.clear();
+        actionText.clear();
+        emit actionsChanged();
+        QCoro::Task<> again = reloadHeld(true);
+        co_await std::move(again);
+        if (self)
+            snack(QStringLiteral("اقدام اصلاحی ثبت شد"), colors::success);
+    } catch (...) {
+        // Ends without a message; the ticks and the text stay for another try.
+    }
+    if (self) {
+        savingAction = false;
+        emit busyChanged();
+    }
+}
+
+// ---- result rows ----
+
+QCoro::Task<> AnalyteDetailState::toggleExcluded(EvaluatedPoint point)
+{
+    QPointer<AnalyteDetailState> self(this);
+    const bool exclude = !point.entry.isRejected;
+    const QString value = Numbers::format(point.entry.value);
+    QCoro::Task<std::optional<bool>> ask =
+        exclude ? confirmDialog(view, QStringLiteral("خارج کردن از محاسبات"),
+                                QStringLiteral("داده\u200cی «") + value +
+                                    QStringLiteral("» در نمودار و فهرست می\u200cماند ولی در میانگین، انحراف معیار، CV و "
+                                                   "ارزیابی وستگارد داده\u200cهای بعدی شرکت داده نمی\u200cشود."),
+                                QStringLiteral("خارج کردن"), false, 420)
+                : confirmDialog(view, QStringLiteral("بازگرداندن به محاسبات"),
+                                QStringLiteral("داده\u200cی «") + value +
+                                    QStringLiteral("» دوباره در محاسبات (میانگین، انحراف معیار، CV و ارزیابی وستگارد "
+                                                   "داده\u200cهای بعدی) شرکت داده شود؟"),
+                                QStringLiteral("بازگرداندن"), false, 420);
+    const std::optional<bool> answer = co_await std::move(ask);
+    if (!self || answer != true)
+        co_return;
+    try {
+        QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
+        EvaluationGate::Lease lease = co_await std::move(turn);
+        if (!self)
+            co_return;
+        std::shared_ptr<BiochemService> svc = service();
+        const ControlLot lot = m_lot;
+        const Analyte analyte = m_analyte;
+        QCoro::Task<AnalyteQc> job = svc->setExcluded(lot, analyte, point.entry.id, exclude);
+        AnalyteQc fresh = co_await std::move(job);
+        lease.release();
+        if (!self)
+            co_return;
+        apply(std::move(fresh));
+        emit changed();
+        if (onChanged)
+            onChanged();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> AnalyteDetailState::writeThenReload(std::function<QCoro::Task<>(ControlsRepository &)> write, bool silent)
+{
+    QPointer<AnalyteDetailState> self(this);
+    try {
+        QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
+        EvaluationGate::Lease lease = co_await std::move(turn);
+        if (!self)
+            co_return;
+        QCoro::Task<> stored = write(repo());
+        co_await std::move(stored);
+        if (!self)
+            co_return;
+        QCoro::Task<> again = reloadHeld(silent);
+        co_await std::move(again);
+    } catch (...) {
+        // A failing write or evaluation ends the action without a message.
+    }
+}
+
+QCoro::Task<> AnalyteDetailState::editEntry(EvaluatedPoint point)
+{
+    QPointer<AnalyteDetailState> self(this);
+    QCoro::Task<std::optional<QString>> ask = editValueDialog(view, Numbers::format(point.entry.value));
+    const std::optional<QString> text = co_await std::move(ask);
+    if (!self || !text)
+        co_return;
+    const std::optional<double> value = Numbers::parse(text->trimmed());
+    if (!value)
+        co_return;
+    QCoro::Task<> run = writeThenReload([id = point.entry.id, v = *value](ControlsRepository &r) { return r.updateEntry(id, v); }, false);
+    co_await std::move(run);
+}
+
+QCoro::Task<> AnalyteDetailState::deleteEntry(EvaluatedPoint point)
+{
+    QPointer<AnalyteDetailState> self(this);
+    QCoro::Task<std::optional<bool>> ask =
+        confirmDialog(view, QStringLiteral("حذف داده"),
+                      QStringLiteral("داده\u200cی «") + Numbers::format(point.entry.value) + QStringLiteral("» حذف شود؟"),
+                      QStringLiteral("حذف"), true);
+    const std::optional<bool> answer = co_await std::move(ask);
+    if (!self || answer != true)
+        co_return;
+    QCoro::Task<> run = writeThenReload([id = point.entry.id](ControlsRepository &r) { return r.deleteEntry(id); }, false);
+    co_await std::move(run);
+}
+
+QCoro::Task<> AnalyteDetailState::editCorrectiveAction(EvaluatedPoint point)
+{
+    QPointer<AnalyteDetailState> self(this);
+    const QStringList suggestions = Westgard::suggestedActions(point.result.hits);
+    const QString by = verifier();
+    QCoro::Task<std::optional<QString>> ask = correctiveActionDialog(
+        view, point, suggestions, point.entry.correctiveAction.value_or(QString()));
+    const std::optional<QString> text = co_await std::move(ask);
+    if (!self || !text)
+        co_return;
+    QCoro::Task<> run = writeThenReload([t = *text, id = point.entry.id, by](ControlsRepository &r) { return r.recordCorrectiveAction(t, id, by); },
+        true);
+    co_await std::move(run);
+}
+
+QCoro::Task<> AnalyteDetailState::defineProfile()
+{
+    QPointer<AnalyteDetailState> self(this);
+    try {
+        // The manual profile must not be written while an evaluation of the pair may be building the
+        // automatic one, so the dialog opens only when the pair is free.
+        QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
+        EvaluationGate::Lease lease = co_await std::move(turn);
+        if (!self)
+            co_return;
+        QCoro::Task<std::optional<bool>> ask = showManualProfileDialog(view, repo(), m_analyte.id, m_lot.id);
+        const std::optional<bool> saved = co_await std::move(ask);
+        if (!self || saved != true)
+            co_return;
+        QCoro::Task<> again = reloadHeld(false);
+        co_await std::move(again);
+    } catch (...) {
+    }
+}
+
+void AnalyteDetailState::showAll()
+{
+    if (qc)
+        shownCount = std::max<int>(shownCount, int(qc->points.size()));
+    emit entriesChanged();
+}
+
+// ---- jump from the chart ----
+
+void AnalyteDetailState::jumpToEntry(const EvaluatedPoint &point)
+{
+    if (!qc)
+        return;
+    const int count = int(qc->points.size());
+    int position = -1;
+    for (int i = 0; i < count; ++i) {
+        if (qc->points[count - 1 - i].entry.id == point.entry.id) {
+            position = i;
+            break;
+        }
+    }
+    if (position < 0)
+        return;
+    m_highlightTimer->stop();
+    const bool grow = position >= shownCount;
+    if (grow)
+        shownCount = position + 1;
+    highlightId = point.entry.id;
+    if (grow)
+        emit entriesChanged();
+    else
+        emit highlightChanged();
+    emit scrollToEntry(point.entry.id);
+    m_highlightTimer->start();
+}
+
+// ---- statistics ----
+
+QList<WestgardHit> AnalyteDetailState::allHits(const AnalyteQc &qc)
+{
+    QList<WestgardHit> hits;
+    for (const EvaluatedPoint &p : qc.points)
+        hits += p.result.hits;
+    return hits;
+}
+
+QList<WestgardHit> AnalyteDetailState::distinctHits(const QList<WestgardHit> &hits)
+{
+    QList<WestgardHit> out;
+    QStringList seen;
+    for (const WestgardHit &h : hits) {
+        if (seen.contains(h.rule))
+            continue;
+        seen << h.rule;
+        out << h;
+    }
+    return out;
+}
+
+QList<StatTile> AnalyteDetailState::statTiles(const AnalyteQc &qc, const Analyte &analyte)
+{
+    const QColor primary = colors::primary, green = colors::success, red = colors::error, amber = colors::warning,
+                 blueGrey = colors::blueGrey;
+    const StatResult &s = qc.stats;
+    const std::optional<LotProfile> &p = qc.profile;
+    const int excluded = qc.excludedCount();
+    QList<StatTile> tiles;
+    tiles << StatTile{QStringLiteral("count"),
+                      excluded > 0 ? QStringLiteral("تعداد داده (در محاسبات)") : QStringLiteral("تعداد داده"),
+                      QString::number(s.n), QStringLiteral("tag"), primary};
+    if (excluded > 0)
+        tiles << StatTile{QStringLiteral("excluded"), QStringLiteral("خارج از محاسبات"), QString::number(excluded),
+                          QStringLiteral("block"), blueGrey};
+    const double mean = p && p->mean ? *p->mean : s.mean;
+    const double sd = p && p->sd ? *p->sd : s.sd;
+    tiles << StatTile{QStringLiteral("mean"), QStringLiteral("میانگین"), QString::number(mean, 'f', 2),
+                      QStringLiteral("functions"), primary};
+    tiles << StatTile{QStringLiteral("sd"), QStringLiteral("انحراف معیار"), QString::number(sd, 'f', 2),
+                      QStringLiteral("straighten"), primary};
+    QColor cvColor = primary;
+    QString cvLabel = QStringLiteral("CV%");
+    if (analyte.acceptableCv) {
+        cvLabel = QStringLiteral("CV% (مجاز ") + QString::number(*analyte.acceptableCv, 'f', 1) + QStringLiteral(")");
+        cvColor = s.cv <= *analyte.acceptableCv ? green : red;
+    }
+    tiles << StatTile{QStringLiteral("cv"), cvLabel, QString::number(s.cv, 'f', 2) + QStringLiteral("٪"),
+                      QStringLiteral("percent"), cvColor};
+    tiles << StatTile{QStringLiteral("min"), QStringLiteral("کمینه"), QString::number(s.min, 'f', 2),
+                      QStringLiteral("arrow_downward"), primary};
+    tiles << StatTile{QStringLiteral("max"), QStringLiteral("بیشینه"), QString::number(s.max, 'f', 2),
+                      QStringLiteral("arrow_upward"), primary};
+    if (analyte.tea && p && p->target && s.cv > 0) {
+        const double target = *p->target;
+        const double m = p->mean ? *p->mean : s.mean;
+        const double bias = target == 0 ? 0.0 : (m - target) / target * 100.0;
+        const double sigma = Stats::sigmaMetric(*analyte.tea, bias, s.cv);
+        tiles << StatTile{QStringLiteral("sigma"), QStringLiteral("سیگما"), QString::number(sigma, 'f', 1),
+                          QStringLiteral("speed"), sigma >= 4 ? green : amber};
+        tiles << StatTile{QStringLiteral("bias"), QStringLiteral("اریبی%"),
+                          QString::number(bias, 'f', 1) + QStringLiteral("٪"), QStringLiteral("compare_arrows"), primary};
+    }
+    return tiles;
+}
+
+} // namespace qc

@@ -1,0 +1,744 @@
+#include "features/validation/tools/bias_te_sigma_tab.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/numbers.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/chip.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/status_badge.h"
+#include "core/widgets/text_field.h"
+#include "core/widgets/widget_pieces.h"
+#include "features/validation/charts/sigma_bar_chart.h"
+#include "features/validation/tools/tool_pieces.h"
+#include "features/validation/charts/validation_charts.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qc {
+
+std::optional<double> parseLabNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QString ascii;
+    ascii.reserve(trimmed.size());
+    for (QChar c : trimmed) {
+        const char16_t u = c.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9)
+            ascii += QChar(u'0' + (u - 0x06F0));
+        else if (u >= 0x0660 && u <= 0x0669)
+            ascii += QChar(u'0' + (u - 0x0660));
+        else if (u == 0x066B)
+            ascii += QLatin1Char('.');
+        else if (u == 0x2212)
+            ascii += QLatin1Char('-');
+        else
+            ascii += c;
+    }
+    return Numbers::parse(ascii);
+}
+
+namespace {
+
+QString wholeForm(double v)
+{
+    return Numbers::formatTrimmed(v);
+}
+
+const char *const kKeys[] = {"name", "lab", "group", "cv", "tea"};
+
+// The small circle with a row's position.
+class PositionCircle : public QWidget {
+public:
+    explicit PositionCircle(QWidget *parent) : QWidget(parent) { setFixedSize(28, 28); }
+    void setPosition(int k)
+    {
+        m_k = k;
+        setProperty("position", k);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(colors::primary, 0.12));
+        p.drawEllipse(rect().adjusted(1, 1, -1, -1));
+        p.setPen(colors::primary);
+        p.setFont(AppTheme::font(TextStyle::labelMedium));
+        p.drawText(rect(), Qt::AlignCenter, QString::number(m_k));
+    }
+
+private:
+    int m_k = 0;
+};
+
+} // namespace
+
+// ---- rows -----------------------------------------------------------------------------------------
+
+bool InputRow::isEmpty() const
+{
+    for (TextField *f : all()) {
+        if (f && !f->text().trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+OrderedJson InputRow::toJson() const
+{
+    OrderedJson o = OrderedJson::object();
+    const QList<TextField *> fields = all();
+    for (int i = 0; i < 5; ++i)
+        o[kKeys[i]] = fields[i] ? fields[i]->text().toStdString() : std::string();
+    return o;
+}
+
+void InputRow::fill(const OrderedJson &object)
+{
+    const QList<TextField *> fields = all();
+    for (int i = 0; i < 5; ++i) {
+        if (fields[i])
+            fields[i]->setText(payloadText(object, kKeys[i]));
+    }
+}
+
+void InputRow::dispose()
+{
+    if (editor)
+        editor->deleteLater();
+}
+
+// ---- the state ------------------------------------------------------------------------------------
+
+BiasTeSigmaTabState::BiasTeSigmaTabState(QWidget *tab) : QObject(tab), m_tab(tab)
+{
+    m_records = new SavableToolState(*this, tab);
+    m_rows = {newRow()};
+}
+
+BiasTeSigmaTabState::~BiasTeSigmaTabState() = default;
+
+QString BiasTeSigmaTabState::reportTitle()
+{
+    return QStringLiteral("بایاس (Bias)، خطای کل (TE) و سیگما (Sigma)");
+}
+
+std::shared_ptr<InputRow> BiasTeSigmaTabState::newRow()
+{
+    auto row = std::make_shared<InputRow>();
+    row->id = m_nextRowId++;
+    buildEditor(*row);
+    return row;
+}
+
+void BiasTeSigmaTabState::buildEditor(InputRow &row)
+{
+    auto *box = new RoundedPanel([] { return AppTheme::current().background(); },
+                                 [] { return AppTheme::current().divider(); }, 12, m_tab);
+    box->setObjectName(QStringLiteral("bts-row-%1").arg(row.id));
+    auto *flow = new FlowLayout(box, 10, 8);
+    flow->setContentsMargins(12, 10, 12, 10);
+    auto *circle = new PositionCircle(box);
+    circle->setObjectName(QStringLiteral("position"));
+    flow->addWidget(circle);
+    const auto changed = [this] { emit inputsChanged(); };
+    row.name = new TextField(QStringLiteral("نام تست"), QString(), box);
+    row.name->setObjectName(QStringLiteral("name"));
+    row.name->setFixedWidth(170);
+    connect(row.name->edit(), &QLineEdit::textChanged, this, changed);
+    flow->addWidget(row.name);
+    const QStringList labels{QStringLiteral("نتیجه آزمایشگاه"), QStringLiteral("میانگین گروه"),
+                             QStringLiteral("CV آزمایشگاه (٪)"), QStringLiteral("TEa مجاز تست (٪)")};
+    QPointer<TextField> *numbers[] = {&row.lab, &row.group, &row.cv, &row.tea};
+    for (int i = 0; i < 4; ++i) {
+        *numbers[i] = numField(labels[i], changed, 130, box);
+        (*numbers[i])->setObjectName(QString::fromLatin1(kKeys[i + 1]));
+        flow->addWidget(*numbers[i]);
+    }
+    QPushButton *remove = flatIconButton(QStringLiteral("delete"), colors::error, QStringLiteral("حذف این ردیف"), box);
+    remove->setObjectName(QStringLiteral("remove"));
+    const int id = row.id;
+    connect(remove, &QPushButton::clicked, this, [this, id] { removeRow(id); });
+    flow->addWidget(remove);
+
+    // Return moves on; in the last row's TEa it adds a row.
+    const QList<TextField *> fields = row.all();
+    for (int i = 0; i < 5; ++i) {
+        connect(fields[i]->edit(), &QLineEdit::returnPressed, this, [this, id, i] {
+            const auto at = std::find_if(m_rows.cbegin(), m_rows.cend(), [id](const auto &r) { return r->id == id; });
+            if (at == m_rows.cend())
+                return;
+            if (i < 4) {
+                (*at)->all()[i + 1]->edit()->setFocus();
+            } else if (at + 1 == m_rows.cend()) {
+                addRow();
+            } else {
+                (*(at + 1))->name->edit()->setFocus();
+            }
+        });
+    }
+    row.editor = box;
+}
+
+void BiasTeSigmaTabState::releaseLater(QList<std::shared_ptr<InputRow>> rows)
+{
+    // After the next frame, when the screen no longer shows the rows' fields.
+    QTimer::singleShot(0, this, [rows] {
+        for (const auto &r : rows)
+            r->dispose();
+    });
+}
+
+void BiasTeSigmaTabState::addRow()
+{
+    QList<std::shared_ptr<InputRow>> next = m_rows;
+    std::shared_ptr<InputRow> row = newRow();
+    next.append(row);
+    m_rows = next;
+    emit rowsReplaced();
+    emit inputsChanged();
+    QPointer<BiasTeSigmaTabState> self(this);
+    QTimer::singleShot(0, this, [self, row] {
+        if (self && row->name)
+            row->name->edit()->setFocus();
+    });
+}
+
+void BiasTeSigmaTabState::removeRow(int id)
+{
+    QList<std::shared_ptr<InputRow>> next, gone;
+    for (const auto &r : m_rows)
+        (r->id == id ? gone : next).append(r);
+    if (gone.isEmpty())
+        return;
+    if (next.isEmpty())
+        next = {newRow()};
+    for (const auto &r : gone) {
+        if (r->editor)
+            r->editor->hide();
+    }
+    m_rows = next;
+    emit rowsReplaced();
+    emit inputsChanged();
+    releaseLater(gone);
+}
+
+void BiasTeSigmaTabState::replaceRows(QList<std::shared_ptr<InputRow>> rows)
+{
+    const QList<std::shared_ptr<InputRow>> previous = m_rows;
+    for (const auto &r : previous) {
+        if (r->editor && !rows.contains(r))
+            r->editor->hide();
+    }
+    m_rows = std::move(rows);
+    emit rowsReplaced();
+    QList<std::shared_ptr<InputRow>> gone;
+    for (const auto &r : previous) {
+        if (!m_rows.contains(r))
+            gone << r;
+    }
+    releaseLater(gone);
+}
+
+QList<BiasTeSigmaTabState::RowTexts> BiasTeSigmaTabState::texts() const
+{
+    QList<RowTexts> out;
+    for (const auto &r : m_rows)
+        out << RowTexts{r->name->text(), r->lab->text(), r->group->text(), r->cv->text(), r->tea->text()};
+    return out;
+}
+
+BiasTeSigmaCalc BiasTeSigmaTabState::calc() const
+{
+    return calc(texts());
+}
+
+BiasTeSigmaCalc BiasTeSigmaTabState::calc(const QList<RowTexts> &rows)
+{
+    BiasTeSigmaCalc c;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const RowTexts &t = rows[i];
+        const int k = i + 1;
+        const QString head = QStringLiteral("ردیف %1: ").arg(k);
+        if (t.name.trimmed().isEmpty() && t.lab.trimmed().isEmpty() && t.group.trimmed().isEmpty()
+            && t.cv.trimmed().isEmpty() && t.tea.trimmed().isEmpty())
+            continue;
+        const std::optional<double> lab = parseLabNumber(t.lab), group = parseLabNumber(t.group),
+                                    cv = parseLabNumber(t.cv), tea = parseLabNumber(t.tea);
+        QStringList missing;
+        if (!lab)
+            missing << QStringLiteral("نتیجه آزمایشگاه");
+        if (!group)
+            missing << QStringLiteral("میانگین گروه");
+        if (!cv)
+            missing << QStringLiteral("CV آزمایشگاه");
+        if (!tea)
+            missing << QStringLiteral("TEa مجاز تست");
+        if (!missing.isEmpty()) {
+            c.messages << head + missing.join(QStringLiteral("، ")) + QStringLiteral(" وارد نشده است.");
+            continue;
+        }
+        if (*group == 0) {
+            c.messages << head + QStringLiteral("میانگین گروه نمی‌تواند صفر باشد.");
+            continue;
+        }
+        if (!(*cv > 0)) {
+            c.messages << head + QStringLiteral("CV آزمایشگاه باید بزرگ‌تر از صفر باشد.");
+            continue;
+        }
+        if (!(*tea > 0)) {
+            c.messages << head + QStringLiteral("TEa مجاز تست باید بزرگ‌تر از صفر باشد.");
+            continue;
+        }
+        BiasTeSigma r;
+        // The distance from the peer group in percent of its size: a negative group mean gives
+        // no negative bias.
+        r.bias = 100.0 * std::abs(*lab - *group) / std::abs(*group);
+        r.te = r.bias + 2.0 * *cv;
+        r.sigma = (*tea - r.bias) / *cv;
+        if (!std::isfinite(r.bias) || !std::isfinite(r.te) || !std::isfinite(r.sigma)) {
+            c.messages << head + QStringLiteral("مقادیر این ردیف خارج از محدوده‌ی محاسبه‌اند.");
+            continue;
+        }
+        BiasTeSigmaItem item;
+        item.index = int(c.items.size()) + 1;
+        item.name = t.name.trimmed().isEmpty() ? QStringLiteral("تست %1").arg(k) : t.name.trimmed();
+        item.lab = *lab;
+        item.group = *group;
+        item.cv = *cv;
+        item.tea = *tea;
+        item.result = r;
+        c.items << item;
+    }
+    return c;
+}
+
+QString BiasTeSigmaTabState::sigmaText(double sigma, bool markNegative)
+{
+    const QString text = Numbers::fixed(sigma, 1);
+    return markNegative && text.startsWith(QLatin1Char('-')) ? QStringLiteral("\u200E") + text : text;
+}
+
+std::optional<ToolReport> BiasTeSigmaTabState::buildReport() const
+{
+    return reportFor(texts());
+}
+
+std::optional<ToolReport> BiasTeSigmaTabState::reportFor(const QList<RowTexts> &rows)
+{
+    const BiasTeSigmaCalc c = calc(rows);
+    if (c.items.isEmpty())
+        return std::nullopt;
+    const int n = int(c.items.size());
+    int a = 0, low = 0;
+    const BiasTeSigmaItem *worst = &c.items.front();
+    for (const BiasTeSigmaItem &it : c.items) {
+        if (it.result.te <= it.tea)
+            ++a;
+        if (it.result.sigma < 3)
+            ++low;
+        if (it.result.sigma < worst->result.sigma)
+            worst = &it;
+    }
+    ToolReport report;
+    report.title = reportTitle();
+    report.headline = QStringLiteral("%1 تست • %2 قابل قبول").arg(n).arg(a);
+    report.accepted = a == n;
+    report.verdict = a == n ? QStringLiteral("خطای کل همه‌ی %1 تست در حد مجاز است (TE کمتر یا مساوی TEa)").arg(n)
+                            : QStringLiteral("خطای کل %1 تست از %2 تست بیشتر از حد مجاز (TEa) است").arg(n - a).arg(n);
+    report.results = {{QStringLiteral("تعداد تست"), QString::number(n)},
+                      {QStringLiteral("خطای کل در حد مجاز"), QStringLiteral("%1 از %2").arg(a).arg(n)},
+                      {QStringLiteral("تعداد تست با سیگمای کمتر از ۳"), QString::number(low)},
+                      {QStringLiteral("کمترین سیگما"), worst->name + QStringLiteral(": ") + sigmaText(worst->result.sigma, true)}};
+    ReportTable results;
+    results.title = QStringLiteral("نتایج هر تست");
+    results.columns = {QStringLiteral("#"),      QStringLiteral("نام تست"),          QStringLiteral("Bias (٪)"),
+                       QStringLiteral("TE (٪)"), QStringLiteral("TEa (٪)"),          QStringLiteral("ارزیابی خطای کل"),
+                       QStringLiteral("Sigma"),  QStringLiteral("سطح عملکرد")};
+    ReportTable inputs;
+    inputs.title = QStringLiteral("ورودی‌ها");
+    inputs.columns = {QStringLiteral("#"), QStringLiteral("نام تست"), QStringLiteral("نتیجه آزمایشگاه"),
+                      QStringLiteral("میانگین گروه"), QStringLiteral("CV آزمایشگاه (٪)"), QStringLiteral("TEa مجاز تست (٪)")};
+    for (const BiasTeSigmaItem &it : c.items) {
+        results.rows << QStringList{QString::number(it.index),
+                                    it.name,
+                                    Numbers::fixed(it.result.bias, 2),
+                                    Numbers::fixed(it.result.te, 2),
+                                    wholeForm(it.tea),
+                                    it.result.te > it.tea ? QStringLiteral("بیش از حد مجاز") : QStringLiteral("قابل قبول"),
+                                    sigmaText(it.result.sigma, true),
+                                    sigmaTier::label(sigmaTier::forSigma(it.result.sigma))};
+        inputs.rows << QStringList{QString::number(it.index), it.name, wholeForm(it.lab), wholeForm(it.group),
+                                   wholeForm(it.cv), wholeForm(it.tea)};
+    }
+    report.tables = {results, inputs};
+    report.chartTitle = QStringLiteral("نمودار سیگما (شماره‌ی هر میله همان شماره‌ی تست در جدول است)");
+    report.indexX = true;
+    for (SigmaTier tier : sigmaTier::all())
+        report.legend << PdfLegendItem{sigmaTier::pdfColor(tier), sigmaTier::label(tier) + QStringLiteral(" (")
+                                                                     + sigmaTier::range(tier) + QStringLiteral(")")};
+    QList<QPointF> bars;
+    QList<QColor> barColors;
+    for (const BiasTeSigmaItem &it : c.items) {
+        bars << QPointF(it.index, it.result.sigma);
+        barColors << sigmaTier::pdfColor(sigmaTier::forSigma(it.result.sigma));
+    }
+    report.series = {PdfSeries(bars, QColor(0x25, 0x63, 0xEB), true, true, false, 1.1, barColors, PdfMarker::dot, true)};
+    report.refLines = {PdfRefLine(6, QColor(0x16, 0xA3, 0x4A), QStringLiteral("Sigma 6"), true, 0.8),
+                       PdfRefLine(3, QColor(0xEF, 0x44, 0x44), QStringLiteral("Sigma 3"), true, 0.8)};
+    report.notes = {
+        QStringLiteral("نتیجه آزمایشگاه: عددی که آزمایشگاه برای نمونه‌ی کنترل کیفی خارجی (EQA) گزارش کرده است."),
+        QStringLiteral("میانگین گروه: میانگین نتایج آزمایشگاه‌های هم‌گروه (همان روش یا دستگاه) برای همان نمونه در گزارش کنترل "
+                       "کیفی خارجی؛ مقدار هدف برای محاسبه‌ی اریبی است."),
+        QStringLiteral("CV آزمایشگاه: ضریب تغییرات همین تست در کنترل کیفی داخلی آزمایشگاه؛ نشان‌دهنده‌ی دقت و تکرارپذیری روش است."),
+        QStringLiteral("TEa مجاز تست: حداکثر خطای کل قابل قبول برای این تست، بر اساس منبع مورد قبول آزمایشگاه (مثلاً CLIA یا "
+                       "دستورالعمل کشوری)."),
+        QStringLiteral("Bias = 100 x |Lab - Group| / |Group|"),
+        QStringLiteral("TE = Bias + 2 x CV"),
+        QStringLiteral("Sigma = (TEa - Bias) / CV"),
+        QStringLiteral("در فرمول‌ها Lab نتیجه آزمایشگاه و Group میانگین گروه است؛ اریبی، خطای کل، خطای مجاز و CV همه بر حسب درصد هستند."),
+        QStringLiteral("ارزیابی خطای کل: اگر TE کمتر یا مساوی TEa باشد، عملکرد تست قابل قبول است."),
+        QStringLiteral("سطح عملکرد بر اساس سیگما: ۶ و بالاتر عالی، ۵ تا ۶ خوب، ۴ تا ۵ متوسط، ۳ تا ۴ ضعیف و کمتر از ۳ غیرقابل قبول."),
+    };
+    return report;
+}
+
+OrderedJson BiasTeSigmaTabState::payload() const
+{
+    OrderedJson rows = OrderedJson::array();
+    for (const auto &r : m_rows) {
+        if (!r->isEmpty())
+            rows.push_back(r->toJson());
+    }
+    OrderedJson p = OrderedJson::object();
+    p["rows"] = rows;
+    return p;
+}
+
+void BiasTeSigmaTabState::applyPayload(const OrderedJson &payload)
+{
+    QList<std::shared_ptr<InputRow>> rows;
+    if (payload.is_object() && payload.contains("rows") && payload.at("rows").is_array()) {
+        for (const OrderedJson &element : payload.at("rows")) {
+            if (!element.is_object())
+                continue;
+            std::shared_ptr<InputRow> row = newRow();
+            row->fill(element);
+            rows << row;
+        }
+    }
+    if (rows.isEmpty())
+        rows << newRow();
+    replaceRows(rows);
+    emit inputsChanged();
+}
+
+void BiasTeSigmaTabState::clearInputs()
+{
+    replaceRows({newRow()});
+    emit inputsChanged();
+}
+
+// ---- the screen -----------------------------------------------------------------------------------
+
+namespace {
+
+QWidget *guideCard(QWidget *parent)
+{
+    auto *card = new AppCard(nullptr, 18, parent);
+    card->setObjectName(QStringLiteral("guideCard"));
+    auto *toggle = new QPushButton(card);
+    toggle->setObjectName(QStringLiteral("guideToggle"));
+    toggle->setProperty("variant", QStringLiteral("text"));
+    toggle->setCheckable(true);
+    toggle->setChecked(true);
+    toggle->setCursor(Qt::PointingHandCursor);
+    auto *headRow = new QHBoxLayout(toggle);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    headRow->addWidget(iconLabel(QStringLiteral("menu_book"), colors::primary, 22, toggle));
+    QLabel *title = plainTextLabel(QStringLiteral("راهنما: هر ورودی یعنی چه و چطور محاسبه می‌شود؟"), TextStyle::titleSmall,
+                                   toggle, true);
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    headRow->addWidget(title, 1);
+    auto *arrow = iconLabel(QStringLiteral("expand_more"), AppTheme::current().muted(), 22, toggle);
+    headRow->addWidget(arrow);
+    toggle->setMinimumHeight(36);
+    card->body()->addWidget(toggle);
+
+    auto *body = new QWidget(card);
+    body->setObjectName(QStringLiteral("guideBody"));
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 8, 0, 0);
+    col->setSpacing(10);
+    const QList<std::pair<QString, QString>> terms = {
+        {QStringLiteral("نتیجه آزمایشگاه"),
+         QStringLiteral("عددی که آزمایشگاه شما برای نمونه‌ی کنترل کیفی خارجی (EQA) همین تست گزارش کرده است.")},
+        {QStringLiteral("میانگین گروه"),
+         QStringLiteral("میانگین نتایج آزمایشگاه‌های هم‌گروه شما (همان روش یا دستگاه) برای همان نمونه، که در گزارش کنترل "
+                        "کیفی خارجی آمده است. این عدد «مقدار هدف» است و اریبی (Bias) نتیجه‌ی شما نسبت به آن سنجیده می‌شود.")},
+        {QStringLiteral("CV آزمایشگاه (٪)"),
+         QStringLiteral("ضریب تغییرات همین تست در آزمایشگاه خودتان، از داده‌های کنترل کیفی داخلی؛ نشان می‌دهد نتایج تکراری "
+                        "شما چقدر پراکنده‌اند (دقت روش). این عدد را می‌توانید از کارت CV در صفحه‌ی همان تست در بخش "
+                        "بیوشیمی بردارید.")},
+        {QStringLiteral("TEa مجاز تست (٪)"),
+         QStringLiteral("حداکثر خطای کلی که برای این تست قابل قبول است (Total Allowable Error)؛ از منبعی که آزمایشگاه شما "
+                        "مبنا قرار داده است، مثلاً CLIA یا دستورالعمل کشوری.")},
+    };
+    for (const auto &[term, text] : terms) {
+        auto *entry = new QWidget(body);
+        auto *row = new QHBoxLayout(entry);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        row->addWidget(iconLabel(QStringLiteral("info"), colors::primary, 18, entry), 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        // A leading right-to-left mark: a term that begins with a Latin word still reads from the right.
+        texts->addWidget(plainTextLabel(QStringLiteral("\u200F") + term, TextStyle::labelLarge, entry));
+        texts->addWidget(plainTextLabel(QStringLiteral("\u200F") + text, TextStyle::bodySmall, entry, true));
+        row->addLayout(texts, 1);
+        col->addWidget(entry);
+    }
+    col->addWidget(dividerLine(body));
+    col->addWidget(plainTextLabel(QStringLiteral("فرمول‌ها (همه بر حسب درصد)"), TextStyle::titleSmall, body));
+    const QList<std::pair<QString, QString>> formulas = {
+        {QStringLiteral("Bias = 100 × |Lab − Group| ÷ |Group|"),
+         QStringLiteral("فاصله‌ی نتیجه‌ی شما از میانگین گروه (خطای سیستماتیک)")},
+        {QStringLiteral("TE = Bias + 2 × CV"), QStringLiteral("خطای کل نتیجه: خطای سیستماتیک به‌اضافه‌ی خطای تصادفی")},
+        {QStringLiteral("Sigma = (TEa − Bias) ÷ CV"), QStringLiteral("فاصله‌ی عملکرد شما تا حد مجاز، بر حسب تعداد CV")},
+    };
+    for (const auto &[formula, text] : formulas) {
+        auto *box = new RoundedPanel(withAlpha(colors::primary, 0.06), QColor(0, 0, 0, 0), 8, body);
+        auto *boxRow = new QHBoxLayout(box);
+        boxRow->setContentsMargins(12, 8, 12, 8);
+        QLabel *f = plainTextLabel(formula, TextStyle::labelLarge, box);
+        f->setObjectName(QStringLiteral("formula"));
+        f->setLayoutDirection(Qt::LeftToRight);
+        f->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+        boxRow->addWidget(f);
+        box->setLayoutDirection(Qt::LeftToRight);
+        col->addWidget(box);
+        col->addWidget(plainTextLabel(text, TextStyle::bodySmall, body, true));
+    }
+    auto *chips = new QWidget(body);
+    auto *chipFlow = new FlowLayout(chips, 8, 8);
+    chipFlow->setContentsMargins(0, 0, 0, 0);
+    for (const QString &t : {QStringLiteral("Lab = نتیجه آزمایشگاه"), QStringLiteral("Group = میانگین گروه")}) {
+        auto *chip = new Chip(t, QString(), chips);
+        chip->setEnabled(false);
+        chipFlow->addWidget(chip);
+    }
+    col->addWidget(chips);
+    col->addWidget(dividerLine(body));
+    col->addWidget(plainTextLabel(QStringLiteral("تفسیر نتیجه"), TextStyle::titleSmall, body));
+    col->addWidget(plainTextLabel(QStringLiteral("ارزیابی خطای کل: اگر TE کمتر یا مساوی TEa باشد، عملکرد تست قابل قبول است. "
+                                                 "سیگمای بالاتر یعنی روش مطمئن‌تر است و خطای کمتری از کنترل کیفی پنهان می‌ماند."),
+                                  TextStyle::bodySmall, body, true));
+    auto *tiers = new QWidget(body);
+    auto *tierFlow = new FlowLayout(tiers, 8, 8);
+    tierFlow->setContentsMargins(0, 0, 0, 0);
+    for (SigmaTier tier : sigmaTier::all()) {
+        const QColor c = sigmaTier::color(tier);
+        auto *chip = new RoundedPanel(withAlpha(c, 0.10), withAlpha(c, 0.45), 14, tiers);
+        chip->setObjectName(QStringLiteral("tierChip"));
+        auto *chipRow = new QHBoxLayout(chip);
+        chipRow->setContentsMargins(10, 4, 10, 4);
+        chipRow->setSpacing(6);
+        auto *dot = new RoundedPanel(c, QColor(0, 0, 0, 0), 4, chip);
+        dot->setFixedSize(8, 8);
+        chipRow->addWidget(dot);
+        chipRow->addWidget(plainTextLabel(sigmaTier::label(tier) + QStringLiteral(": سیگمای ") + sigmaTier::range(tier),
+                                          TextStyle::labelMedium, chip));
+        tierFlow->addWidget(chip);
+    }
+    col->addWidget(tiers);
+    card->body()->addWidget(body);
+    QObject::connect(toggle, &QPushButton::toggled, body, &QWidget::setVisible);
+    return card;
+}
+
+QWidget *cellLabel(const QString &text, bool bold, QWidget *parent)
+{
+    QLabel *l = plainTextLabel(text, TextStyle::bodySmall, parent);
+    l->setAlignment(Qt::AlignCenter);
+    if (bold)
+        l->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    return l;
+}
+
+// The eight-column table, at least 820 pixels wide and scrolled sideways when narrower.
+QWidget *resultsTableOf(const QList<BiasTeSigmaItem> &items, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("sigmaTable"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *table = new QWidget;
+    table->setMinimumWidth(820);
+    auto *grid = new QGridLayout(table);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+    grid->setColumnMinimumWidth(0, 40);
+    const int stretch[] = {0, 16, 10, 10, 10, 18, 9, 16};
+    for (int c = 0; c < 8; ++c)
+        grid->setColumnStretch(c, stretch[c]);
+    auto *header = new RoundedPanel(withAlpha(colors::primary, 0.08), QColor(0, 0, 0, 0), 6, table);
+    grid->addWidget(header, 0, 0, 1, 8);
+    const QStringList titles{QStringLiteral("#"),      QStringLiteral("نام تست"), QStringLiteral("Bias (٪)"),
+                             QStringLiteral("TE (٪)"), QStringLiteral("TEa (٪)"), QStringLiteral("ارزیابی خطای کل"),
+                             QStringLiteral("Sigma"),  QStringLiteral("سطح عملکرد")};
+    for (int c = 0; c < 8; ++c) {
+        QWidget *l = cellLabel(titles[c], true, table);
+        l->setContentsMargins(0, 8, 0, 8);
+        grid->addWidget(l, 0, c);
+    }
+    int r = 1;
+    for (const BiasTeSigmaItem &it : items) {
+        const bool over = it.result.te > it.tea;
+        const SigmaTier tier = sigmaTier::forSigma(it.result.sigma);
+        grid->addWidget(cellLabel(QString::number(it.index), false, table), r, 0);
+        QLabel *name = plainTextLabel(it.name, TextStyle::bodySmall, table);
+        name->setAlignment(Qt::AlignCenter);
+        name->setToolTip(it.name);
+        grid->addWidget(name, r, 1);
+        grid->addWidget(cellLabel(Numbers::fixed(it.result.bias, 2), false, table), r, 2);
+        grid->addWidget(cellLabel(Numbers::fixed(it.result.te, 2), over, table), r, 3);
+        grid->addWidget(cellLabel(wholeForm(it.tea), false, table), r, 4);
+        grid->addWidget(over ? new StatusBadge(QStringLiteral("بیش از حد مجاز"), colors::error, QStringLiteral("cancel"), table)
+                             : new StatusBadge(QStringLiteral("قابل قبول"), colors::success, QStringLiteral("check_circle"), table),
+                        r, 5, Qt::AlignCenter);
+        grid->addWidget(cellLabel(BiasTeSigmaTabState::sigmaText(it.result.sigma, false), true, table), r, 6);
+        grid->addWidget(new StatusBadge(sigmaTier::label(tier), sigmaTier::color(tier), QString(), table), r, 7,
+                        Qt::AlignCenter);
+        ++r;
+    }
+    scroll->setWidget(table);
+    scroll->setFixedHeight(table->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height() + 2);
+    return scroll;
+}
+
+} // namespace
+
+BiasTeSigmaTab::BiasTeSigmaTab(QWidget *parent) : ToolTab(QStringLiteral("biasTeSigmaTab"), parent)
+{
+    m_state = new BiasTeSigmaTabState(this);
+    AppCard *input = addInputCard(
+        QStringLiteral("checklist"), BiasTeSigmaTabState::reportTitle(),
+        QStringLiteral("برای هر تست یک ردیف پر کنید، به همین ترتیب: نتیجه‌ای که آزمایشگاه شما در کنترل کیفی خارجی گزارش "
+                       "کرده، میانگین گروه شما در همان کنترل کیفی خارجی، درصد CV همین تست در آزمایشگاه شما و حداکثر خطای "
+                       "کل مجاز (TEa) آن تست."),
+        {}, nullptr);
+    auto *rows = new QWidget(input);
+    m_rowsBox = new QVBoxLayout(rows);
+    m_rowsBox->setContentsMargins(0, 0, 0, 0);
+    m_rowsBox->setSpacing(8);
+    input->body()->addWidget(rows);
+    auto *add = new QPushButton(tintedIcon(QStringLiteral("add"), colors::primary), QStringLiteral("افزودن تست"), input);
+    add->setObjectName(QStringLiteral("addRow"));
+    add->setProperty("variant", QStringLiteral("outlined"));
+    connect(add, &QPushButton::clicked, m_state, &BiasTeSigmaTabState::addRow);
+    auto *addRow = new QHBoxLayout;
+    addRow->addWidget(add);
+    addRow->addStretch(1);
+    input->body()->addLayout(addRow);
+    auto *messages = new QWidget(input);
+    messages->setObjectName(QStringLiteral("messages"));
+    m_messagesBox = new QVBoxLayout(messages);
+    m_messagesBox->setContentsMargins(0, 0, 0, 0);
+    m_messagesBox->setSpacing(4);
+    input->body()->addWidget(messages);
+    column()->addTop(guideCard(this));
+
+    placeRecords(m_state->records());
+    connect(m_state, &BiasTeSigmaTabState::rowsReplaced, this, &BiasTeSigmaTab::layOutRows);
+    connect(m_state, &BiasTeSigmaTabState::inputsChanged, this, &BiasTeSigmaTab::refresh);
+    layOutRows();
+    refresh();
+}
+
+void BiasTeSigmaTab::layOutRows()
+{
+    while (QLayoutItem *item = m_rowsBox->takeAt(0))
+        delete item;
+    int k = 1;
+    for (const auto &r : m_state->rows()) {
+        if (!r->editor)
+            continue;
+        r->editor->setParent(m_rowsBox->parentWidget());
+        m_rowsBox->addWidget(r->editor);
+        r->editor->show();
+        if (auto *circle = r->editor->findChild<QWidget *>(QStringLiteral("position"))) {
+            static_cast<PositionCircle *>(circle)->setPosition(k);
+        }
+        ++k;
+    }
+}
+
+void BiasTeSigmaTab::refresh()
+{
+    const BiasTeSigmaCalc c = m_state->calc();
+    while (QLayoutItem *item = m_messagesBox->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    for (const QString &m : c.messages) {
+        QWidget *line = helpLine(QStringLiteral("info"), colors::warning, m + QStringLiteral(" این ردیف در نتایج نمی‌آید."),
+                                 m_messagesBox->parentWidget());
+        line->setObjectName(QStringLiteral("message"));
+        m_messagesBox->addWidget(line);
+    }
+    column()->clearResults();
+    if (c.items.isEmpty())
+        return;
+    const int n = int(c.items.size());
+    const int a = int(std::count_if(c.items.cbegin(), c.items.cend(),
+                                    [](const BiasTeSigmaItem &it) { return it.result.te <= it.tea; }));
+    AppCard *card = newResultsCard();
+    card->body()->addWidget(cardTitle(QStringLiteral("table_rows"), QStringLiteral("نتایج"), card));
+    auto *badges = new QWidget(card);
+    badges->setObjectName(QStringLiteral("badges"));
+    auto *flow = new FlowLayout(badges, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->addWidget(new StatusBadge(QStringLiteral("%1 تست").arg(n), colors::info, QStringLiteral("list"), badges));
+    flow->addWidget(new StatusBadge(QStringLiteral("%1 قابل قبول").arg(a), colors::success, QStringLiteral("check_circle"), badges));
+    if (n - a > 0)
+        flow->addWidget(new StatusBadge(QStringLiteral("%1 بیش از حد مجاز").arg(n - a), colors::error, QStringLiteral("cancel"), badges));
+    card->body()->addWidget(badges);
+    card->body()->addWidget(resultsTableOf(c.items, card));
+    card->body()->addWidget(smallText(QStringLiteral("مقادیر اریبی، خطای کل و خطای مجاز بر حسب درصد هستند. ارزیابی خطای کل: TE "
+                                                     "کمتر یا مساوی TEa یعنی قابل قبول."),
+                                      card));
+    column()->addResult(card);
+    QList<QString> names;
+    QList<double> sigmas;
+    for (const BiasTeSigmaItem &it : c.items) {
+        names << it.name;
+        sigmas << it.result.sigma;
+    }
+    AppCard *chart = chartCard(QStringLiteral("نمودار سیگما به تفکیک تست"), sigmaBarChart(names, sigmas));
+    chart->setObjectName(QStringLiteral("chartCard"));
+    column()->addResult(chart);
+}
+
+} // namespace qc

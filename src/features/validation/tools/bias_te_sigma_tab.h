@@ -1,0 +1,124 @@
+// The bias, total error and sigma tool: one row per test of an external quality round (the
+// laboratory's result, the peer-group mean, the laboratory CV and the allowed total error),
+// judged row by row, with a sigma bar chart.
+#pragma once
+
+#include "features/validation/records/record_json.h"
+#include "features/validation/records/savable_tool_state.h"
+#include "features/validation/report/tool_report.h"
+#include "core/widgets/text_field.h"
+#include "features/validation/tools/tool_tab.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace qc {
+
+class TextField;
+
+// A typed number: Persian and Arabic-Indic digits, "٫" and "−" are read as their ASCII forms.
+std::optional<double> parseLabNumber(const QString &text);
+
+struct BiasTeSigma {
+    double bias = 0, te = 0, sigma = 0;
+};
+
+struct BiasTeSigmaItem {
+    int index = 0;  // among the evaluated rows, from 1
+    QString name;
+    double lab = 0, group = 0, cv = 0, tea = 0;
+    BiasTeSigma result;
+};
+
+// One row of the input card; its editor is a lasting widget named "bts-row-{id}".
+struct InputRow {
+    int id = 0;
+    QPointer<QWidget> editor;
+    QPointer<TextField> name, lab, group, cv, tea;
+
+    QList<TextField *> all() const { return {name, lab, group, cv, tea}; }
+    bool isEmpty() const;
+    OrderedJson toJson() const;
+    void fill(const OrderedJson &object);
+    void dispose();
+};
+
+struct BiasTeSigmaCalc {
+    QList<BiasTeSigmaItem> items;
+    QStringList messages;
+};
+
+class BiasTeSigmaTabState : public QObject, public SavableToolHooks {
+    Q_OBJECT
+public:
+    static constexpr const char *kToolKey = "bias_te_sigma";
+
+    explicit BiasTeSigmaTabState(QWidget *tab);
+    ~BiasTeSigmaTabState() override;
+
+    // The rows' texts, evaluated (rows as lab, group, cv, tea and name texts in screen order).
+    struct RowTexts {
+        QString name, lab, group, cv, tea;
+    };
+    static BiasTeSigmaCalc calc(const QList<RowTexts> &rows);
+    BiasTeSigmaCalc calc() const;
+    static QString sigmaText(double sigma, bool markNegative);
+
+    static QString reportTitle();
+    QString toolKey() const override { return QString::fromLatin1(kToolKey); }
+    QString toolTitle() const override { return reportTitle(); }
+    QString titleLabel() const override { return QStringLiteral("عنوان (مثلاً نام برنامه یا دوره‌ی کنترل کیفی خارجی)"); }
+    QString titleHint() const override { return QStringLiteral("مثلاً: کنترل کیفی خارجی بیوشیمی — دوره‌ی بهار"); }
+    static std::optional<ToolReport> reportFor(const QList<RowTexts> &rows);
+    std::optional<ToolReport> buildReport() const override;
+    OrderedJson payload() const override;
+    void applyPayload(const OrderedJson &payload) override;
+    void clearInputs() override;
+    SavableToolState *records() const { return m_records; }
+
+    // ---- the rows
+    const QList<std::shared_ptr<InputRow>> &rows() const { return m_rows; }
+    int nextRowId() const { return m_nextRowId; }
+    std::shared_ptr<InputRow> newRow();
+    void addRow();
+    void removeRow(int id);
+    void replaceRows(QList<std::shared_ptr<InputRow>> rows);
+
+Q_SIGNALS:
+    void inputsChanged();
+    // The list of rows was replaced: the input card lays out its editors again.
+    void rowsReplaced();
+
+private:
+    QList<RowTexts> texts() const;
+    void buildEditor(InputRow &row);
+    void releaseLater(QList<std::shared_ptr<InputRow>> rows);
+
+    QPointer<QWidget> m_tab;
+    SavableToolState *m_records = nullptr;
+    int m_nextRowId = 0;
+    QList<std::shared_ptr<InputRow>> m_rows;
+};
+
+class BiasTeSigmaTab : public ToolTab {
+    Q_OBJECT
+public:
+    explicit BiasTeSigmaTab(QWidget *parent = nullptr);
+    BiasTeSigmaTabState &state() const { return *m_state; }
+    void refresh();
+
+private:
+    void layOutRows();
+    BiasTeSigmaTabState *m_state = nullptr;
+    QVBoxLayout *m_rowsBox = nullptr;
+    QVBoxLayout *m_messagesBox = nullptr;
+};
+
+} // namespace qc

@@ -1,0 +1,427 @@
+#include "features/validation/tools/tool_pieces.h"
+
+#include "core/theme/app_theme.h"
+#include "core/utils/numbers.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/status_badge.h"
+#include "core/widgets/text_field.h"
+#include "core/widgets/widget_pieces.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qc {
+
+namespace {
+
+bool hasPersian(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.direction() == QChar::DirAL || c.direction() == QChar::DirR;
+    });
+}
+
+} // namespace
+
+// ---- reading numbers ---------------------------------------------------------------------------
+
+QList<double> nums(const QString &text)
+{
+    return Numbers::parseList(text);
+}
+
+NumberList readNums(const QString &text)
+{
+    NumberList list;
+    QStringList dropped;
+    list.values = Numbers::parseList(text, &dropped);
+    list.unreadable = int(dropped.size());
+    return list;
+}
+
+LineList readLines(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    LineList out;
+    if (text.isEmpty())
+        return out;
+    for (const QString &line : text.split(breaks)) {
+        NumberList l = readNums(line);
+        out.lines.append(l.values);
+        out.blank.append(line.trimmed().isEmpty());
+        out.unreadable += l.unreadable;
+    }
+    return out;
+}
+
+PairList readPairs(const QString &text)
+{
+    const LineList lines = readLines(text);
+    PairList pairs;
+    pairs.unreadable = lines.unreadable;
+    for (qsizetype i = 0; i < lines.lines.size(); ++i) {
+        const QList<double> &l = lines.lines[i];
+        if (l.size() >= 2) {
+            pairs.first.append(l[0]);
+            pairs.second.append(l[1]);
+        } else if (!lines.blank[i]) {
+            ++pairs.shortLines;
+        }
+    }
+    return pairs;
+}
+
+std::optional<double> readNumber(const QString &text)
+{
+    return Numbers::parse(text);
+}
+
+QString payloadText(const OrderedJson &payload, const char *key, const QString &missing)
+{
+    if (!payload.is_object() || !payload.contains(key))
+        return missing;
+    const OrderedJson &v = payload.at(key);
+    if (v.is_null())
+        return missing;
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    return QString::fromStdString(v.dump());
+}
+
+// ---- messages -----------------------------------------------------------------------------------
+
+namespace toolText {
+
+QString fallbackUsed(double fallback)
+{
+    return QStringLiteral("عدد معتبر نیست؛ در محاسبه %1 به کار می‌رود").arg(trimNum(fallback));
+}
+
+QString unreadablePieces(int m)
+{
+    return QStringLiteral("%1 مقدار عدد نیست و در محاسبه نیامد؛ رقم‌ها را با 0 تا 9 بنویسید.").arg(m);
+}
+
+QString shortLines(int m)
+{
+    return QStringLiteral("%1 خط کمتر از دو عدد دارد و در محاسبه نیامد.").arg(m);
+}
+
+QString outOfRange()
+{
+    return QStringLiteral("مقادیر خارج از محدوده‌ی محاسبه‌اند");
+}
+
+QString joined(const QStringList &parts)
+{
+    QStringList kept;
+    for (const QString &p : parts) {
+        if (!p.isEmpty())
+            kept << p;
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
+} // namespace toolText
+
+// ---- number texts -------------------------------------------------------------------------------
+
+QString trimNum(double value)
+{
+    return Numbers::formatTrimmed(value);
+}
+
+QString bidiNum(double value)
+{
+    const QString text = Numbers::fixed(value, 3);
+    return text.startsWith(QLatin1Char('-')) ? QStringLiteral("\u200E") + text : text;
+}
+
+QString fixedNum(double value, int decimals)
+{
+    return Numbers::fixed(value, decimals);
+}
+
+// ---- report charts ------------------------------------------------------------------------------
+
+PdfSeries idealLine(double lo, double hi)
+{
+    return PdfSeries({QPointF(lo, lo), QPointF(hi, hi)}, QColor(0x75, 0x75, 0x75), true, false, true, 0.8);
+}
+
+PdfSeries verdictPoints(const QList<QPointF> &points, const QList<bool> &verdicts)
+{
+    QList<QColor> colours;
+    for (bool ok : verdicts)
+        colours << (ok ? QColor(0x16, 0xA3, 0x4A) : QColor(0xEF, 0x44, 0x44));
+    return PdfSeries(points, QColor(0x25, 0x63, 0xEB), true, true, false, 1.1, colours);
+}
+
+// ---- pieces -------------------------------------------------------------------------------------
+
+TextField *numField(const QString &label, const std::function<void()> &onChange, int width, QWidget *parent)
+{
+    // A Latin label ending in a sign ("TEa%") keeps the sign at its end inside the right-to-left form.
+    const bool persian = hasPersian(label);
+    auto *field = new TextField(persian ? label : label + QStringLiteral("\u200E"), QString(), parent);
+    field->setLeftToRight(true);
+    field->setFixedWidth(width);
+    field->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (onChange)
+        QObject::connect(field->edit(), &QLineEdit::textChanged, field, [onChange] { onChange(); });
+    return field;
+}
+
+namespace {
+
+} // namespace
+
+QWidget *kv(const QString &label, const QString &value, QWidget *parent)
+{
+    auto *tile = new RoundedPanel([] { return AppTheme::current().background(); }, {}, 10, parent);
+    tile->setObjectName(QStringLiteral("kv:") + label);
+    // A Latin label ("Mean") reads "Mean: 26.200" from the left; one with Persian in it from the right.
+    const bool persian = hasPersian(label);
+    tile->setLayoutDirection(persian ? Qt::RightToLeft : Qt::LeftToRight);
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(4);
+    QLabel *name = plainTextLabel(label + QStringLiteral(":"), TextStyle::bodySmall, tile);
+    name->setObjectName(QStringLiteral("label"));
+    row->addWidget(name);
+    // In a left-to-right tile the value reads from the left too, also when it holds a Persian word
+    // ("0.982 تا 1.030").
+    const QString text = !persian && hasPersian(value) ? QStringLiteral("\u200E") + value : value;
+    QLabel *shown = plainTextLabel(text, TextStyle::titleSmall, tile);
+    shown->setObjectName(QStringLiteral("value"));
+    shown->setStyleSheet(QStringLiteral("color: %1;").arg(colors::primary.name()));
+    // Numbers read left to right whatever the page's direction.
+    shown->setLayoutDirection(Qt::LeftToRight);
+    row->addWidget(shown);
+    return tile;
+}
+
+StatusBadge *badge(bool ok, const QString &failText, const QString &okText, QWidget *parent)
+{
+    return ok ? new StatusBadge(okText, colors::success, QStringLiteral("check_circle"), parent)
+              : new StatusBadge(failText, colors::error, QStringLiteral("cancel"), parent);
+}
+
+QWidget *tr(const QStringList &cells, bool header, std::optional<bool> verdict, QWidget *parent)
+{
+    auto *row = header ? new RoundedPanel(withAlpha(colors::primary, 0.08), Qt::transparent, 6, parent) : new QWidget(parent);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(6, header ? 8 : 6, 6, header ? 8 : 6);
+    line->setSpacing(4);
+    for (const QString &cell : cells) {
+        QLabel *label = plainTextLabel(cell, header ? TextStyle::labelMedium : TextStyle::bodySmall, row);
+        label->setAlignment(Qt::AlignCenter);
+        if (header) {
+            QFont f = label->font();
+            f.setBold(true);
+            label->setFont(f);
+            label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        }
+        label->setMinimumWidth(0);
+        line->addWidget(label, 1);
+    }
+    auto *icon = new QLabel(row);
+    icon->setObjectName(QStringLiteral("verdict"));
+    icon->setFixedSize(24, 16);
+    icon->setAlignment(Qt::AlignCenter);
+    if (!header && verdict) {
+        icon->setPixmap(iconPixmap(*verdict ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
+                                   *verdict ? colors::success : colors::error, 16, row->devicePixelRatioF()));
+        icon->setProperty("ok", *verdict);
+    }
+    line->addWidget(icon);
+    return row;
+}
+
+QWidget *resultsTable(const QStringList &header, const QList<QStringList> &rows, const QList<bool> &verdicts,
+                      QWidget *parent)
+{
+    auto *table = new QWidget(parent);
+    table->setObjectName(QStringLiteral("resultsTable"));
+    auto *col = new QVBoxLayout(table);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    col->addWidget(tr(header, true, std::nullopt, table));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QWidget *row = tr(rows[i], false, i < verdicts.size() ? std::optional<bool>(verdicts[i]) : std::nullopt, table);
+        row->setObjectName(QStringLiteral("row-%1").arg(i + 1));
+        col->addWidget(row);
+    }
+    return table;
+}
+
+DataField::DataField(const QString &label, const QString &hint, int minLines, QWidget *parent) : QWidget(parent)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    if (!label.isEmpty()) {
+        QLabel *name = plainTextLabel(label, TextStyle::labelMedium, this);
+        name->setObjectName(QStringLiteral("label"));
+        col->addWidget(name);
+    }
+    m_edit = new QPlainTextEdit(this);
+    m_edit->setProperty("filled", true);
+    m_edit->setAccessibleName(label);
+    m_edit->setPlaceholderText(hint);
+    m_edit->setLayoutDirection(Qt::LeftToRight);
+    QTextOption option = m_edit->document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    m_edit->document()->setDefaultTextOption(option);
+    m_edit->setTabChangesFocus(true);
+    const int lineHeight = m_edit->fontMetrics().lineSpacing();
+    m_edit->setMinimumHeight(std::max(minLines, 2) * lineHeight + 24);
+    col->addWidget(m_edit);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("error"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setProperty("role", QStringLiteral("error"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    col->addWidget(m_error);
+    connect(m_edit, &QPlainTextEdit::textChanged, this, &DataField::changed);
+}
+
+QString DataField::text() const
+{
+    return m_edit->toPlainText();
+}
+
+void DataField::setText(const QString &text)
+{
+    m_edit->setPlainText(text);
+}
+
+void DataField::setError(const QString &message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+}
+
+QString DataField::error() const
+{
+    return m_error->text();
+}
+
+RoundedPanel::RoundedPanel(Colour fill, Colour border, double radius, QWidget *parent)
+    : QWidget(parent), m_fill(std::move(fill)), m_border(std::move(border)), m_radius(radius)
+{
+}
+
+RoundedPanel::RoundedPanel(QColor fill, QColor border, double radius, QWidget *parent)
+    : RoundedPanel([fill] { return fill; }, border.alpha() > 0 ? Colour([border] { return border; }) : Colour(), radius,
+                   parent)
+{
+}
+
+void RoundedPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    if (m_fill)
+        p.fillPath(path, m_fill());
+    if (m_border) {
+        p.setPen(QPen(m_border(), 1));
+        p.drawPath(path);
+    }
+}
+
+QWidget *cardTitle(const QString &icon, const QString &title, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(iconLabel(icon, colors::primary, 22, w));
+    QLabel *label = plainTextLabel(title, TextStyle::titleMedium, w, true);
+    label->setObjectName(QStringLiteral("title"));
+    row->addWidget(label, 1);
+    return w;
+}
+
+QLabel *smallText(const QString &text, QWidget *parent)
+{
+    return plainTextLabel(text, TextStyle::bodySmall, parent, true);
+}
+
+ToolColumn::ToolColumn(QWidget *parent) : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(m_scroll);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("toolContent"));
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(24, 24, 24, 24);
+    col->setSpacing(16);
+    m_top = new QVBoxLayout;
+    m_top->setSpacing(16);
+    col->addLayout(m_top);
+    m_results = new QWidget(content);
+    m_results->setObjectName(QStringLiteral("results"));
+    m_resultsLayout = new QVBoxLayout(m_results);
+    m_resultsLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultsLayout->setSpacing(16);
+    col->addWidget(m_results);
+    m_results->hide();
+    m_bottom = new QVBoxLayout;
+    m_bottom->setSpacing(16);
+    col->addLayout(m_bottom);
+    col->addStretch(1);
+    m_scroll->setWidget(content);
+}
+
+void ToolColumn::addTop(QWidget *w)
+{
+    m_top->addWidget(w);
+}
+
+void ToolColumn::clearResults()
+{
+    while (QLayoutItem *item = m_resultsLayout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            // Out of the tab at once; deleted once the event that led here has ended.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_results->hide();
+}
+
+void ToolColumn::addResult(QWidget *w)
+{
+    m_resultsLayout->addWidget(w);
+    m_results->show();
+}
+
+void ToolColumn::addBottom(QWidget *w)
+{
+    m_bottom->addWidget(w);
+}
+
+} // namespace qc

@@ -1,0 +1,185 @@
+// What the validation tool tabs share: reading typed numbers (with the messages for what could
+// not be read), the number texts, and the small result pieces (fields, tiles, badges, table rows).
+#pragma once
+
+#include "core/pdf/pdf_chart.h"
+#include "features/validation/records/record_json.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace qc {
+
+class StatusBadge;
+class TextField;
+
+// ---- reading numbers ---------------------------------------------------------------------------
+
+// The numbers of a list text (split at blanks, tabs, line breaks, "," and "،"); pieces that are
+// not numbers are dropped.
+QList<double> nums(const QString &text);
+
+// A list text read with a count of the pieces that were not numbers.
+struct NumberList {
+    QList<double> values;
+    int unreadable = 0;
+};
+NumberList readNums(const QString &text);
+
+// A text of lines (split at "\r\n", "\r" and "\n"), each read as a number list. Blank lines are
+// kept, so line positions stay those of the text.
+struct LineList {
+    QList<QList<double>> lines;
+    QList<bool> blank;   // per line: nothing but blanks
+    int unreadable = 0;  // pieces of all lines together that were not numbers
+};
+LineList readLines(const QString &text);
+
+// The pairs of a line list: every line with at least two numbers gives (first, second); further
+// numbers are ignored. short_ counts the lines that are not blank and give fewer than two.
+struct PairList {
+    QList<double> first, second;
+    int shortLines = 0;
+    int unreadable = 0;
+};
+PairList readPairs(const QString &text);
+
+// A single-number field: the text read by the program's number rule, or none.
+std::optional<double> readNumber(const QString &text);
+
+// The text form of a payload member: a string as it is, another value as JSON text, a missing
+// member (or null) as missing.
+QString payloadText(const OrderedJson &payload, const char *key, const QString &missing = {});
+
+// ---- the messages under fields ------------------------------------------------------------------
+
+namespace toolText {
+// A parameter field that is not a number: the calculation uses fallback.
+QString fallbackUsed(double fallback);
+// m pieces of a data field that are not numbers.
+QString unreadablePieces(int m);
+// m lines (not blank) with fewer than two numbers.
+QString shortLines(int m);
+// Values too large for the calculation.
+QString outOfRange();
+// The messages that apply joined one under the other (empty parts left out).
+QString joined(const QStringList &parts);
+} // namespace toolText
+
+// ---- number texts -------------------------------------------------------------------------------
+
+// A whole number without decimals (5.0 -> "5"), another in its shortest exact form (2.5 -> "2.5").
+QString trimNum(double value);
+// Three decimals; a negative value starts with a left-to-right mark so its sign stays in front.
+QString bidiNum(double value);
+// k decimals (the program's fixed-decimals writer).
+QString fixedNum(double value, int decimals);
+
+// ---- report charts ------------------------------------------------------------------------------
+
+// The dashed grey ideal line y = x over [lo, hi] of a report chart.
+PdfSeries idealLine(double lo, double hi);
+// Points joined by a blue line with dots, each dot green when its verdict holds and red otherwise.
+PdfSeries verdictPoints(const QList<QPointF> &points, const QList<bool> &verdicts);
+
+// ---- pieces -------------------------------------------------------------------------------------
+
+// A compact labelled single-line field of the given width, left to right, for numbers; every
+// edit runs onChange. The field belongs to parent.
+TextField *numField(const QString &label, const std::function<void()> &onChange, int width, QWidget *parent);
+
+// A result tile: the label in small text followed by ": ", then the value in the primary colour.
+QWidget *kv(const QString &label, const QString &value, QWidget *parent = nullptr);
+
+// Green with a check for a true verdict (ok text), red with a cancel icon otherwise (fail text).
+StatusBadge *badge(bool ok, const QString &failText, const QString &okText, QWidget *parent = nullptr);
+
+// One row of a results table: the cells centred in small text; a header row bold on the primary
+// colour at 8 %; one more trailing cell holding the verdict icon when a verdict is given.
+QWidget *tr(const QStringList &cells, bool header, std::optional<bool> verdict, QWidget *parent = nullptr);
+
+// The multi-line data field: a label, the text written left to right with a hint while empty,
+// and a message under it.
+class DataField : public QWidget {
+    Q_OBJECT
+public:
+    DataField(const QString &label, const QString &hint, int minLines, QWidget *parent = nullptr);
+
+    QPlainTextEdit *edit() const { return m_edit; }
+    QString text() const;
+    void setText(const QString &text);
+    void setError(const QString &message);
+    QString error() const;
+
+Q_SIGNALS:
+    // Every change of the text (typed, pasted or set).
+    void changed();
+
+private:
+    QPlainTextEdit *m_edit = nullptr;
+    QLabel *m_error = nullptr;
+};
+
+// A table of tr rows: the header, then one row per entry with its verdict.
+QWidget *resultsTable(const QStringList &header, const QList<QStringList> &rows, const QList<bool> &verdicts,
+                      QWidget *parent = nullptr);
+
+// A rounded panel painted when shown, so that theme colours follow a change of theme: the fill
+// (and, when given, a 1-pixel border) come from the functions.
+class RoundedPanel : public QWidget {
+public:
+    using Colour = std::function<QColor()>;
+    RoundedPanel(Colour fill, Colour border, double radius, QWidget *parent = nullptr);
+    // Fixed colours; a transparent border draws none.
+    RoundedPanel(QColor fill, QColor border, double radius, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    Colour m_fill, m_border;
+    double m_radius;
+};
+
+// A card's heading: an icon in the primary colour and the title.
+QWidget *cardTitle(const QString &icon, const QString &title, QWidget *parent);
+// A small muted text that wraps (help texts and notes).
+QLabel *smallText(const QString &text, QWidget *parent);
+
+// The frame of a tool tab: a scrolling column with a 24-pixel margin whose cards stand 16 pixels
+// apart. Inputs are added once; the results part is emptied and filled again on every change, so
+// the field being typed in keeps its focus and cursor.
+class ToolColumn : public QWidget {
+    Q_OBJECT
+public:
+    explicit ToolColumn(QWidget *parent = nullptr);
+
+    // Adds a piece above the results part (the input cards).
+    void addTop(QWidget *w);
+    // The results part: everything in it is deleted by clearResults.
+    void clearResults();
+    void addResult(QWidget *w);
+    // Adds a piece below the results part (the records section).
+    void addBottom(QWidget *w);
+    QWidget *resultsPart() const { return m_results; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+private:
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_top = nullptr;
+    QWidget *m_results = nullptr;
+    QVBoxLayout *m_resultsLayout = nullptr;
+    QVBoxLayout *m_bottom = nullptr;
+};
+
+} // namespace qc

@@ -1,0 +1,71 @@
+#include "features/validation/tools/tool_tab.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/widget_pieces.h"
+#include "features/validation/records/records_section.h"
+#include "features/validation/records/savable_tool_state.h"
+#include "features/validation/tools/tool_pieces.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace qc {
+
+ToolTab::ToolTab(const QString &name, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(name);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_column = new ToolColumn(this);
+    outer->addWidget(m_column);
+}
+
+AppCard *ToolTab::addInputCard(const QString &icon, const QString &title, const QString &help,
+                               const QList<QWidget *> &fields, QWidget *data)
+{
+    auto *card = new AppCard(nullptr, 18, this);
+    card->setObjectName(QStringLiteral("inputCard"));
+    card->body()->setSpacing(12);
+    card->body()->addWidget(cardTitle(icon, title, card));
+    if (!help.isEmpty())
+        card->body()->addWidget(smallText(help, card));
+    if (!fields.isEmpty()) {
+        auto *row = new QWidget(card);
+        auto *flow = new FlowLayout(row, 12, 8);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (QWidget *f : fields)
+            flow->addWidget(f);
+        card->body()->addWidget(row);
+    }
+    if (data)
+        card->body()->addWidget(data);
+    m_column->addTop(card);
+    return card;
+}
+
+void ToolTab::placeRecords(SavableToolState *records)
+{
+    m_column->addBottom(new RecordsSection(records, this));
+    startDetached(records->refreshRecords());
+}
+
+AppCard *ToolTab::newResultsCard(const QString &name)
+{
+    auto *card = new AppCard(nullptr, 18);
+    card->setObjectName(name);
+    card->body()->setSpacing(12);
+    return card;
+}
+
+void ToolTab::addHeadline(AppCard *card, const QString &text)
+{
+    QLabel *line = plainTextLabel(text, TextStyle::titleMedium, card, true);
+    line->setObjectName(QStringLiteral("limit"));
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(colors::primary.name()));
+    card->body()->addWidget(line);
+    card->body()->addWidget(dividerLine(card));
+}
+
+} // namespace qc

@@ -1,0 +1,193 @@
+// The chart widget: which parts show, taps, hover and cursor.
+
+#include "features/biochemistry/chart/lj_chart.h"
+#include "features/biochemistry/chart/lj_chart_canvas.h"
+#include "features/biochemistry/biochem_service.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace qc {
+namespace {
+
+void sendMouse(QWidget *w, QEvent::Type type, QPointF pos)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+void tap(QWidget *w, QPointF pos)
+{
+    sendMouse(w, QEvent::MouseButtonPress, pos);
+    sendMouse(w, QEvent::MouseButtonRelease, pos);
+}
+
+Entry entry(qint64 id, double value, bool notConfirmed = false)
+{
+    Entry e;
+    e.id = id;
+    e.value = value;
+    e.enteredAt = 1000 * id;
+    e.isRejected = notConfirmed;
+    return e;
+}
+
+LotProfile profile(std::optional<double> mean, std::optional<double> sd)
+{
+    LotProfile p;
+    p.id = 1;
+    p.mean = mean;
+    p.sd = sd;
+    p.isManual = true;
+    return p;
+}
+
+AnalyteQc evaluated(const std::optional<LotProfile> &p, const std::vector<Entry> &entries)
+{
+    Analyte a;
+    a.id = 1;
+    a.name = QStringLiteral("Glu");
+    return BiochemService::buildQc(a, p, entries);
+}
+
+// Against mean 100 and SD 2, results 11..15: accepted, warning (1:2s), accepted not confirmed,
+// rejected not confirmed (1:3s), accepted.
+AnalyteQc mixedSeries()
+{
+    return evaluated(profile(100, 2), {entry(11, 100), entry(12, 104.5), entry(13, 99, true), entry(14, 93, true),
+                                       entry(15, 101)});
+}
+
+class ChartWidget : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        chart.resize(640, 420);
+        chart.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    }
+    LeveyJenningsChart chart;
+};
+
+TEST_F(ChartWidget, EmptyModelShowsTheNoticeInsteadOfTheChart)
+{
+    chart.setQc(evaluated(std::nullopt, {entry(1, 5), entry(2, 5), entry(3, 9, true)}));
+    EXPECT_FALSE(chart.canvas()->isVisible());
+    EXPECT_TRUE(chart.emptyNotice()->isVisible());
+    EXPECT_EQ(chart.emptyNotice()->height(), 260);
+    EXPECT_FALSE(chart.flaggedHint()->isVisible());
+    EXPECT_FALSE(chart.crossHint()->isVisible());
+}
+
+TEST_F(ChartWidget, HintsFollowWhatTheSeriesHolds)
+{
+    chart.setQc(mixedSeries());
+    EXPECT_TRUE(chart.canvas()->isVisible());
+    EXPECT_EQ(chart.canvas()->height(), 320);
+    EXPECT_FALSE(chart.emptyNotice()->isVisible());
+    EXPECT_TRUE(chart.flaggedHint()->isVisible());
+    EXPECT_TRUE(chart.crossHint()->isVisible());
+
+    chart.setQc(evaluated(std::nullopt, {entry(1, 100), entry(2, 101)})); // drawn against the statistics
+    EXPECT_TRUE(chart.canvas()->isVisible());
+    EXPECT_FALSE(chart.flaggedHint()->isVisible());
+    EXPECT_FALSE(chart.crossHint()->isVisible());
+}
+
+TEST_F(ChartWidget, TapHandsOnFlaggedPointsOnly)
+{
+    chart.setQc(mixedSeries());
+    std::vector<qint64> tapped;
+    chart.setOnPointTap([&](const EvaluatedPoint &p) {
+        tapped.push_back(p.entry.id);
+        chart.setQc(AnalyteQc()); // the panel may rebuild the chart from inside the callback
+        chart.setQc(mixedSeries());
+    });
+    LjChartCanvas *canvas = chart.canvas();
+    const QRectF plot = canvas->plotRect();
+    const LjChartModel model = canvas->model();
+
+    tap(canvas, model.pointPosition(0, plot)); // accepted circle
+    tap(canvas, model.pointPosition(2, plot)); // accepted cross
+    EXPECT_TRUE(tapped.empty());
+    tap(canvas, model.pointPosition(1, plot) + QPointF(6, 6)); // near the warning circle
+    tap(canvas, model.pointPosition(3, plot));                 // rejected cross
+    EXPECT_EQ(tapped, (std::vector<qint64>{12, 14}));
+}
+
+TEST_F(ChartWidget, TheFirstAndLastMarkersStandClearOfTheBorder)
+{
+    chart.setQc(mixedSeries());
+    LjChartCanvas *canvas = chart.canvas();
+    const QRectF frame = canvas->frameRect();
+    const LjChartModel model = canvas->model();
+    const int last = int(model.points().size()) - 1;
+    for (int i : {0, last}) {
+        const QPointF at = model.pointPosition(i, canvas->plotRect());
+        EXPECT_GE(at.x() - frame.left(), LjChartModel::kMarkerReach) << i;
+        EXPECT_GE(frame.right() - at.x(), LjChartModel::kMarkerReach) << i;
+    }
+}
+
+TEST_F(ChartWidget, HoverShowsTheTooltipAndTheHandOverFlaggedPoints)
+{
+    chart.setQc(mixedSeries());
+    LjChartCanvas *canvas = chart.canvas();
+    const QRectF plot = canvas->plotRect();
+
+    sendMouse(canvas, QEvent::MouseMove, canvas->model().pointPosition(1, plot));
+    EXPECT_EQ(canvas->hovered(), std::vector<int>{1});
+    EXPECT_EQ(canvas->cursor().shape(), Qt::PointingHandCursor);
+
+    sendMouse(canvas, QEvent::MouseMove, canvas->model().pointPosition(4, plot));
+    EXPECT_EQ(canvas->hovered(), std::vector<int>{4});
+    EXPECT_NE(canvas->cursor().shape(), Qt::PointingHandCursor);
+
+    sendMouse(canvas, QEvent::MouseMove, QPointF(plot.center().x(), plot.top() + 2));
+    EXPECT_TRUE(canvas->hovered().empty());
+}
+
+struct CentreCase {
+    const char *name;
+    std::optional<LotProfile> profile;
+    std::vector<Entry> entries;
+    bool empty;
+    double centre;
+    double spread;
+};
+
+class ChartCentre : public ::testing::TestWithParam<CentreCase> {};
+
+// The centre and the spread are chosen each on its own: the profile's, else the statistics'.
+TEST_P(ChartCentre, ProfileFirstThenStatistics)
+{
+    const CentreCase &c = GetParam();
+    const LjChartModel model = LjChartModel::fromQc(evaluated(c.profile, c.entries));
+    ASSERT_EQ(model.isEmpty(), c.empty);
+    if (c.empty)
+        return;
+    EXPECT_DOUBLE_EQ(model.centre(), c.centre);
+    EXPECT_NEAR(model.spread(), c.spread, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Series, ChartCentre,
+    ::testing::Values(
+        CentreCase{"profile", profile(100, 2), {entry(1, 90), entry(2, 94)}, false, 100, 2},
+        CentreCase{"single_point_manual_profile", profile(100, 2), {entry(1, 101)}, false, 100, 2},
+        CentreCase{"profile_without_sd", profile(100, std::nullopt), {entry(1, 90), entry(2, 94)}, false, 100,
+                   2.8284271247461903},
+        CentreCase{"no_profile_two_values", std::nullopt, {entry(1, 90), entry(2, 94)}, false, 92, 2.8284271247461903},
+        CentreCase{"no_profile_one_value", std::nullopt, {entry(1, 90)}, true, 0, 0},
+        CentreCase{"no_profile_equal_values", std::nullopt, {entry(1, 7), entry(2, 7), entry(3, 7)}, true, 0, 0},
+        CentreCase{"only_not_confirmed", std::nullopt, {entry(1, 7, true), entry(2, 9, true)}, true, 0, 0},
+        CentreCase{"profile_sd_zero", profile(100, 0.0), {entry(1, 90), entry(2, 94)}, true, 0, 0},
+        CentreCase{"no_points", profile(100, 2), {}, true, 0, 0}),
+    [](const ::testing::TestParamInfo<CentreCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace qc

@@ -1,0 +1,366 @@
+// The material, analyte and profile dialogs over a real database: what they store, the
+// messages under their fields, cancelling, double presses and trying again after a failure.
+
+#include "biochem/dialogs/dialog_fixture.h"
+#include "core/utils/numbers.h"
+#include "core/widgets/field_block.h"
+#include "features/biochemistry/dialogs/analyte_dialog.h"
+#include "features/biochemistry/dialogs/material_dialogs.h"
+#include "features/biochemistry/dialogs/profile_dialog.h"
+#include "features/controls/controls_repository.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace qc {
+namespace {
+
+// ---- new material --------------------------------------------------------------------------
+
+using MaterialDialogTest = DialogFixture;
+
+TEST_F(MaterialDialogTest, StoresTheMaterialAndOneAnalytePerLine)
+{
+    QCoro::Task<std::optional<bool>> shown = showMaterialDialog(&screen, repo);
+    auto *d = dialog<MaterialDialog>();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(d->level()->currentText(), QStringLiteral("Normal"));
+    type(d->name(), QStringLiteral("  Lipid control "));
+    type(d->company(), QStringLiteral(" Acme  "));
+    d->level()->setCurrentText(QStringLiteral("High"));
+    d->analytes()->setPlainText(QStringLiteral("Glu,2.5\n\n  \nBUN،3\nALT\nNa, abc\nK,1e1,extra"));
+    press(d);
+    EXPECT_EQ(runSync(std::move(shown)), std::optional<bool>(true));
+
+    const sqlite::Rows m = rows(QStringLiteral("SELECT * FROM control_materials"));
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].value("name"), QStringLiteral("Lipid control"));
+    EXPECT_EQ(m[0].value("company"), QStringLiteral("Acme"));
+    EXPECT_EQ(m[0].value("level"), QStringLiteral("High"));
+    EXPECT_EQ(m[0].value("section"), QStringLiteral("biochem"));
+
+    const sqlite::Rows a = rows(QStringLiteral("SELECT name, acceptable_cv, material_id FROM analytes ORDER BY id"));
+    ASSERT_EQ(a.size(), 5u);
+    const struct {
+        const char *name;
+        QVariant cv;
+    } expected[] = {{"Glu", 2.5}, {"BUN", 3.0}, {"ALT", QVariant()}, {"Na", QVariant()}, {"K", 10.0}};
+    for (size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a[i].value("name").toString(), QString::fromLatin1(expected[i].name));
+        EXPECT_EQ(a[i].value("acceptable_cv"), expected[i].cv);
+        EXPECT_EQ(a[i].value("material_id"), m[0].value("id"));
+    }
+}
+
+TEST_F(MaterialDialogTest, EmptyCompanyIsStoredAsEmptyText)
+{
+    QCoro::Task<std::optional<bool>> shown = showMaterialDialog(&screen, repo);
+    auto *d = dialog<MaterialDialog>();
+    ASSERT_TRUE(d);
+    type(d->name(), QStringLiteral("Control A"));
+    type(d->company(), QStringLiteral("   "));
+    press(d);
+    EXPECT_EQ(runSync(std::move(shown)), std::optional<bool>(true));
+    const sqlite::Rows m = rows(QStringLiteral("SELECT company, company IS NULL AS missing FROM control_materials"));
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].value("missing").toLongLong(), 0);
+    EXPECT_EQ(m[0].value("company").toString(), QString());
+    EXPECT_EQ(count(QStringLiteral("analytes")), 0);
+}
+
+TEST_F(MaterialDialogTest, InvalidInputShowsItsMessageAndStoresNothing)
+{
+    QCoro::Task<std::optional<bool>> shown = showMaterialDialog(&screen, repo);
+    auto *d = dialog<MaterialDialog>();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->name()->error().isEmpty());
+    type(d->name(), QStringLiteral("   "));
+    d->analytes()->setPlainText(QStringLiteral("Glu,2\n ,3"));
+    press(d);
+    EXPECT_TRUE(waitIdle(d));
+    EXPECT_EQ(d->name()->error(), QStringLiteral("نام را وارد کنید"));
+    EXPECT_FALSE(d->analytesError()->isHidden());
+    EXPECT_EQ(d->analytesError()->text(), QStringLiteral("نام تست در خط 2 را وارد کنید"));
+
+    // With a name, the line without a name still holds everything back.
+    type(d->name(), QStringLiteral("Lipid"));
+    press(d);
+    EXPECT_TRUE(waitIdle(d));
+    EXPECT_TRUE(d->name()->error().isEmpty());
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(count(QStringLiteral("control_materials")), 0);
+    EXPECT_EQ(count(QStringLiteral("analytes")), 0);
+
+    d->cancelButton()->click();
+    EXPECT_EQ(runSync(std::move(shown)), std::optional<bool>(false));
+    EXPECT_EQ(count(QStringLiteral("control_materials")), 0);
+}
+
+TEST_F(MaterialDialogTest, SecondPressWhileSavingDoesNothing)
+{
+    QCoro::Task<std::optional<bool>> shown = showMaterialDialog(&screen, repo);
+    auto *d = dialog<MaterialDialog>();
+    ASSERT_TRUE(d);
+    type(d->name(), QStringLiteral("Lipid"));
+    d->analytes()->setPlainText(QStringLiteral("Glu\nBUN"));
+    press(d);
+    ASSERT_TRUE(d->saving());
+    EXPECT_FALSE(d->actionButton()->isEnabled());
+    // Enter in a field is the other way to press "ذخیره".
+    QTest::keyClick(d->name()->field(), Qt::Key_Return);
+    // Neither cancelling nor dismissing interrupts a write that has begun: its result is told.
+    QTest::keyClick(d, Qt::Key_Escape);
+    d->close();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(runSync(std::move(shown)), std::optional<bool>(true));
+    EXPECT_EQ(count(QStringLiteral("control_materials")), 1);
+    EXPECT_EQ(count(QStringLiteral("analytes")), 2);
+}
+
+TEST_F(MaterialDialogTest, TryingAgainAfterAFailureStoresNothingTwice)
+{
+    exec(QStringLiteral("CREATE TEMP TRIGGER refuse_bun BEFORE INSERT ON analytes WHEN NEW.name = 'BUN' "
+                        "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
+    QCoro::Task<std::optional<bool>> shown = showMaterialDialog(&screen, repo);
+    auto *d = dialog<MaterialDialog>();
+    ASSERT_TRUE(d);
+    type(d->name(), QStringLiteral("Lipid"));
+    d->analytes()->setPlainText(QStringLiteral("Glu,2\nBUN,3\nALT"));
+    press(d);
+    ASSERT_TRUE(waitIdle(d));
+    // The failure leaves the dialog open and keeps what was stored before it.
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->actionButton()->isEnabled());
+    EXPECT_EQ(count(QStringLiteral("control_materials")), 1);
+    EXPECT_EQ(count(QStringLiteral("analytes")), 1);
+
+    exec(QStringLiteral("DROP TRIGGER refuse_bun"));
+    type(d->company(), QStringLiteral("Acme")); // changed between the two attempts
+    press(d);
+    EXPECT_EQ(runSync(std::move(shown)), std::optional<bool>(true));
+    const sqlite::Rows m = rows(QStringLiteral("SELECT * FROM control_materials"));
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].value("company"), QStringLiteral("Acme"));
+    const sqlite::Rows a = rows(QStringLiteral("SELECT name FROM analytes ORDER BY id"));
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0].value("name"), QStringLiteral("Glu"));
+    EXPECT_EQ(a[1].value("name"), QStringLiteral("BUN"));
+    EXPECT_EQ(a[2].value("name"), QStringLiteral("ALT"));
+}
+
+TEST_F(MaterialDialogTest, EscapeDismissesWithoutAnAnswer)
+{
+    QCoro::Task<std::optional<bool>> shown = showMaterialDialog(&screen, repo);
+    auto *d = dialog<MaterialDialog>();
+    ASSERT_TRUE(d);
+    type(d->name(), QStringLiteral("Lipid"));
+    QTest::keyClick(d, Qt::Key_Escape);
+    EXPECT_EQ(runSync(std::move(shown)), std::nullopt);
+    EXPECT_EQ(count(QStringLiteral("control_materials")), 0);
+}
+
+TEST_F(MaterialDialogTest, ScreenGoingAwayEndsTheWaitWithoutAnAnswer)
+{
+    auto *caller = new QWidget(&screen);
+    QCoro::Task<std::optional<bool>> shown = showMaterialDialog(caller, repo);
+    delete caller;
+    EXPECT_EQ(runSync(std::move(shown)), std::nullopt);
+}
+
+TEST(AnalyteLinesParse, NamesCvsAndLinesWithoutAName)
+{
+    const AnalyteLines parsed = parseAnalyteLines(QStringLiteral("Glu,2.5\r\n\nBUN،3\n ALT \nNa, abc\n\n،4"));
+    ASSERT_EQ(parsed.lines.size(), 5u);
+    EXPECT_EQ(parsed.lines[0], (AnalyteLine{QStringLiteral("Glu"), 2.5}));
+    EXPECT_EQ(parsed.lines[1], (AnalyteLine{QStringLiteral("BUN"), 3.0}));
+    EXPECT_EQ(parsed.lines[2], (AnalyteLine{QStringLiteral("ALT"), std::nullopt}));
+    EXPECT_EQ(parsed.lines[3], (AnalyteLine{QStringLiteral("Na"), std::nullopt}));
+    EXPECT_EQ(parsed.emptyNameLine, 7);
+    EXPECT_FALSE(parseAnalyteLines(QStringLiteral("\n \n")).emptyNameLine.has_value());
+    EXPECT_TRUE(parseAnalyteLines(QStringLiteral("\n \n")).lines.empty());
+}
+
+// ---- edit material -----------------------------------------------------------------------
+
+using EditMaterialDialogTest = DialogFixture;
+
+TEST_F(EditMaterialDialogTest, AnOwnLevelIsAFourthChoiceAndIsKept)
+{
+    const qint64 id = addMaterial(QStringLiteral("Lipid"), QStringLiteral("Level 2"));
+    const ControlMaterial material = runSync(repo.materials()).front();
+    QCoro::Task<std::optional<bool>> shown = showEditMaterialDialog(&screen, repo, material);
+    auto *d = dialog<EditMaterialDialog>();
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->level()->count(), 4);
+    EXPECT_EQ(d->level()->itemText(3), QStringLiteral("Level 2"));
+    EXPECT_EQ(d->level()->currentText(), QStringLiteral("Level 2"));
+    EXPECT_EQ(d->name()->text(), QStringLiteral("Lipid"));
+    EXPECT_EQ(d->company()->text(), QStringLiteral("Acme"));
+    type(d->name(), QStringLiteral(" Lipid II "));
+    press(d);
+    EXPECT_EQ(runSync(std::move(shown)), std::optional<bool>(true));
+    const sqlite::Rows m = rows(QStringLiteral("SELECT * FROM control_materials WHERE id = ") + QString::number(id));
+    EXPECT_EQ(m[0].value("name"), QStringLiteral("Lipid II"));
+    EXPECT_EQ(m[0].value("level"), QStringLiteral("Level 2"));
+    EXPECT_EQ(m[0].value("company"), QStringLiteral("Acme"));
+}
+
+TEST_F(EditMaterialDialogTest, NoLevelOpensWithNormalAndABlankNameIsRefused)
+{
+    addMaterial(QStringLiteral("Lipid"), std::nullopt);
+    const ControlMaterial material = runSync(repo.materials()).front();
+    QCoro::Task<std::optional<bool>> shown = showEditMaterialDialog(&screen, repo, material);
+    auto *d = dialog<EditMaterialDialog>();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->level()->count(), 3);
+    EXPECT_EQ(d->level()->currentText(), QStringLiteral("Normal"));
+    type(d->name(), QStringLiteral(" "));
+    press(d);
+    EXPECT_TRUE(waitIdle(d));
+    EXPECT_EQ(d->name()->error(), QStringLiteral("نام را وارد کنید"));
+    d->cancelButton()->click();
+    EXPECT_EQ(runSync(std::move(shown)), std::optional<bool>(false));
+    const sqlite::Rows m = rows(QStringLiteral("SELECT name, level FROM control_materials"));
+    EXPECT_EQ(m[0].value("name"), QStringLiteral("Lipid"));
+    EXPECT_FALSE(m[0].value("level").isValid());
+}
+
+// ---- new analyte -------------------------------------------------------------------------
+
+using AnalyteDialogTest = DialogFixture;
+
+TEST_F(AnalyteDialogTest, CvFieldFollowsTheNumberRule)
+{
+    const qint64 material = addMaterial(QStringLiteral("Lipid"), QStringLiteral("Normal"));
+    const struct {
+        const char *cv;
+        QVariant stored;
+    } cases[] = {{"2.5", 2.5}, {" 1e2 ", 100.0}, {"", QVariant()}, {"abc", QVariant()},
+                 {"۲", QVariant()}, {"NaN", QVariant()}, {"Infinity", QVariant()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cv);
+        exec(QStringLiteral("DELETE FROM analytes"));
+        QCoro::Task<std::optional<bool>> shown = showAnalyteDialog(&screen, repo, material);
+        auto *d = dialog<AnalyteDialog>();
+        ASSERT_TRUE(d);
+        type(d->name(), QStringLiteral(" Glu "));
+        type(d->acceptableCv(), QString::fromUtf8(c.cv));
+        press(d);
+        EXPECT_EQ(runSync(std::move(shown)), std::optional<bool>(true));
+        const sqlite::Rows a = rows(QStringLiteral("SELECT * FROM analytes"));
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_EQ(a[0].value("name"), QStringLiteral("Glu"));
+        EXPECT_EQ(a[0].value("acceptable_cv"), c.stored);
+        EXPECT_FALSE(a[0].value("unit").isValid());
+        EXPECT_FALSE(a[0].value("tea").isValid());
+        EXPECT_EQ(a[0].value("material_id").toLongLong(), material);
+        QCoreApplication::processEvents(); // the closed dialog is deleted
+    }
+}
+
+TEST_F(AnalyteDialogTest, BlankNameIsRefusedAndCancelStoresNothing)
+{
+    const qint64 material = addMaterial(QStringLiteral("Lipid"), QStringLiteral("Normal"));
+    QCoro::Task<std::optional<bool>> shown = showAnalyteDialog(&screen, repo, material);
+    auto *d = dialog<AnalyteDialog>();
+    ASSERT_TRUE(d);
+    type(d->acceptableCv(), QStringLiteral("3"));
+    press(d);
+    EXPECT_TRUE(waitIdle(d));
+    EXPECT_EQ(d->name()->error(), QStringLiteral("نام را وارد کنید"));
+    EXPECT_EQ(count(QStringLiteral("analytes")), 0);
+    type(d->name(), QStringLiteral("Glu"));
+    d->cancelButton()->click();
+    EXPECT_EQ(runSync(std::move(shown)), std::optional<bool>(false));
+    EXPECT_EQ(count(QStringLiteral("analytes")), 0);
+}
+
+// ---- manual profile ----------------------------------------------------------------------
+
+class ProfileDialogTest : public DialogFixture {
+protected:
+    void SetUp() override
+    {
+        DialogFixture::SetUp();
+        const qint64 material = addMaterial(QStringLiteral("Lipid"), QStringLiteral("Normal"));
+        analyte = runSync(repo.createAnalyte(material, QStringLiteral("Glu"), std::nullopt));
+        lot = runSync(repo.createLot(material, QStringLiteral("L1"), 0));
+    }
+    qint64 analyte = 0;
+    qint64 lot = 0;
+};
+
+TEST_F(ProfileDialogTest, StoresAManualProfileThatReplacesTheEarlierOne)
+{
+    runSync(repo.upsertProfile(lot, analyte, 190.0, 5.0, 2.6, 191.0, false, 20));
+    const struct {
+        const char *mean, *sd, *target;
+        double cv, storedTarget;
+    } cases[] = {
+        {"200", "4", "", 2.0, 200.0},
+        {"200", "4", "x", 2.0, 200.0},
+        {"0", "1", "", 0.0, 0.0},
+        {" 50 ", "1e0", "52", 2.0, 52.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mean);
+        QCoro::Task<std::optional<bool>> shown = showManualProfileDialog(&screen, repo, analyte, lot);
+        auto *d = dialog<ManualProfileDialog>();
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->mean()->text().isEmpty()); // always opens empty
+        type(d->mean(), QString::fromLatin1(c.mean));
+        type(d->sd(), QString::fromLatin1(c.sd));
+        type(d->target(), QString::fromLatin1(c.target));
+        press(d);
+        EXPECT_EQ(runSync(std::move(shown)), std::optional<bool>(true));
+        const sqlite::Rows p = rows(QStringLiteral("SELECT * FROM lot_profiles"));
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_DOUBLE_EQ(p[0].value("mean").toDouble(), Numbers::parse(QString::fromLatin1(c.mean)).value());
+        EXPECT_DOUBLE_EQ(p[0].value("cv").toDouble(), c.cv);
+        EXPECT_DOUBLE_EQ(p[0].value("target").toDouble(), c.storedTarget);
+        EXPECT_EQ(p[0].value("is_manual").toLongLong(), 1);
+        EXPECT_EQ(p[0].value("n").toLongLong(), 0);
+        QCoreApplication::processEvents();
+    }
+    // The lot's state is not changed by a manual profile.
+    EXPECT_EQ(rows(QStringLiteral("SELECT status FROM control_lots")).front().value("status"),
+              QStringLiteral("building"));
+}
+
+TEST_F(ProfileDialogTest, InvalidNumbersShowTheirMessagesAndStoreNothing)
+{
+    QCoro::Task<std::optional<bool>> shown = showManualProfileDialog(&screen, repo, analyte, lot);
+    auto *d = dialog<ManualProfileDialog>();
+    ASSERT_TRUE(d);
+    const struct {
+        const char *mean, *sd;
+        bool meanError, sdError;
+    } cases[] = {
+        {"", "", true, true},       {"100", "0", false, true},   {"100", "-1", false, true},
+        {"NaN", "2", true, false},  {"۱۰۰", "2", true, false},   {"100", "Infinity", false, true},
+        {"1,5", "2", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mean << " / " << c.sd);
+        type(d->mean(), QString::fromUtf8(c.mean));
+        type(d->sd(), QString::fromUtf8(c.sd));
+        press(d);
+        EXPECT_TRUE(waitIdle(d));
+        EXPECT_EQ(d->mean()->error(), c.meanError ? QStringLiteral("عدد معتبر وارد کنید") : QString());
+        EXPECT_EQ(d->sd()->error(), c.sdError ? rightToLeft(QStringLiteral("SD باید بزرگ‌تر از صفر باشد")) : QString());
+    }
+    EXPECT_EQ(count(QStringLiteral("lot_profiles")), 0);
+    QTest::keyClick(d, Qt::Key_Escape);
+    EXPECT_EQ(runSync(std::move(shown)), std::nullopt);
+    EXPECT_EQ(count(QStringLiteral("lot_profiles")), 0);
+}
+
+} // namespace
+} // namespace qc

@@ -1,0 +1,108 @@
+#include "features/biochemistry/panel/analyte_detail_state.h"
+
+#include <gtest/gtest.h>
+
+using namespace qc;
+
+namespace {
+
+AnalyteQc series(double cv, std::optional<double> target, double mean = 100.0)
+{
+    AnalyteQc qc;
+    qc.stats.n = 20;
+    qc.stats.mean = mean;
+    qc.stats.sd = 2.0;
+    qc.stats.cv = cv;
+    LotProfile p;
+    p.mean = mean;
+    p.sd = 2.0;
+    p.target = target;
+    qc.profile = p;
+    qc.hasProfile = true;
+    return qc;
+}
+
+const StatTile *tile(const QList<StatTile> &tiles, const QString &key)
+{
+    for (const StatTile &t : tiles)
+        if (t.key == key)
+            return &t;
+    return nullptr;
+}
+
+EvaluatedPoint point(qint64 id, QcVerdict verdict, std::optional<QString> action = std::nullopt)
+{
+    EvaluatedPoint p;
+    p.entry.id = id;
+    p.entry.correctiveAction = action;
+    p.result.verdict = verdict;
+    return p;
+}
+
+} // namespace
+
+TEST(StatTiles, ColoursAndTheTilesThatAppear)
+{
+    const QColor green(0x22, 0xC5, 0x5E), red(0xEF, 0x44, 0x44), amber(0xF5, 0x9E, 0x0B);
+    Analyte a;
+    a.acceptableCv = 5.0;
+    a.tea = 10.0;
+
+    // CV exactly at the limit is green; sigma (10 - 0) / 2.5 = 4.0 is green.
+    auto tiles = AnalyteDetailState::statTiles(series(5.0, 100.0), a);
+    EXPECT_EQ(tile(tiles, "cv")->color, green);
+    EXPECT_EQ(tile(tiles, "cv")->label, QStringLiteral("CV% (مجاز 5.0)"));
+    EXPECT_EQ(tile(tiles, "cv")->value, QStringLiteral("5.00٪"));
+    EXPECT_EQ(tile(tiles, "count")->label, QStringLiteral("تعداد داده"));
+    EXPECT_FALSE(tile(tiles, "excluded"));
+    tiles = AnalyteDetailState::statTiles(series(2.5, 100.0), a);
+    ASSERT_TRUE(tile(tiles, "sigma"));
+    EXPECT_EQ(tile(tiles, "sigma")->value, QStringLiteral("4.0"));
+    EXPECT_EQ(tile(tiles, "sigma")->color, green);
+    EXPECT_EQ(tile(tiles, "bias")->value, QStringLiteral("0.0٪"));
+
+    tiles = AnalyteDetailState::statTiles(series(5.01, 100.0), a);
+    EXPECT_EQ(tile(tiles, "cv")->color, red);
+    EXPECT_EQ(tile(tiles, "sigma")->color, amber); // 10 / 5.01 < 4
+
+    // A target of 0 gives bias 0 and sigma TEa / CV.
+    tiles = AnalyteDetailState::statTiles(series(2.0, 0.0), a);
+    EXPECT_EQ(tile(tiles, "bias")->value, QStringLiteral("0.0٪"));
+    EXPECT_EQ(tile(tiles, "sigma")->value, QStringLiteral("5.0"));
+
+    // No TEa, no target, or a CV of 0: neither sigma nor bias.
+    Analyte noTea;
+    EXPECT_FALSE(tile(AnalyteDetailState::statTiles(series(2.0, 100.0), noTea), "sigma"));
+    EXPECT_FALSE(tile(AnalyteDetailState::statTiles(series(2.0, std::nullopt), a), "sigma"));
+    EXPECT_FALSE(tile(AnalyteDetailState::statTiles(series(0.0, 100.0), a), "bias"));
+    // Without an acceptable CV the CV tile keeps the default colour and its short label.
+    EXPECT_EQ(tile(AnalyteDetailState::statTiles(series(9.0, 100.0), noTea), "cv")->label, QStringLiteral("CV%"));
+}
+
+TEST(PendingTarget, TheNewestRejectedResultWithoutAnAction)
+{
+    AnalyteQc qc;
+    qc.points = {point(1, QcVerdict::reject), point(2, QcVerdict::reject, QStringLiteral("done")),
+                 point(3, QcVerdict::warning), point(4, QcVerdict::reject, QStringLiteral("   "))};
+    EXPECT_EQ(AnalyteDetailState::pendingTarget(qc)->entry.id, 4); // blanks are no action
+    qc.points.back().entry.correctiveAction = QStringLiteral("x");
+    EXPECT_EQ(AnalyteDetailState::pendingTarget(qc)->entry.id, 1);
+    qc.points.front().entry.correctiveAction = QStringLiteral("y");
+    EXPECT_FALSE(AnalyteDetailState::pendingTarget(qc));
+}
+
+TEST(DistinctHits, TheFirstHitOfEachRuleInOrder)
+{
+    AnalyteQc qc;
+    EvaluatedPoint a = point(1, QcVerdict::warning), b = point(2, QcVerdict::reject), c = point(3, QcVerdict::reject);
+    a.result.hits = {Westgard::h1_2s()};
+    b.result.hits = {Westgard::h1_2s(), Westgard::h2_2s(Westgard::above)};
+    c.result.hits = {Westgard::h1_2s(), Westgard::h2_2s(Westgard::above)};
+    qc.points = {a, b, c};
+    const QList<WestgardHit> all = AnalyteDetailState::allHits(qc);
+    EXPECT_EQ(all.size(), 5);
+    const QList<WestgardHit> distinct = AnalyteDetailState::distinctHits(all);
+    ASSERT_EQ(distinct.size(), 2);
+    EXPECT_EQ(distinct[0].rule, QStringLiteral("1_2s"));
+    EXPECT_EQ(distinct[1].rule, QStringLiteral("2_2s"));
+}

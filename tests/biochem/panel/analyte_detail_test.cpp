@@ -1,0 +1,414 @@
+#include "core/theme/app_theme.h"
+#include "core/widgets/snack_bar.h"
+#include "features/biochemistry/panel/analyte_detail_panel.h"
+#include "features/biochemistry/panel/corrective_action_fields.h"
+#include "features/biochemistry/panel/entry_list_view.h"
+#include "features/biochemistry/evaluation_gate.h"
+#include "features/biochemistry/dialogs/violation_dialog.h"
+#include "support/biochem_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QKeyEvent>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+using namespace qc;
+using namespace qc::test;
+
+namespace {
+
+class PanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.signInAdmin();
+        materialId = f.makeMaterial();
+        lot = f.makeLot(materialId);
+        analyte = f.makeAnalyte(materialId);
+    }
+
+    AnalyteDetail *open()
+    {
+        window = std::make_unique<QScrollArea>();
+        window->setWidgetResizable(true);
+        window->resize(1100, 900);
+        changes = 0;
+        panel = new AnalyteDetail(lot, analyte, [this] { ++changes; });
+        window->setWidget(panel);
+        window->show();
+        EXPECT_TRUE(waitUntil([&] { return !panel->state().loading && panel->state().recorder.has_value(); }));
+        return panel;
+    }
+
+    // Types a value and presses Enter, as a user does.
+    void type(const QString &text)
+    {
+        panel->valueField()->setFocus();
+        panel->valueField()->clear();
+        // Key events carry the characters (also Persian digits, which QTest::keyClicks cannot type).
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(panel->valueField(), &press);
+        }
+        QTest::keyClick(panel->valueField(), Qt::Key_Return);
+    }
+    void typeAndWait(const QString &text)
+    {
+        const int before = changes;
+        type(text);
+        ASSERT_TRUE(waitUntil([&] { return !panel->state().saving && changes > before; })) << text.toStdString();
+    }
+
+    std::vector<Entry> stored() { return runSync(f.repo.entries(lot.id, analyte.id)); }
+
+    // The results list, newest first, as the user meets it: rows, their buttons and tooltips.
+    using Button = EntryRowDelegate::Button;
+    int rowCount() const { return panel->entryList()->rowCount(); }
+    bool hasButton(int row, Button b) const { return !panel->entryList()->buttonRect(row, b).isNull(); }
+    void click(int row, Button b)
+    {
+        const QRect r = panel->entryList()->buttonRect(row, b);
+        ASSERT_FALSE(r.isNull());
+        QTest::mouseClick(panel->entryList(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
+    QString tip(int row, Button b) const
+    {
+        const QPoint at = panel->entryList()->buttonRect(row, b).center();
+        QHelpEvent help(QEvent::ToolTip, at, panel->entryList()->mapToGlobal(at));
+        QCoreApplication::sendEvent(panel->entryList(), &help);
+        return QToolTip::text();
+    }
+    qint64 openViolations()
+    {
+        return f.database.sync([](sqlite::Connection &c) {
+            return c.query("SELECT COUNT(*) AS n FROM westgard_violations WHERE resolved = 0").front().value("n").toLongLong();
+        });
+    }
+    QString snack() const
+    {
+        SnackBar *s = SnackBar::current(panel);
+        return s ? s->message() : QString();
+    }
+    std::optional<QColor> snackColor() const
+    {
+        SnackBar *s = SnackBar::current(panel);
+        return s ? s->color() : std::nullopt;
+    }
+
+    BiochemFixture f;
+    qint64 materialId = 0;
+    ControlLot lot;
+    Analyte analyte;
+    std::unique_ptr<QScrollArea> window;
+    AnalyteDetail *panel = nullptr;
+    int changes = 0;
+};
+
+} // namespace
+
+TEST_F(PanelTest, TwentyValuesBuildTheProfileAndTurnTheLotActive)
+{
+    open();
+    EXPECT_TRUE(panel->findChild<QWidget *>("profileNotice"));
+    EXPECT_EQ(panel->state().recorder, QStringLiteral("مدیر سیستم"));
+    for (int i = 0; i < 19; ++i)
+        typeAndWait(QString::number(100 + (i % 5) - 2));
+    // No profile yet: no dialog, no message, no verdicts stored.
+    EXPECT_EQ(panel->state().qc->remaining, 1);
+    EXPECT_TRUE(panel->findChild<QLabel *>("profileNoticeText")->text().contains(QStringLiteral("1 داده دیگر")));
+    EXPECT_EQ(runSync(f.repo.lotById(lot.id))->status, LotStatus::building);
+    typeAndWait("100");
+    EXPECT_TRUE(panel->state().qc->hasProfile);
+    EXPECT_FALSE(panel->findChild<QWidget *>("profileNotice"));
+    EXPECT_EQ(runSync(f.repo.lotById(lot.id))->status, LotStatus::active);
+    const auto entries = stored();
+    ASSERT_EQ(entries.size(), 20u);
+    for (const Entry &e : entries) {
+        EXPECT_EQ(e.recordedBy, QStringLiteral("مدیر سیستم"));
+        EXPECT_TRUE(e.verdict.has_value());
+    }
+    EXPECT_TRUE(panel->valueField()->text().isEmpty());
+    EXPECT_EQ(rowCount(), 20);
+}
+
+TEST_F(PanelTest, ValuesThatAreNotNumbersAreRefusedAndKept)
+{
+    open();
+    for (const QString &bad : {QStringLiteral("12,5"), QStringLiteral("۱۲"), QStringLiteral("NaN"), QStringLiteral("abc")}) {
+        type(bad);
+        EXPECT_EQ(snack(), QStringLiteral("یک عدد معتبر وارد کنید")) << bad.toStdString();
+        EXPECT_EQ(panel->valueField()->text(), bad);
+    }
+    EXPECT_TRUE(stored().empty());
+    typeAndWait(" 7 ");
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored().front().value, 7.0);
+}
+
+TEST_F(PanelTest, AStoreThatFailsSaysSoAndKeepsTheTypedValue)
+{
+    f.manualProfile(lot, analyte);
+    open();
+    typeAndWait("100");
+    f.database.sync([](sqlite::Connection &c) {
+        c.execBatch("CREATE TRIGGER refuse BEFORE UPDATE ON entries BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    });
+    type("100.5");
+    ASSERT_TRUE(waitUntil([&] { return !panel->state().saving && !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), QStringLiteral("ثبت نتیجه انجام نشد: disk is full"));
+    EXPECT_EQ(snackColor(), colors::error);
+    EXPECT_EQ(panel->valueField()->text(), QStringLiteral("100.5"));
+    EXPECT_EQ(stored().size(), 1u);
+    EXPECT_TRUE(panel->saveButton()->isEnabled());
+}
+
+TEST_F(PanelTest, AValueBeyondThreeSdAsksAndEachAnswerStoresWhatItSays)
+{
+    f.manualProfile(lot, analyte);
+    open();
+
+    // Cancel: nothing stored, the text stays.
+    type("107");
+    auto *dialog = openDialog<ViolationConfirmDialog>(panel);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("این نتیجه قوانین وستگارد را نقض می\u200cکند"));
+    dialog->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !panel->state().saving; }));
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(panel->valueField()->text(), QStringLiteral("107"));
+
+    // Not confirmed: an action is required; then it is stored outside the calculations.
+    type("107");
+    dialog = openDialog<ViolationConfirmDialog>(panel);
+    ASSERT_TRUE(dialog);
+    dialog->rejectButton()->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->errorLabel()->isHidden());
+    QList<QCheckBox *> boxes = dialog->actionFields()->checkBoxes();
+    ASSERT_EQ(boxes.size(), 3); // random error: three suggestions
+    boxes[1]->click();
+    boxes[0]->click();
+    EXPECT_TRUE(dialog->errorLabel()->isHidden());
+    QTest::keyClicks(dialog->actionFields()->textField(), "   ");
+    dialog->rejectButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !panel->state().saving && stored().size() == 1; }));
+    Entry e = stored().back();
+    EXPECT_TRUE(e.isRejected);
+    // ticked second, then first: stored in the order of the list, blanks dropped
+    EXPECT_EQ(e.correctiveAction, QStringLiteral("تکرار کنترل با نمونه تازه؛ بررسی حباب هوا و pipetting"));
+    EXPECT_EQ(snackColor(), QColor(0x60, 0x7D, 0x8B));
+    EXPECT_EQ(openViolations(), 0); // its action closed its violation
+
+    // Confirmed without an action: red, with the reminder; the panel serves it.
+    type("107");
+    dialog = openDialog<ViolationConfirmDialog>(panel);
+    ASSERT_TRUE(dialog);
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !panel->state().saving && stored().size() == 2; }));
+    e = stored().back();
+    EXPECT_FALSE(e.isRejected);
+    EXPECT_EQ(snackColor(), QColor(0xEF, 0x44, 0x44));
+    EXPECT_TRUE(snack().startsWith(QStringLiteral("نتیجه با تأیید شما ثبت شد: ")));
+    EXPECT_TRUE(snack().endsWith(QStringLiteral(" — اقدام اصلاحی را در پنل «قوانین نقض\u200cشده» ثبت کنید.")));
+    EXPECT_EQ(panel->state().panelTargetId, e.id);
+    EXPECT_GT(openViolations(), 0);
+}
+
+TEST_F(PanelTest, AWarningIsConfirmedWithAnAmberMessageAndNoChecklist)
+{
+    f.manualProfile(lot, analyte);
+    open();
+    type("104.5");
+    auto *dialog = openDialog<ViolationConfirmDialog>(panel);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("هشدار قوانین وستگارد"));
+    EXPECT_TRUE(dialog->actionFields()->checkBoxes().isEmpty());
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !panel->state().saving && stored().size() == 1; }));
+    EXPECT_EQ(snackColor(), QColor(0xF5, 0x9E, 0x0B));
+    EXPECT_EQ(snack(), QStringLiteral("نتیجه با تأیید شما ثبت شد: هشدار (1:2s)"));
+}
+
+TEST_F(PanelTest, ExcludeAndReturnAResult)
+{
+    f.manualProfile(lot, analyte);
+    runSync(f.repo.addEntry(lot.id, analyte.id, 104.5, false, "x"));
+    open();
+    ASSERT_EQ(rowCount(), 1);
+    ASSERT_TRUE(hasButton(0, Button::exclude));
+    EXPECT_EQ(tip(0, Button::exclude), QStringLiteral("خارج کردن از محاسبات"));
+    EXPECT_EQ(tip(0, Button::action), QStringLiteral("ثبت اقدام اصلاحی"));
+    click(0, Button::exclude);
+    QDialog *confirm = openDialog(panel, "confirmDialog");
+    ASSERT_TRUE(confirm);
+    ASSERT_TRUE(pressButton(confirm, QStringLiteral("خارج کردن")));
+    ASSERT_TRUE(waitUntil([&] { return stored().front().isRejected && panel->state().qc->excludedCount() == 1; }));
+    EXPECT_TRUE(panel->findChild<QWidget *>("stat-excluded"));
+
+    EXPECT_EQ(tip(0, Button::exclude), QStringLiteral("بازگرداندن به محاسبات"));
+    click(0, Button::exclude);
+    confirm = openDialog(panel, "confirmDialog");
+    ASSERT_TRUE(confirm);
+    ASSERT_TRUE(pressButton(confirm, QStringLiteral("بازگرداندن")));
+    ASSERT_TRUE(waitUntil([&] { return !stored().front().isRejected && panel->state().qc->excludedCount() == 0; }));
+}
+
+TEST_F(PanelTest, ACorrectiveActionFromThePanelResolvesTheOpenViolations)
+{
+    f.manualProfile(lot, analyte);
+    // Three results between +2 and +3 SD: five hits, the third one is the target.
+    for (double v : {105.0, 105.0, 105.0})
+        runSync(f.repo.addEntry(lot.id, analyte.id, v, false, "x"));
+    open();
+    EXPECT_EQ(panel->findChild<QLabel *>("violationsTitle")->text(), QStringLiteral("قوانین نقض\u200cشده (5)"));
+    const qint64 third = stored().back().id;
+    EXPECT_EQ(panel->state().panelTargetId, third);
+    ASSERT_TRUE(panel->panelCounter());
+    EXPECT_EQ(panel->panelCounter()->text(), QStringLiteral("0/4 انجام\u200cشده"));
+
+    // Nothing ticked, nothing typed: refused.
+    panel->panelSaveButton()->click();
+    EXPECT_EQ(snack(), QStringLiteral("حداقل یک اقدام را علامت بزنید یا شرح اقدام را بنویسید"));
+
+    panel->panelFields()->checkBoxes()[0]->click();
+    EXPECT_EQ(panel->panelCounter()->text(), QStringLiteral("1/4 انجام\u200cشده"));
+    panel->panelSaveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("اقدام اصلاحی ثبت شد"); }));
+    const auto entries = stored();
+    EXPECT_EQ(entries.back().correctiveAction, QStringLiteral("بررسی کالیبراسیون دستگاه"));
+    const qint64 openOfThird = f.database.sync([third](sqlite::Connection &c) {
+        return c.query("SELECT COUNT(*) AS n FROM westgard_violations WHERE resolved = 0 AND entry_id = ?", {third})
+            .front().value("n").toLongLong();
+    });
+    EXPECT_EQ(openOfThird, 0);
+    // The panel moves on to the next older rejected result without an action.
+    EXPECT_EQ(panel->state().panelTargetId, entries[1].id);
+    EXPECT_TRUE(panel->state().checkedActions.isEmpty());
+}
+
+TEST_F(PanelTest, RowActionsWaitWhileAnotherWorkOnThePairRuns)
+{
+    f.manualProfile(lot, analyte);
+    runSync(f.repo.addEntry(lot.id, analyte.id, 104.5, false, "x"));
+    open();
+    // Someone else (a store in another panel) holds the lot and analyte.
+    EvaluationGate::Lease held = runSync(EvaluationGate::shared().acquire(lot.id, analyte.id));
+    click(0, Button::exclude);
+    QDialog *confirm = openDialog(panel, "confirmDialog");
+    ASSERT_TRUE(confirm);
+    ASSERT_TRUE(pressButton(confirm, QStringLiteral("خارج کردن")));
+    QTest::qWait(150);
+    EXPECT_FALSE(stored().front().isRejected);
+    EXPECT_EQ(EvaluationGate::shared().waiting(lot.id, analyte.id), 1);
+    // A store waits as well, and keeps its button busy meanwhile.
+    type("100");
+    QTest::qWait(50);
+    EXPECT_TRUE(panel->state().saving);
+    EXPECT_FALSE(panel->saveButton()->isEnabled());
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return !panel->state().saving && stored().size() == 2; }));
+    EXPECT_TRUE(stored().front().isRejected);
+}
+
+TEST_F(PanelTest, TheRecorderChosenIsRememberedForTheSignedInUser)
+{
+    runSync(f.registry.get<UserRepository>().create("Zahra Karimi", "pw-12345", "operator", "zahra"));
+    open();
+    ASSERT_EQ(panel->state().recorders.front(), QStringLiteral("مدیر سیستم"));
+    ASSERT_TRUE(panel->state().recorders.contains(QStringLiteral("Zahra Karimi")));
+    panel->state().chooseRecorder("Zahra Karimi");
+    typeAndWait("99");
+    EXPECT_EQ(stored().back().recordedBy, QStringLiteral("Zahra Karimi"));
+    window.reset();
+    open();
+    EXPECT_EQ(panel->state().recorder, QStringLiteral("Zahra Karimi"));
+    AnalyteDetailState::lastRecorderByLogin().clear();
+}
+
+TEST_F(PanelTest, AManualProfileEndsTheNoticeAndJudgesTheSeries)
+{
+    runSync(f.repo.addEntry(lot.id, analyte.id, 107.0, false, "x"));
+    open();
+    ASSERT_TRUE(panel->findChild<QWidget *>("profileNotice"));
+    panel->findChild<QPushButton *>("manualProfileButton")->click();
+    QDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QDialog *d : panel->findChildren<QDialog *>())
+            if (d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    }));
+    QList<QLineEdit *> fields = dialog->findChildren<QLineEdit *>();
+    ASSERT_GE(fields.size(), 2);
+    fields[0]->setText("100");
+    fields[1]->setText("2");
+    ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));
+    ASSERT_TRUE(waitUntil([&] { return panel->state().qc && panel->state().qc->hasProfile && !panel->state().loading; }));
+    EXPECT_FALSE(panel->findChild<QWidget *>("profileNotice"));
+    EXPECT_EQ(stored().front().verdict, QStringLiteral("reject"));
+    EXPECT_EQ(openViolations(), 1);
+}
+
+TEST_F(PanelTest, EditAndDeleteAResultFromItsRow)
+{
+    f.manualProfile(lot, analyte);
+    runSync(f.repo.addEntry(lot.id, analyte.id, 100.0, false, "x"));
+    open();
+    auto edit = [&](const QString &text) {
+        click(0, Button::edit);
+        QDialog *dialog = openDialog(panel, "editValueDialog");
+        ASSERT_TRUE(dialog);
+        auto *field = dialog->findChild<QLineEdit *>();
+        EXPECT_EQ(field->text(), QStringLiteral("100.0"));
+        field->setText(text);
+        ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));
+        ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible() && !panel->state().loading; }));
+    };
+    edit("abc");
+    edit("NaN");
+    QTest::qWait(50);
+    EXPECT_EQ(stored().front().value, 100.0);
+    edit("107");
+    ASSERT_TRUE(waitUntil([&] { return stored().front().value == 107.0 && panel->state().qc->points.front().entry.value == 107.0; }));
+    EXPECT_EQ(stored().front().verdict, QStringLiteral("reject"));
+    EXPECT_EQ(stored().front().recordedBy, QStringLiteral("x"));
+
+    click(0, Button::remove);
+    QDialog *confirm = openDialog(panel, "confirmDialog");
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->findChild<QLabel *>("confirmText")->text(), QStringLiteral("داده\u200cی «107.0» حذف شود؟"));
+    ASSERT_TRUE(pressButton(confirm, QStringLiteral("حذف")));
+    ASSERT_TRUE(waitUntil([&] { return stored().empty() && rowCount() == 0 && !panel->state().loading; }));
+    EXPECT_EQ(openViolations(), 0);
+}
+
+TEST_F(PanelTest, ThirtyRowsThenAllAndAJumpFromTheChartListsAndHighlights)
+{
+    f.manualProfile(lot, analyte);
+    for (int i = 0; i < 45; ++i)
+        runSync(f.repo.addEntry(lot.id, analyte.id, i == 0 ? 107.0 : 100.0, false, "x"));
+    open();
+    EXPECT_EQ(rowCount(), 30);
+    auto *more = panel->findChild<QPushButton *>("showAllButton");
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->text(), QStringLiteral("نمایش همه\u200cی داده\u200cها (15 مورد دیگر)"));
+
+    // The oldest result (the 45th newest) is flagged; a tap on it in the chart lists and highlights it.
+    const EvaluatedPoint oldest = panel->state().qc->points.front();
+    ASSERT_EQ(oldest.result.verdict, QcVerdict::reject);
+    panel->state().jumpToEntry(oldest);
+    ASSERT_TRUE(waitUntil([&] { return rowCount() == 45; }));
+    EXPECT_EQ(panel->state().highlightId, oldest.entry.id);
+    EXPECT_EQ(panel->entryList()->model()->rowOf(oldest.entry.id), 44);
+    EXPECT_TRUE(panel->entryList()->isHighlighted(oldest.entry.id));
+    for (QPushButton *b : panel->findChildren<QPushButton *>("showAllButton"))
+        EXPECT_FALSE(b->isVisible());
+    // The highlight ends after 2.8 seconds.
+    EXPECT_TRUE(waitUntil([&] { return !panel->state().highlightId.has_value(); }, 4000));
+    EXPECT_FALSE(panel->entryList()->isHighlighted(oldest.entry.id));
+}

@@ -1,0 +1,2 @@
+#include "features/x/left.h"
+#include "features/x/right.h"

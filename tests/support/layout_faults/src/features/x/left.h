@@ -1,0 +1,2 @@
+// A feature piece that uses its sibling.
+#pragma once

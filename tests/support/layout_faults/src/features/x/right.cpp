@@ -1,0 +1,2 @@
+#include "features/x/right.h"
+#include "features/x/left.h"

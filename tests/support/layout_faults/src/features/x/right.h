@@ -1,0 +1,2 @@
+// The sibling, which uses it back.
+#pragma once

@@ -1,0 +1,130 @@
+// The save-and-print card and the saved-records card as the user sees them.
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/status_badge.h"
+#include "core/widgets/text_field.h"
+#include "core/widgets/form_dialog.h"
+#include "support/biochem_fixture.h"
+#include "validation/records/records_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace qc;
+using namespace qc::test;
+
+namespace {
+
+class RecordsSectionTest : public ::testing::Test, public RecordsFixture {
+protected:
+    void SetUp() override
+    {
+        qputenv("TZ", "Asia/Tehran");
+        tzset();
+    }
+    void TearDown() override
+    {
+        qunsetenv("TZ");
+        tzset();
+    }
+};
+
+} // namespace
+
+TEST_F(RecordsSectionTest, EachLineShowsTitleDetailsAndVerdict)
+{
+    struct Case {
+        const char *what;
+        QVariant title, summary, author;
+        QString shownTitle, detail;
+        std::optional<QString> badge;
+        QColor badgeColor;
+    };
+    const Case cases[] = {
+        {"accepted", " Glucose ", R"({"headline":"r=0.9997 • Slope=1.006","accepted":true})", "مدیر سیستم", "Glucose",
+         "1 فروردین 1403 - 09:05 • مدیر سیستم • r=0.9997 • Slope=1.006", QString("قابل قبول"), colors::success},
+        {"rejected, no author", "B", R"({"headline":"n=20","accepted":false})", QVariant(), "B",
+         "1 فروردین 1403 - 09:05 • n=20", QString("خارج از حد"), colors::error},
+        {"no verdict, blank author", QVariant(), R"({"headline":"n=3","accepted":null})", "  ", "(بدون عنوان)",
+         "1 فروردین 1403 - 09:05 • n=3", std::nullopt, {}},
+        {"unreadable summary", "   ", "{broken", "Ali", "(بدون عنوان)", "1 فروردین 1403 - 09:05 • Ali", std::nullopt, {}},
+    };
+    for (const Case &c : cases)
+        storeRaw(c.title, R"({"value":"1"})", c.summary, c.author, kNowruz0905);
+    TestTool tool;
+    runSync(tool.state->refreshRecords());
+    const QList<RecordLine *> lines = tool.section->lines();
+    ASSERT_EQ(lines.size(), 4);
+    // Equal times: the later row lists first.
+    for (int i = 0; i < 4; ++i) {
+        const Case &c = cases[3 - i];
+        EXPECT_EQ(lines[i]->titleText(), c.shownTitle) << c.what;
+        EXPECT_EQ(lines[i]->detailText(), c.detail) << c.what;
+        EXPECT_FALSE(lines[i]->isHighlighted()) << c.what;
+        EXPECT_EQ(lines[i]->badge() != nullptr, c.badge.has_value()) << c.what;
+        if (c.badge && lines[i]->badge()) {
+            EXPECT_EQ(lines[i]->badge()->label(), *c.badge) << c.what;
+            EXPECT_EQ(lines[i]->badge()->color(), c.badgeColor) << c.what;
+        }
+        EXPECT_EQ(lines[i]->loadButton()->toolTip(), "بارگذاری برای مشاهده/ویرایش");
+        EXPECT_EQ(lines[i]->printButton()->toolTip(), "چاپ");
+        EXPECT_EQ(lines[i]->deleteButton()->toolTip(), "حذف");
+    }
+
+    // The edit button loads its line, which is then highlighted.
+    QTest::mouseClick(lines[1]->loadButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return tool.section->lines().size() == 4 && tool.section->lines()[1]->isHighlighted(); }));
+    EXPECT_FALSE(tool.section->lines()[0]->isHighlighted());
+    EXPECT_EQ(tool.state->titleText(), "");
+}
+
+TEST_F(RecordsSectionTest, TheSaveCardFollowsTheModeAndTheTitleFieldIsTheTabsChoice)
+{
+    TestTool tool;
+    runSync(tool.state->refreshRecords());
+    EXPECT_EQ(tool.section->emptyText()->text(), "سابقه‌ای ثبت نشده.");
+    EXPECT_EQ(tool.section->saveButton()->text(), "ذخیره");
+    EXPECT_EQ(tool.section->printButton()->text(), "چاپ / PDF");
+    EXPECT_FALSE(tool.section->newButton()->isVisibleTo(&tool));
+    EXPECT_FALSE(tool.section->editingBadge()->isVisibleTo(&tool));
+    EXPECT_EQ(tool.section->editingBadge()->label(), "در حال ویرایش سابقه‌ی ذخیره‌شده");
+    EXPECT_EQ(tool.section->editingBadge()->color(), colors::info);
+    TextField *title = tool.state->titleController();
+    EXPECT_TRUE(tool.section->saveCard()->isAncestorOf(title));
+    EXPECT_EQ(title->label(), "عنوان (نام تست، دستگاه یا روش)");
+    // The hint shows while the field has focus; unfocused and empty, the label rests there.
+    EXPECT_EQ(title->edit()->placeholderText(), "");
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(title->edit(), &in);
+    EXPECT_EQ(title->edit()->placeholderText(), "مثلاً: Glucose — مقایسه‌ی دستگاه A و B");
+
+    // A tab that shows the title among its own fields: the card has none.
+    TestTool own(false);
+    EXPECT_FALSE(own.section->saveCard()->isAncestorOf(own.state->titleController()));
+}
+
+TEST_F(RecordsSectionTest, TheDeleteButtonAsksInTheProgramsDialog)
+{
+    services.useRealConfirm();
+    storeRaw(QVariant(), R"({"value":"1"})", QVariant(), QVariant(), kNowruz0905);
+    TestTool tool;
+    tool.show();
+    runSync(tool.state->refreshRecords());
+    for (const char *answer : {"انصراف", "حذف"}) {
+        ASSERT_EQ(tool.section->lines().size(), 1);
+        QTest::mouseClick(tool.section->lines()[0]->deleteButton(), Qt::LeftButton);
+        QPointer<FormDialog> dialog = openDialog<FormDialog>(&tool, "confirmDialog");
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->titleLabel()->text(), "حذف سابقه");
+        EXPECT_EQ(dialog->findChild<QLabel *>("confirmText")->text(), "سابقه‌ی «خطی‌بودن (Linearity) — بیوشیمی» حذف شود؟");
+        EXPECT_EQ(dialog->cancelButton()->text(), "انصراف");
+        ASSERT_TRUE(pressButton(dialog, QString::fromUtf8(answer)));
+        ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return rows().empty() && tool.section->emptyText(); }));
+}

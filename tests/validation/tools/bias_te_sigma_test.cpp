@@ -1,0 +1,203 @@
+#include "core/widgets/status_badge.h"
+#include "core/widgets/text_field.h"
+#include "features/validation/tools/bias_te_sigma_tab.h"
+#include "features/validation/charts/sigma_bar_chart.h"
+#include "validation/records/records_fixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace qc;
+using namespace qc::test;
+
+namespace {
+
+using Rows = QList<BiasTeSigmaTabState::RowTexts>;
+
+class SigmaTool : public ::testing::Test, public RecordsFixture {
+protected:
+    void type(BiasTeSigmaTab &tab, int row, const QStringList &texts)
+    {
+        const QList<TextField *> fields = tab.state().rows()[row]->all();
+        for (int i = 0; i < texts.size(); ++i)
+            fields[i]->edit()->setText(texts[i]);
+    }
+};
+
+} // namespace
+
+TEST_F(SigmaTool, ParseLabNumber)
+{
+    struct Case {
+        QString text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {QStringLiteral("۱۲٫۵"), 12.5}, {QStringLiteral("٤٫٥"), 4.5}, {QStringLiteral("−۳"), -3},
+        {" 7 ", 7},                    {"12,5", std::nullopt},        {"inf", std::nullopt},
+        {"1e400", std::nullopt},       {"", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(parseLabNumber(c.text), c.value) << c.text.toStdString();
+}
+
+TEST_F(SigmaTool, RowsAreJudgedOneByOne)
+{
+    struct Case {
+        const char *lab, *group, *cv, *tea;
+        double bias, te;
+        bool accepted;
+        const char *sigma;
+        SigmaTier tier;
+    };
+    const Case cases[] = {
+        {"104", "100", "3", "10", 4, 10, true, "2.0", SigmaTier::unacceptable},  // TE equal to TEa
+        {"100", "100", "2", "12", 0, 4, true, "6.0", SigmaTier::excellent},
+        {"100", "100", "2", "10", 0, 4, true, "5.0", SigmaTier::good},
+        {"100", "100", "2", "8", 0, 4, true, "4.0", SigmaTier::moderate},
+        {"100", "100", "2", "6", 0, 4, true, "3.0", SigmaTier::poor},
+        {"101", "100", "4", "10", 1, 9, true, "2.3", SigmaTier::unacceptable},  // 2.25
+        {"5", "-10", "2", "10", 150, 154, false, "-70.0", SigmaTier::unacceptable},  // divided by |group|
+        {"0", "50", "2", "10", 100, 104, false, "-45.0", SigmaTier::unacceptable},
+    };
+    for (const Case &c : cases) {
+        const BiasTeSigmaCalc r = BiasTeSigmaTabState::calc(Rows{{"T", c.lab, c.group, c.cv, c.tea}});
+        ASSERT_EQ(r.items.size(), 1) << c.lab << " " << c.group;
+        const BiasTeSigmaItem &it = r.items[0];
+        EXPECT_NEAR(it.result.bias, c.bias, 1e-9) << c.lab;
+        EXPECT_NEAR(it.result.te, c.te, 1e-9) << c.lab;
+        EXPECT_EQ(it.result.te <= it.tea, c.accepted) << c.lab;
+        EXPECT_EQ(BiasTeSigmaTabState::sigmaText(it.result.sigma, false), c.sigma) << c.lab;
+        EXPECT_EQ(sigmaTier::forSigma(it.result.sigma), c.tier) << c.lab;
+    }
+    const std::optional<ToolReport> negative = BiasTeSigmaTabState::reportFor(Rows{{"T", "5", "-10", "2", "10"}});
+    EXPECT_EQ(negative->tables[0].rows[0].value(6), QStringLiteral("\u200E-70.0"));
+    EXPECT_EQ(negative->tables[0].rows[0].value(5), QStringLiteral("بیش از حد مجاز"));
+}
+
+TEST_F(SigmaTool, Messages)
+{
+    const BiasTeSigmaCalc c = BiasTeSigmaTabState::calc(Rows{
+        {"Glu", "96", "0", "2", "10"},
+        {"", "", "", "", ""},
+        {"", "96", "92", "0", "0"},
+        {"Alb", "", "", "", ""},
+        {"", "96", "92", "2", "-1"},
+        {"Tiny", "1", "1e-320", "2", "10"},
+        {"", "96", "92", "2", "10"},
+    });
+    EXPECT_EQ(c.messages, (QStringList{QStringLiteral("ردیف 1: میانگین گروه نمی‌تواند صفر باشد."),
+                                       QStringLiteral("ردیف 3: CV آزمایشگاه باید بزرگ‌تر از صفر باشد."),
+                                       QStringLiteral("ردیف 4: نتیجه آزمایشگاه، میانگین گروه، CV آزمایشگاه، TEa مجاز تست وارد نشده است."),
+                                       QStringLiteral("ردیف 5: TEa مجاز تست باید بزرگ‌تر از صفر باشد."),
+                                       QStringLiteral("ردیف 6: مقادیر این ردیف خارج از محدوده‌ی محاسبه‌اند.")}));
+    ASSERT_EQ(c.items.size(), 1);
+    EXPECT_EQ(c.items[0].name, QStringLiteral("تست 7"));
+    EXPECT_EQ(c.items[0].index, 1);
+
+    const BiasTeSigmaCalc named = BiasTeSigmaTabState::calc(Rows{{"A", "1", "1", "1", "1"}, {}, {"", "1", "1", "1", "1"}});
+    ASSERT_EQ(named.items.size(), 2);
+    EXPECT_EQ(named.items[1].name, QStringLiteral("تست 3"));
+    EXPECT_EQ(named.items[1].index, 2);
+}
+
+TEST_F(SigmaTool, ChartModel)
+{
+    SigmaBarModel m = SigmaBarModel::build({"a", "b"}, {2.4, 7.8});
+    EXPECT_EQ(m.yMin, 0);
+    EXPECT_EQ(m.yMax, 9);
+    EXPECT_FALSE(m.zeroLine);
+    m = SigmaBarModel::build({"a", "b"}, {-1.2, 7.8});
+    EXPECT_EQ(m.yMin, -3);
+    EXPECT_EQ(m.yMax, 9);
+    EXPECT_TRUE(m.zeroLine);
+    EXPECT_EQ(SigmaBarModel::shortName("0123456789"), "0123456789");
+    EXPECT_EQ(SigmaBarModel::shortName("0123456789A"), QStringLiteral("012345678…"));
+    EXPECT_EQ(m.tooltip(0), QStringLiteral("a\nσ=-1.2"));
+    EXPECT_TRUE(SigmaBarModel::build({}, {}).empty());
+}
+
+TEST_F(SigmaTool, RowsAddRemoveAndReturnFocus)
+{
+    BiasTeSigmaTab tab;
+    tab.show();
+    ASSERT_EQ(tab.state().rows().size(), 1);
+    QPointer<QWidget> first = tab.findChild<QWidget *>("bts-row-0");
+    ASSERT_TRUE(first);
+    first->findChild<QPushButton *>("remove")->click();
+    ASSERT_EQ(tab.state().rows().size(), 1);
+    EXPECT_EQ(tab.state().rows()[0]->id, 1);
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
+
+    tab.state().rows()[0]->tea->edit()->setFocus();
+    QTest::keyClick(tab.state().rows()[0]->tea->edit(), Qt::Key_Return);
+    ASSERT_EQ(tab.state().rows().size(), 2);
+    EXPECT_TRUE(waitUntil([&] { return tab.focusWidget() == tab.state().rows()[1]->name->edit(); }));
+    // Return in a row that is not the last only moves on.
+    QTest::keyClick(tab.state().rows()[0]->tea->edit(), Qt::Key_Return);
+    EXPECT_EQ(tab.state().rows().size(), 2);
+    EXPECT_EQ(tab.focusWidget(), tab.state().rows()[1]->name->edit());
+    QTest::keyClick(tab.state().rows()[1]->name->edit(), Qt::Key_Return);
+    EXPECT_EQ(tab.focusWidget(), tab.state().rows()[1]->lab->edit());
+    tab.findChild<QPushButton *>("addRow")->click();
+    EXPECT_EQ(tab.state().rows().size(), 3);
+    EXPECT_EQ(tab.state().rows()[2]->id, 3);
+}
+
+TEST_F(SigmaTool, SaveLoadAndTheSummary)
+{
+    signInAdmin();
+    BiasTeSigmaTab tab;
+    tab.show();
+    type(tab, 0, {"Glucose", "96.4", "92.1", "2.3", "10"});
+    tab.state().addRow();
+    type(tab, 1, {"Cholesterol", "198", "200", "1.5", "10"});
+    tab.state().addRow();
+    type(tab, 2, {"ALT", "48", "40", "5", "20"});
+    tab.state().addRow();  // left blank: not stored
+    const std::optional<ToolReport> report = tab.state().buildReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->headline, QStringLiteral("3 تست • 2 قابل قبول"));
+    EXPECT_EQ(report->results[3].second, QStringLiteral("ALT: 0.0"));
+    EXPECT_EQ(report->accepted, false);
+    EXPECT_TRUE(tab.findChild<QWidget *>("sigmaBarChart"));
+
+    runSync(tab.state().records()->saveRecord());
+    ASSERT_EQ(rows("bias_te_sigma").size(), 1u);
+    const QString payload = rows("bias_te_sigma")[0].value("payload").toString();
+    EXPECT_TRUE(payload.startsWith(R"({"rows":[{"name":"Glucose","lab":"96.4","group":"92.1","cv":"2.3","tea":"10"},)"));
+    EXPECT_EQ(payload.count("name"), 3);
+
+    tab.state().records()->newRecord();
+    EXPECT_EQ(tab.state().rows().size(), 1);
+    EXPECT_FALSE(tab.state().buildReport());
+    ASSERT_TRUE(tab.state().records()->loadRecord(tab.state().records()->records().front()));
+    ASSERT_EQ(tab.state().rows().size(), 3);
+    EXPECT_EQ(tab.state().rows()[2]->name->text(), "ALT");
+    EXPECT_EQ(tab.state().buildReport()->results, report->results);
+
+    tab.state().applyPayload(OrderedJson::parse(R"({"rows":[5,{"lab":12}]})"));
+    ASSERT_EQ(tab.state().rows().size(), 1);
+    EXPECT_EQ(tab.state().rows()[0]->lab->text(), "12");
+    tab.state().applyPayload(OrderedJson::parse(R"({"rows":"x"})"));
+    EXPECT_EQ(tab.state().rows().size(), 1);
+
+    tab.state().records()->newRecord();
+    type(tab, 0, {"", "", "abc"});
+    runSync(tab.state().records()->saveRecord());
+    EXPECT_EQ(services.lastSnack(), QStringLiteral("برای ذخیره، ابتدا داده‌ی کافی وارد کنید"));
+    EXPECT_EQ(rows("bias_te_sigma").size(), 1u);
+    runSync(tab.state().records()->printRecord());
+    EXPECT_TRUE(printer.jobs.isEmpty());
+    type(tab, 0, {"A", "1", "1", "1", "1"});
+    runSync(tab.state().records()->printRecord());
+    ASSERT_EQ(printer.jobs.size(), 1);
+    EXPECT_EQ(printer.jobs[0].name, "bias_te_sigma_report");
+}

@@ -1,0 +1,174 @@
+#include "core/widgets/text_field.h"
+#include "features/validation/tools/cell_lin_tab.h"
+#include "features/validation/tools/linearity_tab.h"
+#include "features/validation/tools/tool_pieces.h"
+#include "support/ui_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qc;
+using namespace qc::test;
+
+namespace {
+
+// Puts the text on the clipboard and pastes it into the field, as a user pasting a column.
+void paste(DataField *field, const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+    field->edit()->setFocus();
+    field->edit()->paste();
+}
+
+QStringList rowCells(QWidget *tab, int row)
+{
+    QStringList cells;
+    auto *r = tab->findChild<QWidget *>(QStringLiteral("row-%1").arg(row));
+    if (!r)
+        return cells;
+    for (QLabel *l : r->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (l->objectName() != QStringLiteral("verdict"))
+            cells << l->text();
+    }
+    return cells;
+}
+
+std::optional<bool> rowVerdict(QWidget *tab, int row)
+{
+    auto *r = tab->findChild<QWidget *>(QStringLiteral("row-%1").arg(row));
+    QLabel *icon = r ? r->findChild<QLabel *>(QStringLiteral("verdict")) : nullptr;
+    if (!icon || !icon->property("ok").isValid())
+        return std::nullopt;
+    return icon->property("ok").toBool();
+}
+
+QString limitText(QWidget *tab)
+{
+    auto *l = tab->findChild<QLabel *>(QStringLiteral("limit"));
+    return l ? l->text() : QStringLiteral("<none>");
+}
+
+int rowCount(QWidget *tab)
+{
+    int n = 0;
+    while (tab->findChild<QWidget *>(QStringLiteral("row-%1").arg(n + 1)))
+        ++n;
+    return n;
+}
+
+const QString kLinearityLines = "0 40\n50 97\n100 155\n200 330 999\n300 420\n400 500\n7";
+const QString kTubes = "0.1 0.01 0.1\n6.1 5.9 6.0\n\n12.2 11.9 12.1\n18.5 18.3 18.4\n23.9 23.8 23.9";
+
+class Linearity : public ::testing::Test {
+protected:
+    UiFixture f;
+};
+
+} // namespace
+
+TEST_F(Linearity, MixesAreJudgedAndTheLimitIsTheLeadingRun)
+{
+    LinearityTab tab;
+    tab.show();
+    paste(tab.state().dataController(), kLinearityLines);
+    ASSERT_EQ(rowCount(&tab), 6);  // "7" has one number only
+    EXPECT_EQ(rowCells(&tab, 4), (QStringList{"4", "270.0", "330.0", "26.22", "122.2"}));
+    EXPECT_EQ(rowVerdict(&tab, 4), false);
+    EXPECT_EQ(rowVerdict(&tab, 6), true);
+    EXPECT_EQ(limitText(&tab), QStringLiteral("حد بالای خطی‌بودن: 155.0"));
+    EXPECT_EQ(tab.state().dataController()->error(), QStringLiteral("1 خط کمتر از دو عدد دارد و در محاسبه نیامد."));
+
+    const std::optional<ToolReport> report = tab.state().buildReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->accepted, false);
+    EXPECT_EQ(report->headline, QStringLiteral("حد بالای خطی: 155.0"));
+    EXPECT_EQ(report->verdict, QStringLiteral("حد بالای خطی‌بودن: 155.0 — 4 از 6 نقطه قابل قبول"));
+    ASSERT_EQ(report->tables.size(), 1);
+    EXPECT_EQ(report->tables[0].rows[3], (QStringList{"4", "200", "270.0", "330.0", "26.22", "122.2", QStringLiteral("مردود")}));
+    EXPECT_EQ(report->params[2], qMakePair(QStringLiteral("حجم کل (میکرولیتر)"), QStringLiteral("400")));
+}
+
+TEST_F(Linearity, OnePassingPointIsLinearOverTheWholeRange)
+{
+    const std::optional<ToolReport> report =
+        LinearityTabState::reportFor({"500", "40", "400", "2", "8", "100 155"});
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->accepted, true);
+    EXPECT_EQ(report->headline, QStringLiteral("خطی در کل بازه (تا 155.0)"));
+    EXPECT_EQ(report->verdict, QStringLiteral("همه‌ی نقاط قابل قبول‌اند؛ روش در کل بازه‌ی آزمون‌شده (تا 155.0) خطی است"));
+}
+
+TEST_F(Linearity, ATotalVolumeThatIsNotAboveZeroJudgesNothing)
+{
+    for (const char *volume : {"abc", "0", "-400", ""}) {
+        LinearityTab tab;
+        tab.state().dataController()->setText(kLinearityLines);
+        tab.state().volumeController()->setText(volume);
+        EXPECT_EQ(tab.state().volumeController()->error(), QStringLiteral("حجم کل باید عددی بزرگ‌تر از صفر باشد")) << volume;
+        EXPECT_FALSE(tab.findChild<QWidget *>("resultsCard")) << volume;
+        EXPECT_FALSE(tab.state().buildReport()) << volume;
+    }
+}
+
+TEST_F(Linearity, UnreadableParametersSayWhatTheCalculationUses)
+{
+    LinearityTab tab;
+    tab.state().applyPayload({{"high", "500"}, {"low", "40"}, {"vol", "400"}, {"cv", "2"}, {"data", "100 155"}});
+    EXPECT_EQ(tab.state().teaController()->text(), QString());
+    EXPECT_EQ(tab.state().teaController()->error(), QStringLiteral("عدد معتبر نیست؛ در محاسبه 0 به کار می‌رود"));
+    EXPECT_EQ(tab.state().highController()->error(), QString());
+    // TEa 0: the point with TE 4 fails.
+    EXPECT_EQ(tab.state().calc().acceptedCount(), 0);
+    EXPECT_EQ(tab.state().payload().dump(), R"({"high":"500","low":"40","vol":"400","cv":"2","tea":"","data":"100 155"})");
+
+    // A new entry keeps the parameters and empties the data.
+    tab.state().teaController()->setText(" 9 ");
+    tab.state().clearInputs();
+    EXPECT_EQ(tab.state().teaController()->text(), " 9 ");
+    EXPECT_EQ(tab.state().highController()->text(), "500");
+    EXPECT_EQ(tab.state().dataController()->text(), QString());
+}
+
+TEST_F(Linearity, CellCounterTubesLieOnTheLineBetweenTheReferences)
+{
+    CellLinTab tab;
+    tab.show();
+    paste(tab.state().dataController(), kTubes);
+    ASSERT_EQ(rowCount(&tab), 5);  // the empty line is no tube
+    const QStringList expected{"0.00", "6.00", "12.00", "18.00", "24.00"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(rowCells(&tab, i + 1).value(2), expected[i]) << i;
+    EXPECT_EQ(rowCells(&tab, 1).value(0), QStringLiteral("1 (خط صفر)"));
+    // The largest tube mean, not the last reference.
+    EXPECT_EQ(limitText(&tab), QStringLiteral("حد بالای خطی‌بودن: 23.87"));
+    std::optional<ToolReport> report = tab.state().buildReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->accepted, true);
+    EXPECT_EQ(report->tables[0].rows[0].last(), QStringLiteral("قبول (خط صفر)"));
+
+    tab.state().dataController()->setText(QString(kTubes).replace("12.2 11.9 12.1", "13.2 13.0 13.1"));
+    EXPECT_EQ(limitText(&tab), QStringLiteral("حد بالای خطی‌بودن: 6.00"));
+    EXPECT_EQ(rowVerdict(&tab, 3), false);
+    report = tab.state().buildReport();
+    EXPECT_EQ(report->accepted, false);
+    EXPECT_EQ(report->verdict, QStringLiteral("حد بالای خطی‌بودن: 6.00 — 4 از 5 لوله قابل قبول"));
+    EXPECT_EQ(report->headline, QStringLiteral("حد بالای خطی: 6.00"));
+}
+
+TEST_F(Linearity, CellCounterFallbacksAndPayload)
+{
+    CellLinTab tab;
+    tab.state().applyPayload({{"ref1", "0"}, {"refLast", "24"}, {"data", "1 2\nx 6"}});
+    EXPECT_EQ(tab.state().biasController()->error(), QStringLiteral("عدد معتبر نیست؛ در محاسبه 5 به کار می‌رود"));
+    EXPECT_EQ(tab.state().dataController()->error(),
+              QStringLiteral("1 مقدار عدد نیست و در محاسبه نیامد؛ رقم‌ها را با 0 تا 9 بنویسید."));
+    EXPECT_EQ(tab.state().calc().tubes.size(), 2);
+    EXPECT_EQ(tab.state().payload().dump(), R"({"ref1":"0","refLast":"24","bias":"","data":"1 2\nx 6"})");
+    EXPECT_FALSE(CellLinTabState::reportFor({"0", "24", "5", "  \nabc"}));
+}
