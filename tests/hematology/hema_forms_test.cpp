@@ -83,6 +83,16 @@ TEST(HemaForms, ReplicateAndDuplicateSummaries)
     EXPECT_EQ(d["WBC"]["pass"], true);
 }
 
+TEST(HemaForms, SummaryRealsInTheirShortestForm)
+{
+    // The library's own encoder wrote this SD of the differences as 0.30550504633039133.
+    const QString text = HemaForms::write(
+        HemaForms::duplicateSummary(texts({{"MCH", "33.8 27.8 28.9"}}), texts({{"MCH", "33.9 27.5 29.1"}})));
+    EXPECT_TRUE(text.contains(QStringLiteral(R"("MCH":{"sd":0.15275252316519566,"twoSd":0.3055050463303913,"pass":true})")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(R"("WBC":{"sd":0.0,"twoSd":0.0,"pass":true})"))) << text.toStdString();
+}
+
 TEST(HemaForms, FieldTextsRoundTrip)
 {
     const QString awkward = QStringLiteral("۱۲ \"quoted\" back\\slash\nnew line ،");

@@ -1,10 +1,10 @@
 #include "features/hematology/hema_forms.h"
 
+#include "core/utils/json_text.h"
 #include "core/utils/numbers.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 
 namespace qc {
 
@@ -43,20 +43,7 @@ ordered_json perParameter(Entry entry)
     return o;
 }
 
-void requireFinite(const ordered_json &value)
-{
-    if (value.is_number_float()) {
-        if (!std::isfinite(value.get<double>()))
-            throw JsonEncodeError();
-    } else if (value.is_structured()) {
-        for (const ordered_json &item : value)
-            requireFinite(item);
-    }
-}
-
 } // namespace
-
-JsonEncodeError::JsonEncodeError() : std::runtime_error("a number that JSON cannot hold (NaN or infinity)") {}
 
 QString HemaForms::tBrittinPayload(const TBrittinConfig &config, const CbcTexts &day1, const CbcTexts &day2)
 {
@@ -129,8 +116,7 @@ bool HemaForms::tnUnbounded(const ordered_json &entry)
 
 QString HemaForms::write(const ordered_json &value)
 {
-    requireFinite(value);
-    return QString::fromStdString(value.dump());
+    return JsonText::write(value);
 }
 
 CbcStoredTexts HemaForms::fieldTexts(const ordered_json &payload, const char *objectKey)
@@ -145,7 +131,7 @@ CbcStoredTexts HemaForms::fieldTexts(const ordered_json &payload, const char *ob
         const auto value = object->find(key(cbcParams[i]));
         if (value == object->end() || value->is_null())
             continue;
-        texts[i] = QString::fromStdString(value->is_string() ? value->get<std::string>() : value->dump());
+        texts[i] = value->is_string() ? QString::fromStdString(value->get<std::string>()) : JsonText::write(*value);
     }
     return texts;
 }

@@ -3,6 +3,7 @@
 // order written here; every inner object holds the eight parameters in cbcParams order.
 #pragma once
 
+#include "core/utils/json_text.h"
 #include "features/hematology/hema_calc.h"
 
 #include <QString>
@@ -11,7 +12,6 @@
 
 #include <array>
 #include <optional>
-#include <stdexcept>
 
 namespace qc {
 
@@ -21,12 +21,6 @@ using CbcTexts = std::array<QString, cbcParams.size()>;
 using CbcStoredTexts = std::array<std::optional<QString>, cbcParams.size()>;
 // One real per parameter, in cbcParams order.
 using CbcReals = std::array<double, cbcParams.size()>;
-
-// The writer met a number that JSON cannot hold (NaN or an infinity); nothing is written.
-class JsonEncodeError : public std::runtime_error {
-public:
-    JsonEncodeError();
-};
 
 class HemaForms {
 public:

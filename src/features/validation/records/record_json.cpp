@@ -1,20 +1,10 @@
 #include "features/validation/records/record_json.h"
 
-#include <cmath>
-#include <stdexcept>
+#include "core/utils/json_text.h"
 
 namespace qc {
 
 namespace {
-
-void refuseNonFinite(const OrderedJson &value)
-{
-    if (value.is_number_float() && !std::isfinite(value.get<double>()))
-        throw std::invalid_argument("a record cannot store a number that is not finite");
-    if (value.is_structured())
-        for (const OrderedJson &item : value)
-            refuseNonFinite(item);
-}
 
 // The object in the text, or none.
 std::optional<OrderedJson> readObject(const QVariant &stored)
@@ -34,8 +24,7 @@ std::optional<OrderedJson> readObject(const QVariant &stored)
 
 QString recordJsonText(const OrderedJson &value)
 {
-    refuseNonFinite(value);
-    return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict));
+    return JsonText::write(value);
 }
 
 QString recordSummaryText(const QString &headline, std::optional<bool> accepted)

@@ -14,8 +14,8 @@ namespace qc {
 
 using OrderedJson = nlohmann::ordered_json;
 
-// Compact text of the value. Raises std::invalid_argument for a number that is not finite
-// (the encoder would write it as null).
+// Compact text of the value, by the program's one JSON writer. Raises JsonEncodeError (a
+// std::invalid_argument) for a number that is not finite (the encoder would write it as null).
 QString recordJsonText(const OrderedJson &value);
 
 // The summary text of a report's headline and verdict (none writes null).

@@ -2,6 +2,7 @@
 
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/json_text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/status_badge.h"
@@ -143,7 +144,7 @@ void RepeatabilityTabState::rememberCv()
         settingsKey(), [k, value](std::optional<QString> stored) {
             Json memory = numericMembers(stored);
             memory[k] = value;
-            return QString::fromStdString(memory.dump());
+            return JsonText::write(memory);
         }));
 }
 

@@ -1,6 +1,7 @@
 #include "features/validation/tools/tool_pieces.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/json_text.h"
 #include "core/utils/numbers.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
@@ -96,7 +97,7 @@ QString payloadText(const OrderedJson &payload, const char *key, const QString &
         return missing;
     if (v.is_string())
         return QString::fromStdString(v.get<std::string>());
-    return QString::fromStdString(v.dump());
+    return JsonText::write(v);
 }
 
 // ---- messages -----------------------------------------------------------------------------------
