@@ -394,26 +394,34 @@ TEST(ValidationOverflow, FieldsStayFiniteAndNothingPasses)
     const LinearityPoint lin = ValidationCalc::linearityPoint(big, 200, 2, 40, 330, 1e300, 400);
     EXPECT_TRUE(allFinite({lin.expected, lin.observed, lin.te, lin.recovery}));
     EXPECT_FALSE(lin.ok);
+    EXPECT_TRUE(lin.outOfRange);
+    EXPECT_FALSE(ValidationCalc::linearityPoint(500, 200, 2, 40, 330, 8, 400).outOfRange);
 
     // An expected value so small that the percentage overflows.
     const LinearityPoint tiny = ValidationCalc::linearityPoint(1e-320, 400, 0, 0, 5, 1e300, 400);
     EXPECT_TRUE(allFinite({tiny.te, tiny.recovery}));
     EXPECT_FALSE(tiny.ok);
+    EXPECT_TRUE(tiny.outOfRange);
 
     for (int t : {1, 2}) {
         const CellLinPoint c = ValidationCalc::cellLinPoint({big, big}, t, 2, 1e300, 0, big);
         EXPECT_TRUE(allFinite({c.mean, c.expected, c.recovery, c.bias})) << t;
         EXPECT_FALSE(c.ok) << t;
+        EXPECT_TRUE(c.outOfRange) << t;
     }
 
     for (const ElisaLinPoint &p : ValidationCalc::elisaLinearity({big, 1}, {4, 1})) {
         EXPECT_TRUE(allFinite({p.mean, p.expected, p.recovery}));
         EXPECT_FALSE(p.ok);
     }
+    const QList<ElisaLinPoint> dilutions = ValidationCalc::elisaLinearity({big, 1}, {4, 1});
+    EXPECT_TRUE(ValidationCalc::outOfRange(dilutions));
+    EXPECT_FALSE(ValidationCalc::outOfRange(ValidationCalc::elisaLinearity({2, 1}, {1, 0.5})));
 
     const ElisaPrecision e = ValidationCalc::elisaPrecision({big, -big, big}, 1e300);
     EXPECT_TRUE(allFinite({e.mean, e.sd, e.cv}));
     EXPECT_FALSE(e.ok);
+    EXPECT_TRUE(e.outOfRange);
 
     // X of 1e200 (and already 1e154) square beyond the largest double.
     for (double x : {1e200, 1e154}) {
@@ -423,6 +431,7 @@ TEST(ValidationOverflow, FieldsStayFiniteAndNothingPasses)
             EXPECT_EQ(v, 0) << x;
         EXPECT_FALSE(r.proportionalBias || r.constantBias) << x;
         EXPECT_TRUE(r.levels.isEmpty()) << x;
+        EXPECT_TRUE(r.outOfRange) << x;
         EXPECT_EQ(r.issue, QStringLiteral("مقادیر واردشده برای محاسبه بیش از حد بزرگ‌اند.")) << x;
     }
     // A decision level that overflows on its own fails alone.
@@ -431,14 +440,20 @@ TEST(ValidationOverflow, FieldsStayFiniteAndNothingPasses)
     EXPECT_TRUE(allFinite({level.levels[0].predicted, level.levels[0].bias, level.levels[0].biasPct}));
     EXPECT_FALSE(level.levels[0].ok);
     EXPECT_TRUE(level.levels[1].ok);
+    EXPECT_TRUE(level.levels[0].outOfRange);
+    EXPECT_FALSE(level.levels[1].outOfRange);
+    EXPECT_TRUE(level.outOfRange);
 
     // Differences whose spread overflows: the t-test reports t 0 for an infinite SD.
     const BiochemTTest t = ValidationCalc::biochemTTest({0, 0, 0}, {1e200, -1e200, 3e200});
     EXPECT_TRUE(allFinite({t.refMean, t.testMean, t.bias, t.biasPct, t.sdDiff, t.t, t.tCritical}));
     EXPECT_FALSE(t.ok);
+    EXPECT_TRUE(t.outOfRange);
+    EXPECT_FALSE(ValidationCalc::biochemTTest({1, 2, 3}, {1.1, 2.2, 2.9}).outOfRange);
     const BiochemTTest d = ValidationCalc::biochemTTest({-1e308, 1e308}, {1e308, -1e308});
     EXPECT_TRUE(allFinite({d.refMean, d.testMean, d.bias, d.biasPct, d.sdDiff, d.t, d.tCritical}));
     EXPECT_FALSE(d.ok);
+    EXPECT_TRUE(d.outOfRange);
 }
 
 } // namespace

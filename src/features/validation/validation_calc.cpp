@@ -65,8 +65,8 @@ LinearityPoint ValidationCalc::linearityPoint(double high, double volume, double
         p.te = percentOf(std::abs(observed - p.expected), p.expected) + 2.0 * labCv;
         p.recovery = observed / p.expected * 100.0;
     }
-    const bool finite = keepFinite({&p.expected, &p.observed, &p.te, &p.recovery});
-    p.ok = finite && total != 0.0 && p.te <= tea;
+    p.outOfRange = !keepFinite({&p.expected, &p.observed, &p.te, &p.recovery});
+    p.ok = !p.outOfRange && total != 0.0 && p.te <= tea;
     return p;
 }
 
@@ -96,8 +96,8 @@ CellLinPoint ValidationCalc::cellLinPoint(const QList<double> &values, int tube,
         c.bias = percentOf(std::abs(c.mean - c.expected), c.expected);
     }
     c.zeroTube = tube == 1;
-    const bool finite = keepFinite({&c.mean, &c.expected, &c.recovery, &c.bias});
-    c.ok = finite && (c.zeroTube || (c.expected != 0.0 && c.bias <= allowedBias));
+    c.outOfRange = !keepFinite({&c.mean, &c.expected, &c.recovery, &c.bias});
+    c.ok = !c.outOfRange && (c.zeroTube || (c.expected != 0.0 && c.bias <= allowedBias));
     return c;
 }
 
@@ -160,6 +160,7 @@ RegressionResult ValidationCalc::regression(const QList<double> &xs, const QList
         RegressionResult overflow;
         overflow.n = res.n;
         overflow.issue = overflowIssue();
+        overflow.outOfRange = true;
         return overflow;
     }
     if (!lineExists) {
@@ -175,8 +176,9 @@ RegressionResult ValidationCalc::regression(const QList<double> &xs, const QList
         level.predicted = slope * x + intercept;
         level.bias = level.predicted - x;
         level.biasPct = percentOf(std::abs(level.bias), x);
-        const bool levelFinite = keepFinite({&level.level, &level.predicted, &level.bias, &level.biasPct});
-        level.ok = levelFinite && level.biasPct <= allowedError;
+        level.outOfRange = !keepFinite({&level.level, &level.predicted, &level.bias, &level.biasPct});
+        level.ok = !level.outOfRange && level.biasPct <= allowedError;
+        res.outOfRange = res.outOfRange || level.outOfRange;
         res.levels.append(level);
     }
     return res;
@@ -209,7 +211,8 @@ BiochemTTest ValidationCalc::biochemTTest(const QList<double> &reference, const 
         b.t = 0.0;
 
     const bool fieldsFinite = keepFinite({&b.refMean, &b.testMean, &b.bias, &b.biasPct, &b.sdDiff, &b.t, &b.tCritical});
-    b.ok = fieldsFinite && differencesFinite && b.n >= 2 && !b.steadyDifference && b.t <= b.tCritical;
+    b.outOfRange = !fieldsFinite || !differencesFinite;
+    b.ok = !b.outOfRange && b.n >= 2 && !b.steadyDifference && b.t <= b.tCritical;
     return b;
 }
 
@@ -224,8 +227,8 @@ QList<ElisaLinPoint> ValidationCalc::elisaLinearity(const QList<double> &means, 
         p.expected = factors[i] * means[0];
         if (p.expected != 0.0)
             p.recovery = p.mean / p.expected * 100.0;
-        const bool finite = keepFinite({&p.mean, &p.expected, &p.recovery});
-        p.ok = finite && p.recovery >= 80.0 && p.recovery <= 120.0;
+        p.outOfRange = !keepFinite({&p.mean, &p.expected, &p.recovery});
+        p.ok = !p.outOfRange && p.recovery >= 80.0 && p.recovery <= 120.0;
         out.append(p);
     }
     return out;
@@ -239,10 +242,10 @@ ElisaPrecision ValidationCalc::elisaPrecision(const QList<double> &values, doubl
     e.mean = s.mean;
     e.sd = s.sd;
     e.cv = s.cv;
-    const bool finite = keepFinite({&e.mean, &e.sd, &e.cv});
+    e.outOfRange = !keepFinite({&e.mean, &e.sd, &e.cv});
     // A mean of 0 gives a CV of 0 whatever the spread: that says nothing about precision.
     const bool spreadAroundZero = e.mean == 0.0 && e.sd > 0.0;
-    e.ok = finite && e.n >= 2 && std::abs(e.cv) <= cva && !spreadAroundZero;
+    e.ok = !e.outOfRange && e.n >= 2 && std::abs(e.cv) <= cva && !spreadAroundZero;
     return e;
 }
 

@@ -2,8 +2,9 @@
 // cell-counter linearity tubes, the upper limit of linearity, the method comparison by least
 // squares, the ELISA precision and dilution recovery, and the paired t-test verdict.
 // Pure functions of already parsed numbers; every result is a small record owned by the caller.
-// No record ever holds NaN or infinity: a field whose arithmetic overflows is 0, and a result
-// with such a field is never acceptable.
+// No record ever holds NaN or infinity: a field whose arithmetic overflows is 0, the record says
+// so in its outOfRange flag, and it is never acceptable. Its numbers then mean nothing: screens
+// and reports show none of them.
 #pragma once
 
 #include <QList>
@@ -17,6 +18,7 @@ struct LinearityPoint {
     double te = 0.0;        // total error, percent
     double recovery = 0.0;  // observed as a percentage of expected
     bool ok = false;
+    bool outOfRange = false;
 };
 
 struct CellLinPoint {
@@ -26,6 +28,7 @@ struct CellLinPoint {
     double bias = 0.0;      // absolute, percent of expected
     bool ok = false;
     bool zeroTube = false;  // tube 1
+    bool outOfRange = false;
 };
 
 struct DecisionLevel {
@@ -34,6 +37,7 @@ struct DecisionLevel {
     double bias = 0.0;       // predicted - level, signed
     double biasPct = 0.0;    // |bias| in percent of |level|
     bool ok = false;
+    bool outOfRange = false;
 };
 
 struct RegressionResult {
@@ -51,6 +55,8 @@ struct RegressionResult {
     // listed: identical X values keep slope 0, intercept meanY and r 0; numbers too large for
     // the arithmetic leave every number 0.
     QString issue;
+    // The line, or one of the decision levels, was too large for the arithmetic.
+    bool outOfRange = false;
 };
 
 struct ElisaLinPoint {
@@ -58,6 +64,7 @@ struct ElisaLinPoint {
     double expected = 0.0;
     double recovery = 0.0;  // percent
     bool ok = false;        // recovery within 80 to 120
+    bool outOfRange = false;
 };
 
 struct ElisaPrecision {
@@ -66,6 +73,7 @@ struct ElisaPrecision {
     double sd = 0.0;
     double cv = 0.0;  // percent, signed as the mean
     bool ok = false;
+    bool outOfRange = false;
 };
 
 struct BiochemTTest {
@@ -82,6 +90,7 @@ struct BiochemTTest {
     // no spread, so it is significant whatever its size. t is kept at 0 here; screens and reports
     // show it as unbounded.
     bool steadyDifference = false;
+    bool outOfRange = false;
 };
 
 class ValidationCalc {
@@ -89,6 +98,17 @@ public:
     // Texts of RegressionResult::issue.
     static QString identicalXIssue();
     static QString overflowIssue();
+
+    // Whether any of the records was too large for the arithmetic.
+    template <typename Record>
+    static bool outOfRange(const QList<Record> &records)
+    {
+        for (const Record &r : records) {
+            if (r.outOfRange)
+                return true;
+        }
+        return false;
+    }
 
     // One mix of volume parts of the high pool in total parts: expected, total error (|obs - exp|
     // in percent of |exp|, plus twice the laboratory CV) and recovery. A total of 0 is never

@@ -311,12 +311,14 @@ BiasTeSigmaCalc BiasTeSigmaTabState::calc(const QList<RowTexts> &rows)
         }
         BiasTeSigma r;
         // The distance from the peer group in percent of its size: a negative group mean gives
-        // no negative bias.
-        r.bias = 100.0 * std::abs(*lab - *group) / std::abs(*group);
+        // no negative bias. Divided before it is scaled, so that only a bias that is itself too
+        // large overflows.
+        r.bias = std::abs(*lab - *group) / std::abs(*group) * 100.0;
         r.te = r.bias + 2.0 * *cv;
         r.sigma = (*tea - r.bias) / *cv;
         if (!std::isfinite(r.bias) || !std::isfinite(r.te) || !std::isfinite(r.sigma)) {
             c.messages << head + QStringLiteral("مقادیر این ردیف خارج از محدوده‌ی محاسبه‌اند.");
+            c.outOfRange = true;
             continue;
         }
         BiasTeSigmaItem item;
@@ -346,7 +348,7 @@ std::optional<ToolReport> BiasTeSigmaTabState::buildReport() const
 std::optional<ToolReport> BiasTeSigmaTabState::reportFor(const QList<RowTexts> &rows)
 {
     const BiasTeSigmaCalc c = calc(rows);
-    if (c.items.isEmpty())
+    if (!c.hasResults())
         return std::nullopt;
     const int n = int(c.items.size());
     int a = 0, low = 0;
@@ -702,14 +704,19 @@ void BiasTeSigmaTab::refresh()
             w->deleteLater();
         delete item;
     }
+    if (c.outOfRange) {
+        QWidget *line = helpLine(QStringLiteral("error_outline"), colors::error, toolText::outOfRange(),
+                                 m_messagesBox->parentWidget());
+        line->setObjectName(QStringLiteral("outOfRange"));
+        m_messagesBox->addWidget(line);
+    }
     for (const QString &m : c.messages) {
         QWidget *line = helpLine(QStringLiteral("info"), colors::warning, m + QStringLiteral(" این ردیف در نتایج نمی‌آید."),
                                  m_messagesBox->parentWidget());
         line->setObjectName(QStringLiteral("message"));
         m_messagesBox->addWidget(line);
     }
-    column()->clearResults();
-    if (c.items.isEmpty())
+    if (!renewResults(c.outOfRange) || !c.hasResults())
         return;
     const int n = int(c.items.size());
     const int a = int(std::count_if(c.items.cbegin(), c.items.cend(),

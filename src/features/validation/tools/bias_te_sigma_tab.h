@@ -53,6 +53,10 @@ struct InputRow {
 struct BiasTeSigmaCalc {
     QList<BiasTeSigmaItem> items;
     QStringList messages;
+    // A row's values were too large for the arithmetic: no row is shown or reported.
+    bool outOfRange = false;
+
+    bool hasResults() const { return !items.isEmpty() && !outOfRange; }
 };
 
 class BiasTeSigmaTabState : public QObject, public SavableToolHooks {

@@ -81,7 +81,7 @@ CellLinResult CellLinTabState::calc() const
 std::optional<ToolReport> CellLinTabState::reportFor(const CellLinInputs &in)
 {
     const CellLinResult r = calc(in);
-    if (r.tubes.isEmpty())
+    if (!r.hasResults())
         return std::nullopt;
     const int n = int(r.tubes.size());
     const int k = r.acceptedCount();
@@ -178,10 +178,11 @@ void CellLinTab::refresh()
     m_state->ref1Controller()->setError(r.ref1Unreadable ? toolText::fallbackUsed(0) : QString());
     m_state->refLastController()->setError(r.refLastUnreadable ? toolText::fallbackUsed(0) : QString());
     m_state->biasController()->setError(r.biasUnreadable ? toolText::fallbackUsed(CellLinTabState::defaultBias) : QString());
-    m_state->dataController()->setError(r.unreadable > 0 ? toolText::unreadablePieces(r.unreadable) : QString());
+    m_state->dataController()->setError(
+        toolText::joined({r.unreadable > 0 ? toolText::unreadablePieces(r.unreadable) : QString(),
+                          r.outOfRange() ? toolText::outOfRange() : QString()}));
 
-    column()->clearResults();
-    if (r.tubes.isEmpty())
+    if (!renewResults(r.outOfRange()) || !r.hasResults())
         return;
     AppCard *card = newResultsCard();
     addHeadline(card, QStringLiteral("حد بالای خطی‌بودن: ") + fixedNum(r.limit, 2));

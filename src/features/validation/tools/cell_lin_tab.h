@@ -31,6 +31,9 @@ struct CellLinResult {
     int unreadable = 0;  // data pieces that are not numbers
 
     int acceptedCount() const;
+    // A tube too large for the arithmetic: no tube is shown or reported.
+    bool outOfRange() const { return ValidationCalc::outOfRange(tubes); }
+    bool hasResults() const { return !tubes.isEmpty() && !outOfRange(); }
 };
 
 class CellLinTabState : public QObject, public SavableToolHooks {

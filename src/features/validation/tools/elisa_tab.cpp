@@ -115,7 +115,7 @@ std::optional<ToolReport> ElisaTabState::reportFor(const ElisaInputs &in)
     const ElisaCalc c = calc(in);
     const bool P = c.hasPrecision();
     const bool L = c.hasDilutions();
-    if (!P && !L)
+    if ((!P && !L) || c.outOfRange())
         return std::nullopt;
     const int m = int(c.dilutions.size());
     const int k = int(std::count_if(c.dilutions.cbegin(), c.dilutions.cend(), [](const ElisaLinPoint &p) { return p.ok; }));
@@ -248,10 +248,17 @@ void ElisaTab::refresh()
 {
     const ElisaCalc c = m_state->calc();
     m_state->cvaController()->setError(c.cvaUnreadable ? toolText::fallbackUsed(ElisaTabState::defaultCva) : QString());
-    m_state->precController()->setError(c.precUnreadable > 0 ? toolText::unreadablePieces(c.precUnreadable) : QString());
-    m_state->linController()->setError(c.linUnreadable > 0 ? toolText::unreadablePieces(c.linUnreadable) : QString());
+    m_state->precController()->setError(
+        toolText::joined({c.precUnreadable > 0 ? toolText::unreadablePieces(c.precUnreadable) : QString(),
+                          c.precision.outOfRange ? toolText::outOfRange() : QString()}));
+    m_state->linController()->setError(
+        toolText::joined({c.linUnreadable > 0 ? toolText::unreadablePieces(c.linUnreadable) : QString(),
+                          c.dilutionsOutOfRange() ? toolText::outOfRange() : QString()}));
 
     clearPart(m_precResults);
+    clearPart(m_linResults);
+    if (!renewResults(c.outOfRange()))
+        return;
     if (c.hasPrecision()) {
         auto *tiles = new QWidget(m_precResults);
         auto *flow = new FlowLayout(tiles, 10, 10);
@@ -262,7 +269,6 @@ void ElisaTab::refresh()
         flow->addWidget(badge(c.precision.ok, QStringLiteral("CV خارج از حد"), QStringLiteral("دقت قابل قبول"), tiles));
         m_precResults->layout()->addWidget(tiles);
     }
-    clearPart(m_linResults);
     if (c.hasDilutions()) {
         QList<QStringList> rows;
         QList<bool> verdicts;
@@ -276,7 +282,6 @@ void ElisaTab::refresh()
             {QStringLiteral("رقت"), QStringLiteral("Mean"), QStringLiteral("Expected"), QStringLiteral("Recovery (٪)")}, rows,
             verdicts, m_linResults));
     }
-    column()->clearResults();
     if (c.dilutions.size() >= 2) {
         AppCard *chart = chartCard(QStringLiteral("نمودار Recovery (٪) در برابر رقت"), elisaChart(c.dilutions));
         chart->setObjectName(QStringLiteral("chartCard"));

@@ -34,6 +34,9 @@ struct ElisaCalc {
 
     bool hasPrecision() const { return replicates.size() >= 2; }
     bool hasDilutions() const { return !dilutions.isEmpty(); }
+    // Either part too large for the arithmetic: neither part is shown or reported.
+    bool dilutionsOutOfRange() const { return ValidationCalc::outOfRange(dilutions); }
+    bool outOfRange() const { return precision.outOfRange || dilutionsOutOfRange(); }
 };
 
 class ElisaTabState : public QObject, public SavableToolHooks {

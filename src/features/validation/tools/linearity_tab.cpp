@@ -102,7 +102,7 @@ LinearityResult LinearityTabState::calc() const
 std::optional<ToolReport> LinearityTabState::reportFor(const LinearityInputs &in)
 {
     const LinearityResult r = calc(in);
-    if (r.points.isEmpty())
+    if (!r.hasResults())
         return std::nullopt;
     const int n = int(r.points.size());
     const int k = r.acceptedCount();
@@ -211,10 +211,10 @@ void LinearityTab::refresh()
     m_state->volumeController()->setError(r.volumeInvalid ? volumeMessage() : QString());
     m_state->dataController()->setError(
         toolText::joined({r.unreadable > 0 ? toolText::unreadablePieces(r.unreadable) : QString(),
-                          r.shortLines > 0 ? toolText::shortLines(r.shortLines) : QString()}));
+                          r.shortLines > 0 ? toolText::shortLines(r.shortLines) : QString(),
+                          r.outOfRange() ? toolText::outOfRange() : QString()}));
 
-    column()->clearResults();
-    if (r.points.isEmpty())
+    if (!renewResults(r.outOfRange()) || !r.hasResults())
         return;
     AppCard *card = newResultsCard();
     addHeadline(card, QStringLiteral("حد بالای خطی‌بودن: ") + fixedNum(r.limit, 1));

@@ -34,6 +34,9 @@ struct LinearityResult {
     int shortLines = 0;          // lines (not blank) with fewer than two numbers
 
     int acceptedCount() const;
+    // A point too large for the arithmetic: no point is shown or reported.
+    bool outOfRange() const { return ValidationCalc::outOfRange(points); }
+    bool hasResults() const { return !points.isEmpty() && !outOfRange(); }
 };
 
 class LinearityTabState : public QObject, public SavableToolHooks {

@@ -77,7 +77,7 @@ std::optional<ToolReport> RegressionTabState::reportFor(const RegressionInputs &
 {
     const RegressionCalc c = calc(in);
     const RegressionResult &r = c.result;
-    if (r.n < 3)
+    if (!c.hasResults())
         return std::nullopt;
     ToolReport report;
     report.title = reportTitle();
@@ -186,14 +186,15 @@ void RegressionTab::refresh()
     const RegressionResult &r = c.result;
     m_state->errController()->setError(c.errUnreadable ? toolText::fallbackUsed(RegressionTabState::defaultError)
                                                        : QString());
-    m_state->levelsController()->setError(c.levelsUnreadable > 0 ? toolText::unreadablePieces(c.levelsUnreadable)
-                                                                 : QString());
+    m_state->levelsController()->setError(
+        toolText::joined({c.levelsUnreadable > 0 ? toolText::unreadablePieces(c.levelsUnreadable) : QString(),
+                          c.levelsOutOfRange() ? toolText::outOfRange() : QString()}));
     m_state->dataController()->setError(
         toolText::joined({c.unreadable > 0 ? toolText::unreadablePieces(c.unreadable) : QString(),
-                          c.shortLines > 0 ? toolText::shortLines(c.shortLines) : QString()}));
+                          c.shortLines > 0 ? toolText::shortLines(c.shortLines) : QString(),
+                          c.outOfRange() && !c.levelsOutOfRange() ? toolText::outOfRange() : QString()}));
 
-    column()->clearResults();
-    if (r.n < 3)
+    if (!renewResults(c.outOfRange()) || !c.hasResults())
         return;
     AppCard *card = newResultsCard();
     auto *tiles = new QWidget(card);

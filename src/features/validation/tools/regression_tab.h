@@ -30,6 +30,12 @@ struct RegressionCalc {
     int levelsUnreadable = 0;  // pieces of the levels that are not numbers
     int unreadable = 0;        // pieces of the data that are not numbers
     int shortLines = 0;
+
+    // The line, or a decision level, was too large for the arithmetic.
+    bool outOfRange() const { return result.outOfRange; }
+    bool levelsOutOfRange() const { return ValidationCalc::outOfRange(result.levels); }
+    // Enough pairs, and all of it within the arithmetic's range.
+    bool hasResults() const { return result.n >= 3 && !outOfRange(); }
 };
 
 class RegressionTabState : public QObject, public SavableToolHooks {

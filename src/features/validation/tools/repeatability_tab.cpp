@@ -251,8 +251,7 @@ void RepeatabilityTab::refresh()
         {r.unreadable > 0 ? toolText::unreadablePieces(r.unreadable) : QString(),
          r.stats.n >= 2 && r.outOfRange ? toolText::outOfRange() : QString()}));
 
-    column()->clearResults();
-    if (!r.hasResults())
+    if (!renewResults(r.outOfRange) || !r.hasResults())
         return;
     AppCard *card = newResultsCard();
     auto *tiles = new QWidget(card);

@@ -51,6 +51,12 @@ void ToolTab::placeRecords(SavableToolState *records)
     startDetached(records->refreshRecords());
 }
 
+bool ToolTab::renewResults(bool outOfRange)
+{
+    m_column->clearResults();
+    return !outOfRange;
+}
+
 AppCard *ToolTab::newResultsCard(const QString &name)
 {
     auto *card = new AppCard(nullptr, 18);

@@ -58,7 +58,7 @@ std::optional<ToolReport> TTestTabState::buildReport() const
 std::optional<ToolReport> TTestTabState::reportFor(const QString &data)
 {
     const TTestCalc c = calc(data);
-    if (!c.result)
+    if (!c.hasResults())
         return std::nullopt;
     const BiochemTTest &t = *c.result;
     ToolReport report;
@@ -131,9 +131,9 @@ void TTestTab::refresh()
     const TTestCalc c = m_state->calc();
     m_state->dataController()->setError(
         toolText::joined({c.unreadable > 0 ? toolText::unreadablePieces(c.unreadable) : QString(),
-                          c.shortLines > 0 ? toolText::shortLines(c.shortLines) : QString()}));
-    column()->clearResults();
-    if (!c.result)
+                          c.shortLines > 0 ? toolText::shortLines(c.shortLines) : QString(),
+                          c.outOfRange() ? toolText::outOfRange() : QString()}));
+    if (!renewResults(c.outOfRange()) || !c.hasResults())
         return;
     const BiochemTTest &t = *c.result;
     AppCard *card = newResultsCard();

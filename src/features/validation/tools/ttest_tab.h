@@ -23,6 +23,10 @@ struct TTestCalc {
     QList<double> reference;
     int unreadable = 0;
     int shortLines = 0;
+
+    bool outOfRange() const { return result && result->outOfRange; }
+    // From 2 pairs, all of it within the arithmetic's range.
+    bool hasResults() const { return result && !result->outOfRange; }
 };
 
 class TTestTabState : public QObject, public SavableToolHooks {
