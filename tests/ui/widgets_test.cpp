@@ -5,6 +5,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/combo_box.h"
 #include "core/widgets/credit_footer.h"
+#include "core/widgets/deferred_rebuild.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/fade_slide_in.h"
@@ -367,4 +368,41 @@ TEST(TextArea, PersianParagraphsAtTheRightLatinOnesAtTheLeft)
     EXPECT_GT(ends[0], width - 20);
     EXPECT_LT(starts[1], 20);
     EXPECT_GT(ends[2], width - 20);
+}
+
+TEST(DeferredRebuild, RunsOnceOnTheEventLoopAndNeverAfterItsOwner)
+{
+    // Many requests before the loop comes round make one rebuild, and none runs at once.
+    auto owner = std::make_unique<QWidget>();
+    int runs = 0;
+    DeferredRebuild rebuild(owner.get(), [&] { ++runs; });
+    rebuild.request();
+    rebuild.request();
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(rebuild.isPending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(rebuild.isPending());
+    // A request after the rebuild is a new one.
+    rebuild.request();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 2);
+
+    // The owner gone before the loop: nothing runs, also not on a later request.
+    rebuild.request();
+    owner.reset();
+    QCoreApplication::processEvents();
+    rebuild.request();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 2);
+
+    // The helper gone before the loop, its owner still there: nothing runs either.
+    QWidget survivor;
+    int survivorRuns = 0;
+    {
+        DeferredRebuild shortLived(&survivor, [&] { ++survivorRuns; });
+        shortLived.request();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(survivorRuns, 0);
 }

@@ -70,7 +70,10 @@ bool sameAdvice(const HemaAdvice &a, const HemaAdvice &b)
 } // namespace
 
 WorksheetTab::WorksheetTab(std::unique_ptr<WorksheetTabState> state, QWidget *parent)
-    : QScrollArea(parent), m_state(std::move(state))
+    : QScrollArea(parent), m_state(std::move(state)), m_retintHistory(this, [this] {
+          if (m_history)
+              rebuildHistory();
+      })
 {
     setObjectName(QStringLiteral("WorksheetTab"));
     setWidgetResizable(true);
@@ -178,9 +181,8 @@ CbcTexts WorksheetTab::texts(int side) const
 void WorksheetTab::changeEvent(QEvent *event)
 {
     QScrollArea::changeEvent(event);
-    // The history's icons are tinted for one theme.
     if (event->type() == QEvent::PaletteChange && m_history)
-        rebuildHistory();
+        m_retintHistory.request();
 }
 
 void WorksheetTab::fieldChanged(std::size_t param, int side)

@@ -3,6 +3,7 @@
 // T-Brittin, duplicate and replicate sheets.
 #pragma once
 
+#include "core/widgets/deferred_rebuild.h"
 #include "features/hematology/hema_recommendations.h"
 #include "features/hematology/worksheet_tab_state.h"
 
@@ -79,6 +80,8 @@ private:
     std::optional<HemaAdvice> m_adviceShown;
     QWidget *m_historyHost = nullptr;
     QWidget *m_history = nullptr;
+    // The history's icons are tinted for one theme: made anew after a theme change.
+    DeferredRebuild m_retintHistory;
     bool m_busy = false;
     bool m_historyLoaded = false;
 };

@@ -91,7 +91,11 @@ QString UsersPage::adminOnlyText()
     return QStringLiteral("مدیریت کاربران فقط برای مدیر سیستم مجاز است");
 }
 
-UsersPage::UsersPage(QWidget *parent) : QScrollArea(parent)
+UsersPage::UsersPage(QWidget *parent)
+    : QScrollArea(parent), m_retint(this, [this] {
+          if (m_body && !m_loading)
+              rebuild();
+      })
 {
     setObjectName(QStringLiteral("UsersPage"));
     setWidgetResizable(true);
@@ -149,9 +153,8 @@ void UsersPage::launch(QCoro::Task<> task)
 void UsersPage::changeEvent(QEvent *event)
 {
     QScrollArea::changeEvent(event);
-    // The rows' icons are tinted for one theme: draw them again for the new one.
     if (event->type() == QEvent::PaletteChange && m_body && !m_loading)
-        rebuild();
+        m_retint.request();
 }
 
 void UsersPage::showEvent(QShowEvent *event)

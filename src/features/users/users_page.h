@@ -3,6 +3,7 @@
 // deleted. Each action checks again that an administrator is signed in.
 #pragma once
 
+#include "core/widgets/deferred_rebuild.h"
 #include "features/auth/user.h"
 
 #include <QCoroTask>
@@ -71,6 +72,8 @@ private:
     bool m_adding = false;
     bool m_toggling = false;
     bool m_changingPassword = false;
+    // The rows' icons are tinted for one theme: made anew after a theme change.
+    DeferredRebuild m_retint;
 };
 
 } // namespace qc

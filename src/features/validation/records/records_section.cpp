@@ -181,7 +181,11 @@ void RecordLine::paintEvent(QPaintEvent *)
 
 // ---- the two cards -------------------------------------------------------------
 
-RecordsSection::RecordsSection(SavableToolState *state, QWidget *parent) : QWidget(parent), m_state(state)
+RecordsSection::RecordsSection(SavableToolState *state, QWidget *parent)
+    : QWidget(parent), m_state(state), m_retintLines(this, [this] {
+          if (m_built && m_state)
+              rebuildLines();
+      })
 {
     setObjectName(QStringLiteral("recordsSection"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -340,9 +344,8 @@ void RecordsSection::placeRing()
 void RecordsSection::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    // Icons are tinted for one theme: draw the lines again for the new one.
     if (event->type() == QEvent::PaletteChange && m_built && m_state)
-        rebuildLines();
+        m_retintLines.request();
 }
 
 void RecordsSection::resizeEvent(QResizeEvent *event)

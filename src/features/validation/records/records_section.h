@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/database/sqlite.h"
+#include "core/widgets/deferred_rebuild.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -90,6 +91,8 @@ private:
     sqlite::Rows m_shownRows;
     std::optional<qint64> m_shownEditing;
     bool m_built = false;
+    // Icons are tinted for one theme: the lines are made anew after a theme change.
+    DeferredRebuild m_retintLines;
 };
 
 } // namespace qc
