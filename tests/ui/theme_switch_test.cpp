@@ -25,6 +25,8 @@
 #include <QChildEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -152,6 +154,15 @@ protected:
     WidgetChurn churn{&app};
 };
 
+// The scroll bar of a validation tool's column.
+QScrollBar *toolScrollBar(QWidget *tool)
+{
+    for (QScrollArea *area : tool->findChildren<QScrollArea *>())
+        if (area->widget() && area->widget()->objectName() == QLatin1String("toolContent"))
+            return area->verticalScrollBar();
+    return nullptr;
+}
+
 int historyRows(QWidget *tab) { return int(tab->findChildren<QPushButton *>(QStringLiteral("loadRowButton")).size()); }
 
 } // namespace
@@ -201,7 +212,13 @@ TEST_F(WholeProgram, EveryPageWithItsDataLivesThroughLightDarkLight)
                     ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy() && historyRows(sheet) == before + 1; })) << where;
                     // Typed after the save: only the screen holds it.
                     sheet->field(1, 0)->edit()->setText(QStringLiteral("4.50 4.62"));
+                    // Scrolled down to the history, which is made anew for the new colours.
+                    QScrollBar *bar = sheet->verticalScrollBar();
+                    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; })) << where;
+                    bar->setValue(bar->maximum());
+                    const int scrolled = bar->value();
                     switchThemes(where.c_str(), [&] {
+                        EXPECT_EQ(bar->value(), scrolled) << where;
                         EXPECT_EQ(sheet->field(1, 0)->text(), QStringLiteral("4.50 4.62")) << where;
                         EXPECT_EQ(sheet->field(0, 0)->text(), QStringLiteral("7.2 7.5 6.9")) << where;
                         EXPECT_EQ(sheet->field(0, 1)->text(), second) << where;
@@ -215,7 +232,16 @@ TEST_F(WholeProgram, EveryPageWithItsDataLivesThroughLightDarkLight)
                     auto *records = validation->tool()->findChild<RecordsSection *>();
                     ASSERT_NE(records, nullptr) << where;
                     ASSERT_TRUE(waitUntil([&] { return records->lines().size() == 2; })) << where;
-                    switchThemes(where.c_str(), [&] { EXPECT_EQ(records->lines().size(), 2) << where; });
+                    // Scrolled down to the saved records, which are made anew for the new colours.
+                    QScrollBar *bar = toolScrollBar(validation->tool());
+                    ASSERT_NE(bar, nullptr) << where;
+                    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; })) << where;
+                    bar->setValue(bar->maximum());
+                    const int scrolled = bar->value();
+                    switchThemes(where.c_str(), [&] {
+                        EXPECT_EQ(records->lines().size(), 2) << where;
+                        EXPECT_EQ(bar->value(), scrolled) << where;
+                    });
                 }
             } else {
                 switchThemes(id.c_str(), [] {});

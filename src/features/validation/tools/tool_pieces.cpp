@@ -5,6 +5,7 @@
 #include "core/utils/numbers.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/scroll_keeper.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
 #include "core/widgets/widget_pieces.h"
@@ -372,6 +373,8 @@ ToolColumn::ToolColumn(QWidget *parent) : QWidget(parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The saved records are made anew on a reload or a theme change: the column stays where it was.
+    new ScrollKeeper(m_scroll);
     outer->addWidget(m_scroll);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("toolContent"));
