@@ -5,7 +5,11 @@
 
 #include "support/pdf_fixture.h"
 
+#include <QBuffer>
+#include <QGlyphRun>
+#include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace qc {
@@ -109,8 +113,8 @@ TEST(PdfDocument, EmbedsOnlyTheTwoReportFontsAndNoImage)
     doc.add(pdfLegend({{Qt::green, QStringLiteral("قابل قبول")}}, {{Qt::gray, QStringLiteral("خارج")}}));
     const QByteArray bytes = doc.toBytes();
     EXPECT_EQ(bytes.count("/FontFile2"), 2);
-    EXPECT_TRUE(bytes.contains("Vazirmatn-Regular"));
-    EXPECT_TRUE(bytes.contains("Vazirmatn-Bold"));
+    EXPECT_TRUE(bytes.contains("OrvantaReport-Regular"));
+    EXPECT_TRUE(bytes.contains("OrvantaReport-Bold"));
     EXPECT_FALSE(bytes.contains("/Subtype /Image"));
 }
 
@@ -191,6 +195,78 @@ TEST(PdfDocument, ABlockThatDoesNotFitStartsTheNextPage)
     EXPECT_TRUE(moved.pages[1]->wholeTexts().contains(QStringLiteral("Heading")));
 }
 
+TEST(PdfDocument, NoPageEndsWithAHeading)
+{
+    QString words;
+    for (int i = 0; i < 60; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    const QString paragraph = words.trimmed();
+    const struct {
+        const char *name;
+        std::function<PdfBlocks()> heading;
+    } headings[] = {
+        {"level-0 heading", [] {
+             PdfBlocks b;
+             b.push_back(pdfHeading(QStringLiteral("Heading"), PdfTextStyle{17, true}));
+             return b;
+         }},
+        {"section heading", [] {
+             PdfBlocks b;
+             b.push_back(pdfSectionHeading(QStringLiteral("Heading"), PdfTextStyle{12, true}, 10, 4));
+             return b;
+         }},
+        {"box and section heading after it", [] {
+             PdfBlocks b;
+             PdfBlocks inside;
+             inside.push_back(pdfParagraph(QStringLiteral("Box")));
+             b.push_back(pdfBox(std::move(inside), PdfBoxStyle{}));
+             b.back()->setKeepWithNext(true);
+             b.push_back(pdfSectionHeading(QStringLiteral("Heading"), PdfTextStyle{12, true}, 6, 3));
+             return b;
+         }},
+    };
+    const struct {
+        const char *name;
+        bool table;
+    } followers[] = {{"table", true}, {"paragraph", false}};
+    for (const auto &h : headings) {
+        for (const auto &f : followers) {
+            // the heading passes through every place at the foot of the page
+            for (double above = 600; above < 790; above += 3) {
+                SCOPED_TRACE(std::string(h.name) + " before a " + f.name + " after " + std::to_string(above) + " pt");
+                PdfDocument doc = reportDocument();
+                doc.add(pdfSpace(above));
+                doc.add(pdfParagraph(QStringLiteral("before")));
+                doc.add(h.heading());
+                doc.add(pdfSpace(3));
+                if (f.table)
+                    doc.add(numberedTable(6));
+                else
+                    doc.add(pdfParagraph(paragraph, PdfTextStyle{10, false, Qt::black, PdfAlign::justify}));
+                const test::RecordedPages recorded = test::recordPages(doc);
+                int headingPage = -1;
+                for (std::size_t p = 0; p < recorded.pages.size(); ++p) {
+                    if (recorded.pages[p]->wholeTexts().contains(QStringLiteral("Heading")))
+                        headingPage = int(p);
+                }
+                ASSERT_GE(headingPage, 0);
+                const test::RecordingCanvas &page = *recorded.pages[std::size_t(headingPage)];
+                if (f.table) {
+                    const QStringList texts = page.wholeTexts();
+                    EXPECT_TRUE(texts.contains(QStringLiteral("1")) && texts.contains(QStringLiteral("2")));
+                } else {
+                    EXPECT_GE(std::count_if(page.texts.cbegin(), page.texts.cend(),
+                                            [&](const auto &t) { return t.text == paragraph; }),
+                              2);
+                }
+                if (QString(h.name).startsWith(QLatin1String("box"))) {
+                    EXPECT_TRUE(page.wholeTexts().contains(QStringLiteral("Box")));
+                }
+            }
+        }
+    }
+}
+
 TEST(PdfDocument, HalfSpaceWordsStayWholeAndMarkupPrintsAsTyped)
 {
     QString text;
@@ -216,6 +292,98 @@ TEST(PdfDocument, HalfSpaceWordsStayWholeAndMarkupPrintsAsTyped)
     test::ReadBack pdf(doc.toBytes());
     EXPECT_TRUE(pdf.text(0).contains(QStringLiteral("b>Ali</b> & <i>")));
     EXPECT_TRUE(test::recordPages(doc).allTexts().contains(pdfFa(QStringLiteral("نام <b>Ali</b> & <i>"))));
+}
+
+TEST(PdfTextLayout, JustifiedLinesShareTheirSpareWidthAndEndAtBothMargins)
+{
+    const struct {
+        const char *name;
+        QString text;
+    } cases[] = {
+        {"Persian", QStringLiteral("در این بازه، تعداد 24 داده در محاسبات شرکت داده شده است. میانگین برابر 100.25 و "
+                                   "انحراف معیار 2.10 محاسبه شد. نتایج کنترل در محدوده قابل قبول قرار داشته\u200cاند و "
+                                   "نقض قابل توجهی از قوانین وستگارد مشاهده نشد. وضعیت: تحت کنترل.")},
+        {"Persian with Latin words",
+         QStringLiteral("در پارامتر(های) WBC، RBC و HGB مقدار tn از حد بحرانی بیشتر است؛ این یعنی اختلاف معنادار بین دو "
+                        "اندازه\u200cگیری و احتمال خطای سیستماتیک/عدم صحت. تکرار آزمون T-Brittin پس از کالیبراسیون و "
+                        "بررسی مجدد tn و کنترل reagent، دمای محیط و شرایط نگهداری نمونه\u200cها.")},
+        {"Latin", QStringLiteral("The mean of the included results is 100.25 and their SD 2.10, so the CV is 2.09 percent; "
+                                 "no rule was hit and the series stays in control over the whole period of the lot.")},
+    };
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    const PdfMetrics metrics(&writer);
+    const QFont font = PdfFonts::load().font(10);
+    for (const auto &c : cases) {
+        for (const double width : {220.0, 539.28}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
+            const QString prepared = pdfFa(c.text);
+            const PdfTextLayout text(prepared, font, Qt::black, PdfAlign::justify, width, metrics);
+            ASSERT_GE(text.lineCount(), 2);
+            const bool rtl = prepared.isRightToLeft();
+            int stretched = 0;
+            for (int i = 0; i < text.lineCount(); ++i) {
+                SCOPED_TRACE(i);
+                const bool last = i + 1 == text.lineCount();
+                EXPECT_EQ(text.isJustified(i), !last);
+                // every glyph's pen position and advance, left to right, and which are spaces
+                std::vector<std::pair<double, double>> glyphs;
+                std::vector<double> spaces;
+                const QTextLine line = text.layout()->lineAt(i);
+                for (const QGlyphRun &run : text.lineGlyphRuns(i)) {
+                    const QList<QPointF> at = run.positions();
+                    const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+                    for (qsizetype g = 0; g < at.size(); ++g)
+                        glyphs.emplace_back(at[g].x() / text.scale(), advances[g].x() / text.scale());
+                }
+                const int end = line.textStart() + line.textLength();
+                for (int p = line.textStart(); p + 1 < end; ++p) {
+                    if (prepared.at(p) != u' ')
+                        continue;
+                    for (const QGlyphRun &run : line.glyphRuns(p, 1))
+                        for (const quint32 index : run.glyphIndexes())
+                            spaces.push_back(index);
+                }
+                std::sort(glyphs.begin(), glyphs.end());
+                ASSERT_FALSE(glyphs.empty());
+                const double left = glyphs.front().first;
+                double right = 0;
+                for (const auto &[x, advance] : glyphs)
+                    right = std::max(right, x + advance);
+                if (!last || rtl) {
+                    EXPECT_NEAR(right, width, 0.3);
+                }
+                if (!last || !rtl) {
+                    EXPECT_NEAR(left, 0, 0.3);
+                }
+                if (last)
+                    continue;
+                QList<double> gaps;  // from each space of the line to the glyph right of it
+                for (const QGlyphRun &run : text.lineGlyphRuns(i)) {
+                    const QList<quint32> indexes = run.glyphIndexes();
+                    const QList<QPointF> at = run.positions();
+                    for (qsizetype g = 0; g < indexes.size(); ++g) {
+                        if (std::find(spaces.cbegin(), spaces.cend(), double(indexes[g])) == spaces.cend())
+                            continue;
+                        const double x = at[g].x() / text.scale();
+                        double next = right;
+                        for (const auto &glyph : glyphs) {
+                            if (glyph.first > x + 1e-3)
+                                next = std::min(next, glyph.first);
+                        }
+                        gaps.append(next - x);
+                    }
+                }
+                ASSERT_FALSE(gaps.isEmpty());
+                const auto [narrowest, widest] = std::minmax_element(gaps.cbegin(), gaps.cend());
+                EXPECT_LT(*widest - *narrowest, 0.3) << "spaces from " << *narrowest << " to " << *widest << " pt";
+                ++stretched;
+            }
+            EXPECT_EQ(stretched, text.lineCount() - 1);
+        }
+    }
 }
 
 TEST(PdfFonts, AnUnreadableFontNamesItsFile)

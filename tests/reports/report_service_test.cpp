@@ -3,6 +3,7 @@
 #include "core/pdf/pdf_text.h"
 #include "core/utils/jalali_utils.h"
 #include "support/pdf_fixture.h"
+#include "support/pdf_glyphs.h"
 #include "support/run_sync.h"
 
 #include <QRegularExpression>
@@ -287,6 +288,42 @@ TEST(ReportService, ReadBackOfALongLotAndItsChart)
     std::sort(all.begin(), all.end());
     for (int i = 0; i < 120; ++i)
         EXPECT_EQ(all[i], i + 1);
+}
+
+} // namespace
+} // namespace qc
+
+namespace qc {
+namespace {
+
+TEST(ReportService, EveryGlyphCarriesItsTextAndPageOneReadsBack)
+{
+    Series s;
+    s.profile = profileOf(100, 2);
+    s.values = {98.5, 101.2, 104.6, 99.1, 106.3, 100.4};
+    s.actions = {{4, QStringLiteral("کالیبراسیون مجدد و تکرار آزمون؛ نتیجه‌ی تکرار تأیید شد.")}};
+    HemaReportItem hema{QStringLiteral("tbritin5"), QStringLiteral("تصدیق کالیبراسیون"), 1'700'000'000'000,
+                        ordered_json::parse(R"({"WBC": {"meanD": 0.12, "sd": 0.05, "tn": 1.8, "pass": true},
+                                               "RBC": {"meanD": 0.02, "sd": 0.01, "tn": 0.9, "pass": true}})")};
+    const QString lab = QStringLiteral("آزمایشگاه تشخیص طبی نور");
+    ReportService service;
+    const QByteArray bytes = test::runSync(service.buildCombinedReport({itemOf(s)}, {hema}, lab, {}));
+    EXPECT_EQ(test::pdfFontGlyphs(bytes).size(), 2);
+    EXPECT_EQ(test::glyphsWithoutText(bytes), QStringList());
+
+    test::ReadBack pdf(bytes);
+    ASSERT_TRUE(pdf.ok());
+    EXPECT_EQ(test::textsNotFound(pdf.text(0), {lab, QStringLiteral("بخش بیوشیمی"), QStringLiteral("خلاصه آماری"),
+                                                 QStringLiteral("نمودار"), QStringLiteral("قوانین وستگارد"),
+                                                 QStringLiteral("تحلیل"), QStringLiteral("میانگین"),
+                                                 QStringLiteral("انحراف معیار")}),
+              QStringList());
+    QString all;
+    for (int p = 0; p < pdf.pageCount(); ++p)
+        all += pdf.text(p) + QLatin1Char(' ');
+    EXPECT_EQ(test::textsNotFound(all, {QStringLiteral("داده‌های خام"), QStringLiteral("مریم کاظمی"), QStringLiteral("تاریخ"),
+                                        QStringLiteral("بخش هماتولوژی"), QStringLiteral("تأیید"), QStringLiteral("ثبت‌کننده")}),
+              QStringList());
 }
 
 } // namespace

@@ -333,6 +333,17 @@ std::unique_ptr<PdfBlock> pdfHeading(const QString &text, const PdfTextStyle &st
     return heading;
 }
 
+std::unique_ptr<PdfBlock> pdfSectionHeading(const QString &text, const PdfTextStyle &style, double above, double below)
+{
+    PdfBlocks parts;
+    parts.push_back(pdfSpace(above));
+    parts.push_back(pdfParagraph(text, style));
+    parts.push_back(pdfSpace(below));
+    auto heading = std::make_unique<Column>(std::move(parts), std::nullopt);
+    heading->setKeepWithNext(true);
+    return heading;
+}
+
 std::unique_ptr<PdfBlock> pdfBox(PdfBlocks children, const PdfBoxStyle &style)
 {
     return std::make_unique<Column>(std::move(children), style);

@@ -46,8 +46,9 @@ public:
     void paint(PdfCanvas &canvas, QPointF topLeft) const { paint(canvas, topLeft, 0, unitCount()); }
     // Space that is dropped when it does not fit at the end of a page.
     virtual bool isSpace() const { return false; }
-    // A heading stays on the page of what follows it: when the next block's first piece would not
-    // fit after it, it moves to the next page with it.
+    // A heading stays on the page of what follows it: when the first pieces of the next block (its
+    // first rows or lines, PdfDocument::kKeptPieces of them) would not fit after it, it moves to the
+    // next page with them.
     bool keepsWithNext() const { return m_keepWithNext; }
     void setKeepWithNext(bool keep) { m_keepWithNext = keep; }
 
@@ -84,6 +85,8 @@ struct PdfBoxStyle {
 std::unique_ptr<PdfBlock> pdfParagraph(const QString &text, const PdfTextStyle &style = {});
 // A level-0 heading: the text, 1 mm, a 1 pt black rule, 5 mm of space; kept with what follows.
 std::unique_ptr<PdfBlock> pdfHeading(const QString &text, const PdfTextStyle &style);
+// A section heading: `above` of space, the text, `below` of space; one piece, kept with what follows.
+std::unique_ptr<PdfBlock> pdfSectionHeading(const QString &text, const PdfTextStyle &style, double above, double below);
 // Blocks stacked inside a background, border and inset; one piece.
 std::unique_ptr<PdfBlock> pdfBox(PdfBlocks children, const PdfBoxStyle &style);
 // Blocks stacked in a column with nothing around them; one piece.

@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QGlyphRun>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -35,10 +36,13 @@ Qt::Alignment qtAlignment(PdfAlign align)
     case PdfAlign::end:
         return Qt::AlignLeft | Qt::AlignAbsolute;
     case PdfAlign::justify:
-        return Qt::AlignJustify;
+        // Laid out from the start side; PdfTextLayout::justify stretches the lines.
+        return Qt::AlignLeft | Qt::AlignAbsolute;
     }
     return Qt::AlignRight | Qt::AlignAbsolute;
 }
+
+bool isStretchableSpace(QChar c) { return c == u' ' || c == QChar(QChar::Nbsp); }
 
 } // namespace
 
@@ -70,7 +74,10 @@ PdfTextLayout::PdfTextLayout(const QString &text, const QFont &font, const QColo
     m_layout = std::make_unique<QTextLayout>(layoutText(m_text), font, metrics.device());
     QTextOption option;
     option.setTextDirection(Qt::LayoutDirectionAuto);
-    option.setAlignment(qtAlignment(align));
+    // QTextLayout does not mirror a leading alignment for a right-to-left text: the start side of a
+    // justified text's last line is picked here by the text's own direction.
+    option.setAlignment(align == PdfAlign::justify && m_text.isRightToLeft() ? Qt::AlignRight | Qt::AlignAbsolute
+                                                                            : qtAlignment(align));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_layout->setTextOption(option);
     m_layout->setCacheEnabled(true);
@@ -86,6 +93,75 @@ PdfTextLayout::PdfTextLayout(const QString &text, const QFont &font, const QColo
         y += line.height();
     }
     m_layout->endLayout();
+    if (align == PdfAlign::justify)
+        justify(lineWidth);
+}
+
+// Qt's own justification gives a line's spare width only to the spaces of one kind of run (in a
+// Persian line with a Latin word, all of it lands beside the Latin word) and leaves the line short
+// of the far margin. So the lines are laid out unjustified and their glyphs moved apart when
+// painted: every glyph by the same share of the spare width for each stretchable space to its
+// left, so the line runs from margin to margin whatever the directions of its runs. The last line,
+// and a line ended by a line break, stay at their start side.
+void PdfTextLayout::justify(double lineWidth)
+{
+    const QString &text = m_layout->text();
+    const int count = m_layout->lineCount();
+    m_justified.assign(std::size_t(count), Justified{});
+    for (int i = 0; i + 1 < count; ++i) {
+        const QTextLine line = m_layout->lineAt(i);
+        int end = line.textStart() + line.textLength();
+        if (end > line.textStart() && text.at(end - 1) == QChar(QChar::LineSeparator))
+            continue;
+        while (end > line.textStart() && text.at(end - 1).isSpace())
+            --end;
+        int begin = line.textStart();
+        while (begin < end && text.at(begin).isSpace())
+            ++begin;
+        Justified &j = m_justified[std::size_t(i)];
+        for (int p = begin; p < end; ++p) {
+            if (!isStretchableSpace(text.at(p)))
+                continue;
+            for (const QGlyphRun &run : line.glyphRuns(p, 1)) {
+                for (const QPointF &at : run.positions())
+                    j.spaces.push_back(at.x());
+            }
+        }
+        const double spare = lineWidth - line.naturalTextWidth();
+        if (j.spaces.empty() || spare <= 0) {
+            j.spaces.clear();
+            continue;
+        }
+        std::sort(j.spaces.begin(), j.spaces.end());
+        j.shift = -line.naturalTextRect().left();
+        j.share = spare / double(j.spaces.size());
+    }
+}
+
+bool PdfTextLayout::isJustified(int line) const
+{
+    return line >= 0 && std::size_t(line) < m_justified.size() && !m_justified[std::size_t(line)].spaces.empty();
+}
+
+QList<QGlyphRun> PdfTextLayout::lineGlyphRuns(int line) const
+{
+    if (!m_layout)
+        return {};
+    QList<QGlyphRun> runs = m_layout->lineAt(line).glyphRuns();
+    if (!isJustified(line))
+        return runs;
+    const Justified &j = m_justified[std::size_t(line)];
+    for (QGlyphRun &run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF &at : positions) {
+            // spaces left of this glyph; a space glyph itself stays where its gap begins
+            const auto left = std::lower_bound(j.spaces.cbegin(), j.spaces.cend(), at.x() - 1e-3) - j.spaces.cbegin();
+            at.rx() += j.shift + j.share * double(left);
+        }
+        run.setPositions(positions);
+        run.setBoundingRect(QRectF());
+    }
+    return runs;
 }
 
 PdfTextLayout::~PdfTextLayout() = default;
@@ -198,7 +274,12 @@ void PdfPainterCanvas::textLine(const PdfTextLayout &text, int line, QPointF ori
     if (!text.layout())
         return;
     m_painter.setPen(text.color());
-    text.layout()->lineAt(line).draw(&m_painter, dev(origin));
+    if (!text.isJustified(line)) {
+        text.layout()->lineAt(line).draw(&m_painter, dev(origin));
+        return;
+    }
+    for (const QGlyphRun &run : text.lineGlyphRuns(line))
+        m_painter.drawGlyphRun(dev(origin), run);
 }
 
 void PdfPainterCanvas::plainText(QPointF baseline, const QString &text, const QFont &font, const QColor &color)

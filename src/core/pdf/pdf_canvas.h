@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -11,9 +12,11 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
+
 class QTextLayout;
 
 namespace qc {
@@ -67,8 +70,20 @@ public:
     // nullptr for an empty text (it still takes one line's height).
     const QTextLayout *layout() const { return m_layout.get(); }
     double scale() const { return m_scale; }
+    // Whether line `line` is stretched to the full width (a justified text's lines but its last and
+    // those ended by a line break), and the glyphs of a line as they are painted, in device units
+    // from the text's top left.
+    bool isJustified(int line) const;
+    QList<QGlyphRun> lineGlyphRuns(int line) const;
 
 private:
+    struct Justified {
+        std::vector<double> spaces;  // x of each stretchable space of the line, left to right
+        double shift = 0;            // moves the line's left edge to the left margin
+        double share = 0;            // added for each space to a glyph's left
+    };
+    void justify(double lineWidth);
+
     QString m_text;
     QFont m_font;
     QColor m_color;
@@ -76,6 +91,7 @@ private:
     double m_scale;
     double m_emptyHeight = 0;
     std::unique_ptr<QTextLayout> m_layout;
+    std::vector<Justified> m_justified;
 };
 
 class PdfCanvas {

@@ -82,8 +82,8 @@ int PdfDocument::run(QPaintDevice *device, const std::function<PdfCanvas &(int, 
     double y = 0;
     for (const auto &block : m_body)
         block->layout(context, width);
-    // What a heading needs below it on its page: the spaces after it and the first piece of the
-    // next block.
+    // What a heading needs below it on its page: the spaces after it and the first pieces of the
+    // next block (further headings whole).
     const auto followingNeed = [&](std::size_t index) {
         double need = 0;
         for (std::size_t j = index + 1; j < m_body.size(); ++j) {
@@ -92,7 +92,7 @@ int PdfDocument::run(QPaintDevice *device, const std::function<PdfCanvas &(int, 
                 need += next.height();
                 continue;
             }
-            need += next.pieceHeight(0, std::min(1, next.unitCount()));
+            need += next.pieceHeight(0, std::min(kKeptPieces, next.unitCount()));
             if (!next.keepsWithNext())
                 break;
         }

@@ -24,6 +24,9 @@ struct PdfPageTheme {
 
 class PdfDocument {
 public:
+    // How many pieces of the block after a heading (table rows, paragraph lines) go with it.
+    static constexpr int kKeptPieces = 2;
+
     PdfDocument(PdfPageTheme theme, PdfFonts fonts);
     ~PdfDocument();
     PdfDocument(PdfDocument &&) noexcept;

@@ -20,8 +20,8 @@ private:
 
 class PdfFonts {
 public:
-    static constexpr const char *kRegularAsset = ":/fonts/Vazirmatn-Regular.ttf";
-    static constexpr const char *kBoldAsset = ":/fonts/Vazirmatn-Bold.ttf";
+    static constexpr const char *kRegularAsset = ":/fonts/OrvantaReport-Regular.ttf";
+    static constexpr const char *kBoldAsset = ":/fonts/OrvantaReport-Bold.ttf";
 
     // Reads the regular file, then the bold one, and registers each the first time it is seen.
     // An unreadable file raises PdfError naming it; safe to call from any thread.

@@ -4,6 +4,7 @@
 #include "core/utils/jalali_utils.h"
 #include "features/validation/report/tool_report_pdf.h"
 #include "support/pdf_fixture.h"
+#include "support/pdf_glyphs.h"
 #include "support/run_sync.h"
 
 #include <gtest/gtest.h>
@@ -202,4 +203,68 @@ TEST_F(ToolReportPdfTest, AnUnreadableFontFailsTheBuildAndTheNextBuildTriesAgain
     EXPECT_THROW(PdfFonts::load(":/fonts/missing.ttf"), PdfError);
     const QByteArray bytes = ToolReportPdf::buildNow(titled(), std::nullopt, std::nullopt, QString("Lab"), QString());
     EXPECT_TRUE(bytes.startsWith("%PDF"));
+}
+
+namespace {
+
+// A bias, total error and sigma report as a laboratory prints it, with `inputs` rows of inputs.
+ToolReport biasReport(int inputs)
+{
+    ToolReport r = titled(QStringLiteral("سوگیری، خطای کل و سیگما"));
+    r.accepted = true;
+    r.verdict = QStringLiteral("خطای کل در حد مجاز است (Sigma=4.2)");
+    r.params = {{QStringLiteral("آزمون"), QStringLiteral("گلوکز")}, {"TEa%", "10"}, {QStringLiteral("مقدار هدف"), "100"}};
+    r.results = {{"Bias%", "2.10"}, {"CV%", "1.90"}, {"TE%", "5.24"}, {"Sigma", "4.16"}};
+    ReportTable values{QStringLiteral("ورودی‌ها"), {"#", QStringLiteral("مقدار"), QStringLiteral("تاریخ")}, {}};
+    for (int i = 1; i <= inputs; ++i)
+        values.rows << QStringList{QString::number(i), QString::number(98 + i % 5 * 0.7, 'f', 2), QStringLiteral("1403/05/12")};
+    ReportTable levels{QStringLiteral("ارزیابی در سطوح تصمیم"), {QStringLiteral("سطح"), "TE%", QStringLiteral("نتیجه")},
+                       {{"126", "4.90", QStringLiteral("قبول")}, {"200", "5.40", QStringLiteral("قبول")}}};
+    ReportTable precision{QStringLiteral("داده‌های دقت (تکرارهای یک سطح)"), {"#", "OD"},
+                          {{"1", "0.512"}, {"2", "0.498"}, {"3", "0.505"}}};
+    r.tables = {values, levels, precision};
+    r.notes = {QStringLiteral("سیگمای بالای 4 یعنی قوانین ساده‌تر وستگارد کافی است."),
+               QStringLiteral("مقادیر هدف از برگه‌ی سازنده خوانده شده‌اند.")};
+    return r;
+}
+
+} // namespace
+
+TEST_F(ToolReportPdfTest, NoPageEndsWithAHeading)
+{
+    const ToolReport sample = biasReport(1);
+    QStringList headings = {pdfFa(QStringLiteral("پارامترهای ورودی")), pdfFa(QStringLiteral("نتایج")),
+                            pdfFa(QStringLiteral("توضیحات"))};
+    for (const ReportTable &t : sample.tables)
+        headings << pdfFa(t.title);
+    const PdfFonts fonts = ToolReportPdf::loadFonts();
+    // more input rows move every later heading through every place at the foot of a page
+    for (int inputs = 1; inputs <= 70; ++inputs) {
+        SCOPED_TRACE(inputs);
+        PdfDocument doc = ToolReportPdf::document(biasReport(inputs), QStringLiteral("مریم کاظمی"), kNowruz0905,
+                                                  QStringLiteral("آزمایشگاه تشخیص طبی"), {}, fonts);
+        const test::RecordedPages recorded = test::recordPages(doc);
+        for (std::size_t p = 0; p + 1 < recorded.pages.size(); ++p) {
+            const QStringList texts = recorded.pages[p]->wholeTexts();
+            ASSERT_GE(texts.size(), 2);
+            const QString lastOfBody = texts.at(texts.size() - 2);  // the footer is painted last
+            EXPECT_FALSE(headings.contains(lastOfBody)) << "page " << p + 1 << " ends with " << lastOfBody.toStdString();
+        }
+    }
+}
+
+TEST_F(ToolReportPdfTest, EveryGlyphCarriesItsTextAndPageOneReadsBack)
+{
+    const QString lab = QStringLiteral("آزمایشگاه تشخیص طبی نور");
+    const QByteArray bytes = ToolReportPdf::buildNow(biasReport(4), QStringLiteral("مریم کاظمی"), kNowruz0905, lab,
+                                                     QStringLiteral("پایش فصلی"));
+    EXPECT_EQ(test::pdfFontGlyphs(bytes).size(), 2);
+    EXPECT_EQ(test::glyphsWithoutText(bytes), QStringList());
+
+    test::ReadBack pdf(bytes);
+    ASSERT_TRUE(pdf.ok());
+    EXPECT_EQ(test::textsNotFound(pdf.text(0), {lab, QStringLiteral("سوگیری، خطای کل و سیگما"), QStringLiteral("پارامترهای ورودی"),
+                                                 QStringLiteral("نتایج"), QStringLiteral("ورودی‌ها"), QStringLiteral("ثبت‌کننده"),
+                                                 QStringLiteral("مریم کاظمی"), QStringLiteral("گلوکز")}),
+              QStringList());
 }

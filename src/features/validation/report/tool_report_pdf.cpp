@@ -131,11 +131,7 @@ QList<ToolReportItem> ToolReportPdf::items(const ToolReport &report, const std::
 
 std::unique_ptr<PdfBlock> ToolReportPdf::section(const QString &text)
 {
-    PdfBlocks parts;
-    parts.push_back(pdfSpace(10));
-    parts.push_back(paragraph(text, 12, true, kSectionBlue));
-    parts.push_back(pdfSpace(4));
-    return pdfColumn(std::move(parts));
+    return pdfSectionHeading(pdfFa(text), PdfTextStyle{12, true, kSectionBlue}, 10, 4);
 }
 
 std::unique_ptr<PdfBlock> ToolReportPdf::verdict(const ToolReportItem &item)
