@@ -2,11 +2,17 @@
 // reference where the figure has one (a plain drawPolyline of the same points):
 //   bench_biochem_screens [--benchmark_filter=...]
 // Widgets run on the offscreen platform; a paint is a render into an image of the panel's size.
+// On a series database (bench/series_database.h, 10,000 to 1,000,000 stored results): one result
+// added from the panel of the biochemistry page, until the panel shows it and the page's flags
+// are up to date, beside one committed INSERT of a result on the same file.
 
 #include "bench_main.h"
+#include "series_database.h"
 #include "app/qc_app.h"
 #include "core/database/installation.h"
 #include "core/widgets/widget_pieces.h"
+#include "features/auth/session_controller.h"
+#include "features/biochemistry/biochem_page.h"
 #include "features/biochemistry/panel/analyte_detail_panel.h"
 #include "features/biochemistry/panel/entry_list_view.h"
 #include "features/biochemistry/chart/lj_chart.h"
@@ -21,6 +27,7 @@
 #include <QScrollArea>
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -165,12 +172,72 @@ void BM_AddInPanel(benchmark::State &state)
     }
 }
 
+// Enter in the panel of the page: the preview, the store with its judgement, the panel's series
+// extended, and the page's flags of the analyte read again (its count of included results).
+void BM_AddFromPage(benchmark::State &state)
+{
+    bench::SeriesDatabase &d = bench::seriesDatabase(int(state.range(0)));
+    BiochemPage page;
+    page.resize(1280, 820);
+    page.show();
+    bench::settle([&] { return !page.state().materials.empty(); });
+    runSync(page.state().selectMaterial(page.state().materials.front()));
+    bench::settle([&] {
+        AnalyteDetail *detail = page.detail();
+        return detail && !detail->state().loading && detail->state().recorder.has_value() &&
+               page.state().status.count(d.analyte.id);
+    });
+    AnalyteDetailState &panel = page.detail()->state();
+    double value = 99.5;
+    for (auto _ : state) {
+        const qsizetype before = panel.qc->points.size();
+        page.detail()->valueField()->setText(QString::number(value));
+        startDetached(panel.addEntry());
+        bench::settle([&] {
+            if (panel.saving || panel.qc->points.size() == before)
+                return false;
+            const auto flags = page.state().status.find(d.analyte.id);
+            return flags != page.state().status.end() && flags->second.n == panel.qc->stats.n;
+        });
+        value = value > 100.5 ? 99.5 : value + 0.2;
+    }
+}
+
+// Reference: one result stored by one committed INSERT through the database worker (into another
+// analyte, so that the series stays as the other benchmark found it).
+void BM_CommittedInsert(benchmark::State &state)
+{
+    bench::SeriesDatabase &d = bench::seriesDatabase(int(state.range(0)));
+    ControlsRepository &repo = d.registry().get<ControlsRepository>();
+    const qint64 other = runSync(repo.createAnalyte(d.materialId, QStringLiteral("Other %1").arg(clock::nowMs()),
+                                                    std::nullopt));
+    const qint64 lot = d.lot.id;
+    qint64 at = clock::nowMs();
+    for (auto _ : state) {
+        ++at;
+        runSync(d.db().run([&](sqlite::Connection &c) {
+            sqlite::Transaction tx(c);
+            c.execute(QStringLiteral("INSERT INTO entries(lot_id, analyte_id, value, entered_at, is_rejected, "
+                                     "recorded_by) VALUES(?, ?, ?, ?, 0, 'Bench')"),
+                      {lot, other, 100.0, at});
+            tx.commit();
+        }));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_PaintChart)->Arg(300)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareDrawPolyline)->Arg(300)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowAllResults)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddInPanel)->Arg(10'000)->Arg(100'000)->Iterations(10)->Unit(benchmark::kMillisecond);
+// Each size's pair side by side: the series database of a size is made (or copied) once.
+BENCHMARK(BM_AddFromPage)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommittedInsert)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddFromPage)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommittedInsert)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddFromPage)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommittedInsert)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -5,8 +5,13 @@
 // reload of a pair with 5,000 results over "all", and the corrective-action load. The screen
 // work: redrawing the corrective-action list of 1,000 open violations and the history list of
 // 5,000 results once their data is there (offscreen).
+// On a series database (bench/series_database.h: 10,000 to 1,000,000 results of one lot and
+// analyte, about one in twenty with violations): the history's reload of a period beside the same
+// rows read with bare statements, violations first; the corrective-action screen opened (its
+// some 4,000 open violations at 100,000 results) beside its two statements.
 
 #include "bench_main.h"
+#include "series_database.h"
 #include "app/qc_app.h"
 #include "core/database/installation.h"
 #include "core/registry/app_registry.h"
@@ -16,13 +21,16 @@
 #include "features/controls/controls_repository.h"
 #include "features/dashboard/dashboard_repository.h"
 #include "features/history/history_page.h"
+#include "features/history/history_page_state.h"
 #include "support/run_sync.h"
 #include "support/temp_database.h"
 #include "support/ui_fixture.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -182,6 +190,113 @@ void BM_HistoryListShows(benchmark::State &state)
     state.counters["rows_made"] = page.entryList() ? page.entryList()->built() : 0;
 }
 
+constexpr RangePreset kPresets[] = {RangePreset::last6, RangePreset::thisMonth};
+
+// The history's reload of the period: the results and the violations, under the pair's gate.
+void BM_HistoryReload(benchmark::State &state)
+{
+    bench::SeriesDatabase &d = bench::seriesDatabase(int(state.range(1)));
+    HistoryPageState history;
+    history.lot = d.lot;
+    history.analyte = d.analyte;
+    history.preset = kPresets[state.range(0)];
+    for (auto _ : state)
+        runSync(history.reload());
+    if (history.entries.empty() || history.violations.empty())
+        state.SkipWithError("nothing in the period");
+    state.counters["results"] = double(history.entries.size());
+    state.counters["violations"] = double(history.violations.size());
+}
+
+// Reference: the same rows with bare statements, every column read, the violations first.
+void BM_HistoryReloadBare(benchmark::State &state)
+{
+    bench::SeriesDatabase &d = bench::seriesDatabase(int(state.range(1)));
+    const auto [from, to] = HistoryPageState::range(kPresets[state.range(0)], clock::nowMs());
+    const qint64 lot = d.lot.id, analyte = d.analyte.id;
+    auto readAll = [](sqlite3_stmt *st) {
+        qint64 cells = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0, n = sqlite3_column_count(st); i < n; ++i)
+                if (sqlite3_column_type(st, i) == SQLITE_TEXT)
+                    cells += sqlite3_column_bytes(st, i);
+                else
+                    cells += sqlite3_column_int64(st, i);
+            ++cells;
+        }
+        return cells;
+    };
+    for (auto _ : state) {
+        const qint64 cells = runSync(d.db().run([&](sqlite::Connection &c) {
+            sqlite3_stmt *entries = nullptr, *violations = nullptr;
+            sqlite3_prepare_v2(c.handle(),
+                               "SELECT * FROM entries WHERE lot_id = ?1 AND analyte_id = ?2 AND entered_at >= ?3 AND "
+                               "entered_at <= ?4 ORDER BY entered_at, id",
+                               -1, &entries, nullptr);
+            sqlite3_prepare_v2(c.handle(),
+                               "SELECT v.*, e.entered_at, e.value FROM westgard_violations v CROSS JOIN entries e ON "
+                               "e.id = v.entry_id WHERE e.lot_id = ?1 AND e.analyte_id = ?2 AND e.entered_at >= ?3 AND "
+                               "e.entered_at <= ?4 ORDER BY v.created_at DESC",
+                               -1, &violations, nullptr);
+            for (sqlite3_stmt *st : {entries, violations}) {
+                sqlite3_bind_int64(st, 1, lot);
+                sqlite3_bind_int64(st, 2, analyte);
+                sqlite3_bind_int64(st, 3, *from);
+                sqlite3_bind_int64(st, 4, *to);
+            }
+            const qint64 n = readAll(entries) + readAll(violations);
+            sqlite3_finalize(entries);
+            sqlite3_finalize(violations);
+            return n;
+        }));
+        benchmark::DoNotOptimize(cells);
+    }
+}
+
+// Each size's benchmarks side by side: the series database of a size is made (or copied) once.
+template <int Results>
+void historyArgs(benchmark::internal::Benchmark *b)
+{
+    b->Args({0, Results})->Args({1, Results});
+}
+
+// From the page made to its first view laid out and drawn, with the open violations of a
+// series database of 100,000 results.
+void BM_CapaScreenOpen(benchmark::State &state)
+{
+    bench::seriesDatabase(100'000);
+    QImage image(1280, 820, QImage::Format_ARGB32_Premultiplied);
+    qsizetype open = 0;
+    for (auto _ : state) {
+        auto page = std::make_unique<CapaPage>();
+        page->resize(1280, 820);
+        page->show();
+        bench::settle([&] { return !page->state().loading; });
+        // The list builds batches until the view is filled: let it finish.
+        for (int built = -1; built != page->openList()->built();) {
+            built = page->openList()->built();
+            QCoreApplication::processEvents();
+        }
+        page->render(&image);
+        open = qsizetype(page->state().open.size());
+        state.PauseTiming();
+        page.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["open"] = double(open);
+}
+
+// Reference: the screen's two statements on the same database.
+void BM_CapaStatements(benchmark::State &state)
+{
+    ControlsRepository &repo = bench::seriesDatabase(100'000).registry().get<ControlsRepository>();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(runSync(repo.unresolvedViolations()));
+        benchmark::DoNotOptimize(runSync(repo.correctiveActions()));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_DashboardLoad)->Unit(benchmark::kMillisecond);
@@ -189,6 +304,14 @@ BENCHMARK(BM_HistoryReloadAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CapaLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CapaListShows)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryListShows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryReload)->Apply(historyArgs<10'000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryReloadBare)->Apply(historyArgs<10'000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryReload)->Apply(historyArgs<100'000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryReloadBare)->Apply(historyArgs<100'000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CapaScreenOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CapaStatements)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryReload)->Apply(historyArgs<1'000'000>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryReloadBare)->Apply(historyArgs<1'000'000>)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -603,11 +603,8 @@ TEST_F(BiochemServiceTest, WriteBackChangesOnlyWhatDiffers)
 
 TEST_F(BiochemServiceTest, FlagCountsReadEachViolationOnce)
 {
-    const sqlite::Rows plan = rows(QStringLiteral("EXPLAIN QUERY PLAN ") + ControlsRepository::kOpenCountSql, {lotId});
-    ASSERT_GE(plan.size(), 2u);
-    QStringList steps;
-    for (const sqlite::Row &r : plan)
-        steps << r.value("detail").toString();
+    const QStringList steps = planOf(ControlsRepository::kOpenCountSql, {lotId});
+    ASSERT_GE(steps.size(), 2);
     // The violations are scanned once, first; each finds its result by its key.
     EXPECT_TRUE(steps.at(0).startsWith(QStringLiteral("SCAN v"))) << steps.join(" / ").toStdString();
     EXPECT_TRUE(steps.at(1).startsWith(QStringLiteral("SEARCH e USING INTEGER PRIMARY KEY"))) << steps.join(" / ").toStdString();

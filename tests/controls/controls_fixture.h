@@ -46,6 +46,14 @@ protected:
     {
         return tdb.sync([sql, params](sqlite::Connection &c) { return c.query(sql, params); });
     }
+    // The steps of SQLite's plan for the statement, in order.
+    QStringList planOf(const QString &sql, const QVariantList &params)
+    {
+        QStringList steps;
+        for (const sqlite::Row &r : rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params))
+            steps << r.value("detail").toString();
+        return steps;
+    }
     void exec(const QString &sql, const QVariantList &params = {})
     {
         tdb.sync([sql, params](sqlite::Connection &c) { c.execute(sql, params); });

@@ -1,6 +1,9 @@
 #include "controls_fixture.h"
 
+#include <QRandomGenerator>
 #include <QSet>
+
+#include <algorithm>
 
 using namespace qc;
 using qc::test::runSync;
@@ -260,6 +263,101 @@ TEST_F(ControlsRepositoryTest, ViolationsOfOneLotAndAnalyte)
 
     runSync(repo.deleteUnresolvedViolationsForAnalyte(lotId, analyteId));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations")), 2); // the resolved one and the other lot's
+}
+
+// A seeded set of two lots and two analytes whose results share milliseconds and whose
+// violations carry their result's time or another one: for each period the rows are those of the
+// pair's results inside it, all columns, newest violation first, ties in the order the results
+// and then the violations were stored.
+TEST_F(ControlsRepositoryTest, PeriodViolationsMatchAPlainReadingOfEveryRow)
+{
+    const qint64 otherLot = runSync(repo.createLot(materialId, QStringLiteral("LOT-2"), qint64(0)));
+    const qint64 otherAnalyte = runSync(repo.createAnalyte(materialId, QStringLiteral("Urea"), std::nullopt));
+    const qint64 start = now;
+    QRandomGenerator rng(4711);
+    tdb.sync([&](sqlite::Connection &c) {
+        sqlite::Transaction tx(c);
+        for (int i = 0; i < 600; ++i) {
+            const qint64 lot = rng.bounded(3) == 0 ? otherLot : lotId;
+            const qint64 analyte = rng.bounded(3) == 0 ? otherAnalyte : analyteId;
+            // Often the same millisecond as another result; stored out of time order too.
+            const qint64 at = start + qint64(rng.bounded(200)) * 1000;
+            c.execute(QStringLiteral("INSERT INTO entries(lot_id, analyte_id, value, entered_at, is_rejected, verdict, "
+                                     "recorded_by) VALUES(?, ?, ?, ?, ?, 'reject', 'Sara')"),
+                      {lot, analyte, rng.generateDouble() * 10.0, at, int(rng.bounded(2))});
+        }
+        const sqlite::Rows ids = c.query(QStringLiteral("SELECT id, entered_at FROM entries"));
+        for (int i = 0; i < 900; ++i) {
+            const sqlite::Row &e = ids[rng.bounded(quint32(ids.size()))];
+            const qint64 at = rng.bounded(4) == 0 ? start + qint64(rng.bounded(200)) * 1000
+                                                  : e.value("entered_at").toLongLong();
+            c.execute(QStringLiteral("INSERT INTO westgard_violations(entry_id, rule, verdict, probable_error, "
+                                     "description, resolved, created_at) VALUES(?, ?, 'reject', ?, NULL, ?, ?)"),
+                      {e.value("id"), QStringLiteral("R%1").arg(i), rng.bounded(2) ? QVariant(QStringLiteral("pe")) : QVariant(),
+                       int(rng.bounded(2)), at});
+        }
+        tx.commit();
+    });
+
+    const sqlite::Rows allEntries = rows(QStringLiteral("SELECT id, lot_id, analyte_id, entered_at, value FROM entries"));
+    const sqlite::Rows allViolations = rows(QStringLiteral("SELECT * FROM westgard_violations"));
+    auto expected = [&](qint64 lot, qint64 analyte, std::optional<qint64> from, std::optional<qint64> to) {
+        std::vector<sqlite::Row> pair;
+        for (const sqlite::Row &e : allEntries) {
+            const qint64 at = e.value("entered_at").toLongLong();
+            if (e.value("lot_id").toLongLong() == lot && e.value("analyte_id").toLongLong() == analyte &&
+                (!from || at >= *from) && (!to || at <= *to))
+                pair.push_back(e);
+        }
+        std::stable_sort(pair.begin(), pair.end(), [](const sqlite::Row &a, const sqlite::Row &b) {
+            return std::pair(a.value("entered_at").toLongLong(), a.value("id").toLongLong()) <
+                   std::pair(b.value("entered_at").toLongLong(), b.value("id").toLongLong());
+        });
+        sqlite::Rows out;
+        for (const sqlite::Row &e : pair)
+            for (const sqlite::Row &v : allViolations) // in id order
+                if (v.value("entry_id") == e.value("id")) {
+                    sqlite::Row row = v;
+                    row.insert("entered_at", e.value("entered_at"));
+                    row.insert("value", e.value("value"));
+                    out.push_back(row);
+                }
+        std::stable_sort(out.begin(), out.end(), [](const sqlite::Row &a, const sqlite::Row &b) {
+            return a.value("created_at").toLongLong() > b.value("created_at").toLongLong();
+        });
+        return out;
+    };
+
+    const qint64 mid = start + 100 * 1000;
+    const struct {
+        const char *what;
+        std::optional<qint64> from, to;
+    } periods[] = {
+        {"all", std::nullopt, std::nullopt},
+        {"from a result's millisecond on", mid, std::nullopt},
+        {"up to a result's millisecond", std::nullopt, mid},
+        {"one millisecond", mid, mid},
+        {"a middle stretch", start + 40 * 1000, start + 150 * 1000},
+        {"before every result", std::nullopt, start - 1},
+    };
+    for (const qint64 lot : {lotId, otherLot})
+        for (const qint64 analyte : {analyteId, otherAnalyte})
+            for (const auto &p : periods) {
+                const sqlite::Rows want = expected(lot, analyte, p.from, p.to);
+                const sqlite::Rows got = runSync(repo.violationsFor(lot, analyte, p.from, p.to));
+                ASSERT_EQ(got.size(), want.size()) << p.what;
+                for (size_t i = 0; i < got.size(); ++i)
+                    ASSERT_EQ(got[i], want[i]) << p.what << ", row " << i;
+            }
+}
+
+TEST_F(ControlsRepositoryTest, PeriodViolationsReadEachViolationOnce)
+{
+    const QStringList steps = planOf(ControlsRepository::kPeriodViolationsSql, {lotId, analyteId, QVariant(), QVariant()});
+    ASSERT_GE(steps.size(), 2);
+    // The violations are scanned once, first; each finds its result by its key.
+    EXPECT_TRUE(steps.at(0).startsWith(QStringLiteral("SCAN v"))) << steps.join(" / ").toStdString();
+    EXPECT_TRUE(steps.at(1).startsWith(QStringLiteral("SEARCH e USING INTEGER PRIMARY KEY"))) << steps.join(" / ").toStdString();
 }
 
 TEST_F(ControlsRepositoryTest, LotAnalyteStatusCountsIncludedValuesAndOpenViolations)

@@ -602,19 +602,24 @@ QCoro::Task<> ControlsRepository::deleteUnresolvedViolationsForAnalyte(qint64 lo
     return execute(kDeleteUnresolvedSql, {lotId, analyteId});
 }
 
+// The violations come first (CROSS JOIN keeps them there) and each finds its result by id, so
+// the read costs one pass over the violations. Led by the period's results, every result would
+// scan every violation (there is no index on entry_id). Ties of time keep the order the results
+// were stored in, then the violations'.
+const QString ControlsRepository::kPeriodViolationsSql =
+    QStringLiteral("SELECT v.*, e.entered_at, e.value\n"
+                   "  FROM westgard_violations v\n"
+                   " CROSS JOIN entries e ON e.id = v.entry_id\n"
+                   " WHERE e.lot_id = ?1 AND e.analyte_id = ?2\n"
+                   "   AND (?3 IS NULL OR e.entered_at >= ?3) AND (?4 IS NULL OR e.entered_at <= ?4)\n"
+                   " ORDER BY v.created_at DESC, e.entered_at ASC, e.id ASC, v.id ASC");
+
 QCoro::Task<sqlite::Rows> ControlsRepository::violationsFor(qint64 lotId, qint64 analyteId,
                                                             std::optional<qint64> fromMs,
                                                             std::optional<qint64> toMs) const
 {
     QFuture<Rows> job = m_db.run([lotId, analyteId, fromMs, toMs](Connection &c) {
-        QString sql = QStringLiteral("SELECT v.*, e.entered_at, e.value\n"
-                                     "  FROM westgard_violations v\n"
-                                     "  JOIN entries e ON e.id = v.entry_id\n"
-                                     " WHERE e.lot_id = ? AND e.analyte_id = ?");
-        QVariantList params{lotId, analyteId};
-        appendBounds(sql, params, QStringLiteral("e.entered_at"), fromMs, toMs);
-        sql += QStringLiteral("\n ORDER BY v.created_at DESC");
-        return c.query(sql, params);
+        return c.query(kPeriodViolationsSql, {lotId, analyteId, param(fromMs), param(toMs)});
     });
     co_return co_await job;
 }

@@ -176,6 +176,9 @@ public:
                                          const QString &verifiedBy);
     // The open-violation count per analyte of a lot (for the plan check of the tests).
     static const QString kOpenCountSql;
+    // The violations of a lot and analyte whose results lie in a period (parameters: lot, analyte,
+    // from or NULL, to or NULL), for the plan check of the tests.
+    static const QString kPeriodViolationsSql;
 
     // "2_2s" with probable error P -> "2:2s — P" (the description when P is NULL).
     static QString causeText(const QString &rule, const std::optional<QString> &probableError,
