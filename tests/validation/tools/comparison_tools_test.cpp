@@ -208,3 +208,57 @@ TEST_F(ComparisonTools, PrintingHandsEachToolsJob)
     runSync(ttest.state().records()->saveRecord());
     EXPECT_EQ(rows("ttest").size(), 1u);
 }
+
+// The labels of n dilutions are those of 2^i written out by the plain method (doubling a decimal
+// number from 1 for each label on its own), for every n up to far beyond what a double holds.
+TEST_F(ComparisonTools, ElisaDilutionLabelsAreExactPowersOfTwo)
+{
+    const auto plain = [](int i) {
+        std::string digits = "1";  // most significant first
+        for (int k = 0; k < i; ++k) {
+            int carry = 0;
+            for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+                const int v = (*it - '0') * 2 + carry;
+                *it = char('0' + v % 10);
+                carry = v / 10;
+            }
+            if (carry)
+                digits.insert(digits.begin(), char('0' + carry));
+        }
+        return QStringLiteral("1:") + QString::fromStdString(digits);
+    };
+    const QStringList all = ElisaTabState::dilutionLabels(400);
+    ASSERT_EQ(all.size(), 400);
+    for (int i = 0; i < 400; ++i)
+        ASSERT_EQ(all[i], plain(i)) << i;
+    for (int n : {0, 1, 2, 3, 64, 65, 399})
+        EXPECT_EQ(ElisaTabState::dilutionLabels(n), all.mid(0, n)) << n;
+    EXPECT_EQ(ElisaTabState::dilutionLabel(-1), "1:1");
+    EXPECT_EQ(ElisaTabState::dilutionLabel(399), plain(399));
+}
+
+// The dilution table, kept and updated change by change, shows what a table made at once shows.
+TEST_F(ComparisonTools, ElisaKeptTableShowsWhatAFreshOneShows)
+{
+    const auto shown = [](QWidget *tab) {
+        QList<QStringList> rows;
+        for (int n = 1; auto *row = tab->findChild<QWidget *>(QStringLiteral("row-%1").arg(n)); ++n) {
+            QStringList cells;
+            for (QLabel *l : row->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+                cells << (l->objectName() == QStringLiteral("verdict") ? l->property("ok").toString() : l->text());
+            rows << cells;
+        }
+        return rows;
+    };
+    ElisaTab kept;
+    kept.show();
+    for (const QString &lin : {QStringLiteral("1 0.5 0.25"), QStringLiteral("1 0.5 0.25 0.1 0.0625"),
+                               QStringLiteral("1 0.5 0.4"), QString(), QStringLiteral("2 1"), QStringLiteral("2")}) {
+        kept.state().linController()->setText(lin);
+        ElisaTab fresh;
+        fresh.show();
+        fresh.state().linController()->setText(lin);
+        EXPECT_EQ(shown(&kept), shown(&fresh)) << lin.toStdString();
+        EXPECT_EQ(tableRows(&kept), lin.isEmpty() ? 0 : int(nums(lin).size())) << lin.toStdString();
+    }
+}

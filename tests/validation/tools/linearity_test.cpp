@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -171,4 +172,86 @@ TEST_F(Linearity, CellCounterFallbacksAndPayload)
     EXPECT_EQ(tab.state().calc().tubes.size(), 2);
     EXPECT_EQ(tab.state().payload().dump(), R"({"ref1":"0","refLast":"24","bias":"","data":"1 2\nx 6"})");
     EXPECT_FALSE(CellLinTabState::reportFor({"0", "24", "5", "  \nabc"}));
+}
+
+namespace {
+
+// What the results table of a tab shows: every row's cells and verdict, and the headline.
+struct Shown {
+    QList<QStringList> cells;
+    QList<std::optional<bool>> verdicts;
+    QString limit;
+    bool operator==(const Shown &) const = default;
+};
+
+Shown shownBy(QWidget *tab)
+{
+    Shown s;
+    for (int row = 1; row <= rowCount(tab); ++row) {
+        s.cells << rowCells(tab, row);
+        s.verdicts << rowVerdict(tab, row);
+    }
+    s.limit = limitText(tab);
+    return s;
+}
+
+QImage resultsImage(QWidget *tab)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *card = tab->findChild<QWidget *>(QStringLiteral("resultsCard"));
+    return card ? card->grab().toImage() : QImage();
+}
+
+} // namespace
+
+// The table a tab keeps and updates change by change shows, and paints, what a table made at
+// once from the final text shows: rows that grow, shrink, change their numbers and verdicts,
+// and results that go and come back.
+TEST_F(Linearity, AKeptTableShowsWhatAFreshOneShows)
+{
+    const QStringList steps{
+        kLinearityLines,
+        kLinearityLines + "\n450 560",                         // a row more
+        QString(kLinearityLines).replace("200 330 999", "200 270"),  // a verdict turns
+        "0 40\n50 97",                                        // fewer rows
+        "",                                                   // no results at all
+        "0 40\n50 97\n100 155\n7 8 9",
+        QString(kLinearityLines).replace("0 40", "0 41"),
+    };
+    LinearityTab kept;
+    kept.resize(900, 700);
+    kept.show();
+    for (const QString &text : steps) {
+        kept.state().dataController()->setText(text);
+        LinearityTab fresh;
+        fresh.resize(900, 700);
+        fresh.show();
+        fresh.state().dataController()->setText(text);
+        EXPECT_EQ(shownBy(&kept), shownBy(&fresh)) << text.toStdString();
+        EXPECT_TRUE(resultsImage(&kept) == resultsImage(&fresh)) << text.toStdString();
+    }
+
+    // A change of one line leaves the widgets of the other rows as they were.
+    QWidget *first = kept.findChild<QWidget *>(QStringLiteral("row-1"));
+    kept.state().dataController()->setText(QString(kLinearityLines).replace("0 41", "0 40").replace("400 500", "400 501"));
+    EXPECT_EQ(kept.findChild<QWidget *>(QStringLiteral("row-1")), first);
+    EXPECT_EQ(rowCells(&kept, 6).value(2), "501.0");
+}
+
+TEST_F(Linearity, AKeptCellCounterTableShowsWhatAFreshOneShows)
+{
+    CellLinTab kept;
+    kept.resize(900, 700);
+    kept.show();
+    for (const QString &text : {kTubes, QString(kTubes).replace("12.2 11.9 12.1", "13.2 13.0 13.1"),
+                                QStringLiteral("0.1 0.1\n6 6"), QString(), kTubes}) {
+        kept.state().dataController()->setText(text);
+        CellLinTab fresh;
+        fresh.resize(900, 700);
+        fresh.show();
+        fresh.state().dataController()->setText(text);
+        EXPECT_EQ(shownBy(&kept), shownBy(&fresh)) << text.toStdString();
+        EXPECT_TRUE(resultsImage(&kept) == resultsImage(&fresh)) << text.toStdString();
+    }
 }

@@ -182,10 +182,18 @@ void CellLinTab::refresh()
         toolText::joined({r.unreadable > 0 ? toolText::unreadablePieces(r.unreadable) : QString(),
                           r.outOfRange() ? toolText::outOfRange() : QString()}));
 
-    if (!renewResults(r.outOfRange()) || !r.hasResults())
+    if (!renewResults(r.outOfRange()) || !r.hasResults()) {
+        dropTableCard();
         return;
-    AppCard *card = newResultsCard();
-    addHeadline(card, QStringLiteral("حد بالای خطی‌بودن: ") + fixedNum(r.limit, 2));
+    }
+    ResultsTable *table = showTableCard(
+        QStringLiteral("حد بالای خطی‌بودن: ") + fixedNum(r.limit, 2),
+        {QStringLiteral("#"), QStringLiteral("Mean"), QStringLiteral("Expected"), QStringLiteral("Recovery%"),
+         QStringLiteral("Bias%")},
+        [](AppCard *card) {
+            card->body()->addWidget(
+                smallText(QStringLiteral("لوله‌ی اول (خط صفر) همیشه قابل قبول در نظر گرفته می‌شود."), card));
+        });
     QList<QStringList> rows;
     QList<bool> verdicts;
     for (qsizetype i = 0; i < r.tubes.size(); ++i) {
@@ -194,11 +202,7 @@ void CellLinTab::refresh()
                             fixedNum(t.expected, 2), fixedNum(t.recovery, 1), fixedNum(t.bias, 2)};
         verdicts << t.ok;
     }
-    card->body()->addWidget(resultsTable({QStringLiteral("#"), QStringLiteral("Mean"), QStringLiteral("Expected"),
-                                          QStringLiteral("Recovery%"), QStringLiteral("Bias%")},
-                                         rows, verdicts, card));
-    card->body()->addWidget(smallText(QStringLiteral("لوله‌ی اول (خط صفر) همیشه قابل قبول در نظر گرفته می‌شود."), card));
-    column()->addResult(card);
+    table->setRows(rows, verdicts);
     AppCard *chart = chartCard(QStringLiteral("نمودار خطی‌بودن سل‌کانتر (Mean / Expected)"), cellLinChart(r.tubes));
     chart->setObjectName(QStringLiteral("chartCard"));
     column()->addResult(chart);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qc {
 
@@ -74,22 +75,36 @@ double ElisaTabState::cvaValue(const QString &text)
 
 QString ElisaTabState::dilutionLabel(int i)
 {
+    return dilutionLabels(std::max(i, 0) + 1).last();
+}
+
+QStringList ElisaTabState::dilutionLabels(int n)
+{
+    QStringList labels;
+    if (n <= 0)
+        return labels;
+    labels.reserve(n);
     // Decimal digits of 2^i, least significant first: doubling stays exact for any length.
-    QList<int> digits{1};
-    for (int k = 0; k < i; ++k) {
-        int carry = 0;
-        for (int &d : digits) {
-            const int v = d * 2 + carry;
-            d = v % 10;
-            carry = v / 10;
+    std::vector<char> digits{1};
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) {
+            int carry = 0;
+            for (char &d : digits) {
+                const int v = d * 2 + carry;
+                d = char(v % 10);
+                carry = v / 10;
+            }
+            if (carry)
+                digits.push_back(char(carry));
         }
-        if (carry)
-            digits.append(carry);
+        QString text;
+        text.reserve(qsizetype(digits.size()) + 2);
+        text += QStringLiteral("1:");
+        for (auto it = digits.crbegin(); it != digits.crend(); ++it)
+            text += QChar(char16_t(u'0' + *it));
+        labels.append(text);
     }
-    QString text = QStringLiteral("1:");
-    for (qsizetype k = digits.size() - 1; k >= 0; --k)
-        text += QChar(u'0' + digits[k]);
-    return text;
+    return labels;
 }
 
 ElisaCalc ElisaTabState::calc(const ElisaInputs &in)
@@ -161,9 +176,10 @@ std::optional<ToolReport> ElisaTabState::reportFor(const ElisaInputs &in)
         t.title = QStringLiteral("خطی‌بودن (رقت سریالی ۱:۲)");
         t.columns = {QStringLiteral("#"),           QStringLiteral("رقت"),         QStringLiteral("میانگین"),
                      QStringLiteral("مورد انتظار"), QStringLiteral("Recovery (٪)"), QStringLiteral("نتیجه")};
+        const QStringList labels = dilutionLabels(m);
         for (int i = 0; i < m; ++i) {
             const ElisaLinPoint &d = c.dilutions[i];
-            t.rows << QStringList{QString::number(i + 1),    dilutionLabel(i),        fixedNum(d.mean, 3),
+            t.rows << QStringList{QString::number(i + 1),    labels[i],        fixedNum(d.mean, 3),
                                   fixedNum(d.expected, 3),   fixedNum(d.recovery, 1),
                                   d.ok ? QStringLiteral("قابل قبول") : QStringLiteral("خارج از حد")};
         }
@@ -256,9 +272,14 @@ void ElisaTab::refresh()
                           c.dilutionsOutOfRange() ? toolText::outOfRange() : QString()}));
 
     clearPart(m_precResults);
-    clearPart(m_linResults);
-    if (!renewResults(c.outOfRange()))
+    const auto dropLinTable = [this] {
+        clearPart(m_linResults);
+        m_linTable = nullptr;
+    };
+    if (!renewResults(c.outOfRange())) {
+        dropLinTable();
         return;
+    }
     if (c.hasPrecision()) {
         auto *tiles = new QWidget(m_precResults);
         auto *flow = new FlowLayout(tiles, 10, 10);
@@ -272,15 +293,22 @@ void ElisaTab::refresh()
     if (c.hasDilutions()) {
         QList<QStringList> rows;
         QList<bool> verdicts;
+        const QStringList labels = ElisaTabState::dilutionLabels(int(c.dilutions.size()));
         for (int i = 0; i < int(c.dilutions.size()); ++i) {
             const ElisaLinPoint &d = c.dilutions[i];
-            rows << QStringList{ElisaTabState::dilutionLabel(i), fixedNum(d.mean, 3), fixedNum(d.expected, 3),
-                                fixedNum(d.recovery, 1)};
+            rows << QStringList{labels[i], fixedNum(d.mean, 3), fixedNum(d.expected, 3), fixedNum(d.recovery, 1)};
             verdicts << d.ok;
         }
-        m_linResults->layout()->addWidget(resultsTable(
-            {QStringLiteral("رقت"), QStringLiteral("Mean"), QStringLiteral("Expected"), QStringLiteral("Recovery (٪)")}, rows,
-            verdicts, m_linResults));
+        // The table stays from one change to the next and changes only what changed.
+        if (!m_linTable) {
+            m_linTable = new ResultsTable({QStringLiteral("رقت"), QStringLiteral("Mean"), QStringLiteral("Expected"),
+                                           QStringLiteral("Recovery (٪)")},
+                                          m_linResults);
+            m_linResults->layout()->addWidget(m_linTable);
+        }
+        m_linTable->setRows(rows, verdicts);
+    } else {
+        dropLinTable();
     }
     if (c.dilutions.size() >= 2) {
         AppCard *chart = chartCard(QStringLiteral("نمودار Recovery (٪) در برابر رقت"), elisaChart(c.dilutions));

@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace qc {
 
 class DataField;
+class ResultsTable;
 class TextField;
 
 struct ElisaInputs {
@@ -53,6 +54,9 @@ public:
     ElisaInputs inputs() const;
     // "1:" followed by 2 to the power i, written out exactly.
     static QString dilutionLabel(int i);
+    // The labels of the first n dilutions (dilutionLabel of 0 .. n - 1), each power made from the
+    // one before by one doubling, so that n labels cost their digits and no more.
+    static QStringList dilutionLabels(int n);
 
     static QString reportTitle();
     QString toolKey() const override { return QString::fromLatin1(kToolKey); }
@@ -92,6 +96,7 @@ private:
     // The parts of the two input cards that each change rebuilds.
     QWidget *m_precResults = nullptr;
     QWidget *m_linResults = nullptr;
+    ResultsTable *m_linTable = nullptr;  // in m_linResults while there are dilutions
 };
 
 } // namespace qc

@@ -214,10 +214,13 @@ void LinearityTab::refresh()
                           r.shortLines > 0 ? toolText::shortLines(r.shortLines) : QString(),
                           r.outOfRange() ? toolText::outOfRange() : QString()}));
 
-    if (!renewResults(r.outOfRange()) || !r.hasResults())
+    if (!renewResults(r.outOfRange()) || !r.hasResults()) {
+        dropTableCard();
         return;
-    AppCard *card = newResultsCard();
-    addHeadline(card, QStringLiteral("حد بالای خطی‌بودن: ") + fixedNum(r.limit, 1));
+    }
+    ResultsTable *table = showTableCard(QStringLiteral("حد بالای خطی‌بودن: ") + fixedNum(r.limit, 1),
+                                        {QStringLiteral("#"), QStringLiteral("Expected"), QStringLiteral("Observed"),
+                                         QStringLiteral("TE%"), QStringLiteral("Recovery%")});
     QList<QStringList> rows;
     QList<bool> verdicts;
     for (qsizetype i = 0; i < r.points.size(); ++i) {
@@ -226,10 +229,7 @@ void LinearityTab::refresh()
                             fixedNum(p.te, 2), fixedNum(p.recovery, 1)};
         verdicts << p.ok;
     }
-    card->body()->addWidget(resultsTable({QStringLiteral("#"), QStringLiteral("Expected"), QStringLiteral("Observed"),
-                                          QStringLiteral("TE%"), QStringLiteral("Recovery%")},
-                                         rows, verdicts, card));
-    column()->addResult(card);
+    table->setRows(rows, verdicts);
     AppCard *chart = chartCard(QStringLiteral("نمودار خطی‌بودن (Observed / Expected)"), linearityChart(r.points));
     chart->setObjectName(QStringLiteral("chartCard"));
     column()->addResult(chart);

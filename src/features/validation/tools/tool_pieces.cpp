@@ -251,20 +251,96 @@ QWidget *tr(const QStringList &cells, bool header, std::optional<bool> verdict, 
     return row;
 }
 
+namespace {
+
+void setVerdictIcon(QLabel *icon, std::optional<bool> verdict, QWidget *row)
+{
+    if (verdict) {
+        icon->setPixmap(iconPixmap(*verdict ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
+                                   *verdict ? colors::success : colors::error, 16, row->devicePixelRatioF()));
+        icon->setProperty("ok", *verdict);
+    } else {
+        icon->clear();
+        icon->setProperty("ok", QVariant());
+    }
+}
+
+// Out of the table at once; deleted once the event that led here has ended.
+void discard(QWidget *w)
+{
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+}
+
+} // namespace
+
+ResultsTable::ResultsTable(const QStringList &header, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("resultsTable"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(2);
+    m_column->addWidget(qc::tr(header, true, std::nullopt, this));
+}
+
+ResultsTable::Row ResultsTable::makeRow(int index, const QStringList &cells, std::optional<bool> verdict)
+{
+    Row row;
+    row.widget = qc::tr(cells, false, verdict, this);
+    row.widget->setObjectName(QStringLiteral("row-%1").arg(index + 1));
+    for (QLabel *l : row.widget->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (l->objectName() == QStringLiteral("verdict"))
+            row.icon = l;
+        else
+            row.cells << l;
+    }
+    row.verdict = verdict;
+    return row;
+}
+
+void ResultsTable::setRows(const QList<QStringList> &rows, const QList<bool> &verdicts)
+{
+    const auto verdictOf = [&](qsizetype i) {
+        return i < verdicts.size() ? std::optional<bool>(verdicts[i]) : std::nullopt;
+    };
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const std::optional<bool> verdict = verdictOf(i);
+        if (i < m_rows.size() && m_rows[i].cells.size() == rows[i].size()) {
+            Row &row = m_rows[i];
+            for (qsizetype c = 0; c < rows[i].size(); ++c) {
+                if (row.cells[c]->text() != rows[i][c])
+                    row.cells[c]->setText(rows[i][c]);
+            }
+            if (row.verdict != verdict) {
+                setVerdictIcon(row.icon, verdict, row.widget);
+                row.verdict = verdict;
+            }
+            continue;
+        }
+        Row row = makeRow(int(i), rows[i], verdict);
+        if (i < m_rows.size()) {
+            // Another number of cells: the row is made again in its place.
+            m_column->replaceWidget(m_rows[i].widget, row.widget);
+            discard(m_rows[i].widget);
+            m_rows[i] = row;
+        } else {
+            m_column->addWidget(row.widget);
+            m_rows.append(row);
+        }
+        row.widget->show();
+    }
+    while (m_rows.size() > rows.size()) {
+        discard(m_rows.last().widget);
+        m_rows.removeLast();
+    }
+}
+
 QWidget *resultsTable(const QStringList &header, const QList<QStringList> &rows, const QList<bool> &verdicts,
                       QWidget *parent)
 {
-    auto *table = new QWidget(parent);
-    table->setObjectName(QStringLiteral("resultsTable"));
-    auto *col = new QVBoxLayout(table);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(2);
-    col->addWidget(tr(header, true, std::nullopt, table));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        QWidget *row = tr(rows[i], false, i < verdicts.size() ? std::optional<bool>(verdicts[i]) : std::nullopt, table);
-        row->setObjectName(QStringLiteral("row-%1").arg(i + 1));
-        col->addWidget(row);
-    }
+    auto *table = new ResultsTable(header, parent);
+    table->setRows(rows, verdicts);
     return table;
 }
 
@@ -403,24 +479,48 @@ void ToolColumn::addTop(QWidget *w)
     m_top->addWidget(w);
 }
 
+namespace {
+const char *const kLastingResult = "lastingResult";
+}
+
 void ToolColumn::clearResults()
 {
-    while (QLayoutItem *item = m_resultsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the tab at once; deleted once the event that led here has ended.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
+    bool anyShown = false;
+    for (int i = m_resultsLayout->count() - 1; i >= 0; --i) {
+        QWidget *w = m_resultsLayout->itemAt(i)->widget();
+        if (w && w->property(kLastingResult).toBool()) {
+            anyShown = anyShown || !w->isHidden();
+            continue;
         }
+        QLayoutItem *item = m_resultsLayout->takeAt(i);
+        if (w)
+            discard(w);
         delete item;
     }
-    m_results->hide();
+    // A lasting result keeps the part shown: hiding and showing it again would go through every
+    // widget of that result.
+    if (!anyShown)
+        m_results->hide();
 }
 
 void ToolColumn::addResult(QWidget *w)
 {
     m_resultsLayout->addWidget(w);
     m_results->show();
+}
+
+void ToolColumn::addLastingResult(QWidget *w)
+{
+    w->setProperty(kLastingResult, true);
+    addResult(w);
+}
+
+void ToolColumn::dropResult(QWidget *w)
+{
+    if (!w)
+        return;
+    m_resultsLayout->removeWidget(w);
+    discard(w);
 }
 
 void ToolColumn::addBottom(QWidget *w)

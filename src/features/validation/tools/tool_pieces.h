@@ -130,7 +130,29 @@ private:
     QLabel *m_error = nullptr;
 };
 
-// A table of tr rows: the header, then one row per entry with its verdict.
+// A table of tr rows: the header, then one row per entry with its verdict. Handed new rows, it
+// changes only the cells whose text or verdict changed and keeps every other row's widgets, so
+// a keystroke in a long data field costs what it changes, not the whole table.
+class ResultsTable : public QWidget {
+public:
+    explicit ResultsTable(const QStringList &header, QWidget *parent = nullptr);
+
+    void setRows(const QList<QStringList> &rows, const QList<bool> &verdicts);
+    int rowCount() const { return int(m_rows.size()); }
+
+private:
+    struct Row {
+        QWidget *widget = nullptr;
+        QList<QLabel *> cells;
+        QLabel *icon = nullptr;
+        std::optional<bool> verdict;
+    };
+    Row makeRow(int index, const QStringList &cells, std::optional<bool> verdict);
+
+    QVBoxLayout *m_column = nullptr;
+    QList<Row> m_rows;
+};
+
 QWidget *resultsTable(const QStringList &header, const QList<QStringList> &rows, const QList<bool> &verdicts,
                       QWidget *parent = nullptr);
 
@@ -166,9 +188,13 @@ public:
 
     // Adds a piece above the results part (the input cards).
     void addTop(QWidget *w);
-    // The results part: everything in it is deleted by clearResults.
+    // The results part: everything in it but the lasting results is deleted by clearResults.
     void clearResults();
     void addResult(QWidget *w);
+    // A result that stays through clearResults, for a tab that updates it in place; it stands
+    // before the results added after it. dropResult takes it out and deletes it.
+    void addLastingResult(QWidget *w);
+    void dropResult(QWidget *w);
     // Adds a piece below the results part (the records section).
     void addBottom(QWidget *w);
     QWidget *resultsPart() const { return m_results; }

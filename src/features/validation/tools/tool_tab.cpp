@@ -65,13 +65,40 @@ AppCard *ToolTab::newResultsCard(const QString &name)
     return card;
 }
 
-void ToolTab::addHeadline(AppCard *card, const QString &text)
+QLabel *ToolTab::addHeadline(AppCard *card, const QString &text)
 {
     QLabel *line = plainTextLabel(text, TextStyle::titleMedium, card, true);
     line->setObjectName(QStringLiteral("limit"));
     line->setStyleSheet(QStringLiteral("color: %1;").arg(colors::primary.name()));
     card->body()->addWidget(line);
     card->body()->addWidget(dividerLine(card));
+    return line;
+}
+
+ResultsTable *ToolTab::showTableCard(const QString &headline, const QStringList &header,
+                                     const std::function<void(AppCard *)> &under)
+{
+    if (!m_tableCard) {
+        AppCard *card = newResultsCard();
+        m_tableHeadline = addHeadline(card, headline);
+        m_table = new ResultsTable(header, card);
+        card->body()->addWidget(m_table);
+        if (under)
+            under(card);
+        m_tableCard = card;
+        m_column->addLastingResult(card);
+    } else if (m_tableHeadline->text() != headline) {
+        m_tableHeadline->setText(headline);
+    }
+    return m_table;
+}
+
+void ToolTab::dropTableCard()
+{
+    m_column->dropResult(m_tableCard);
+    m_tableCard = nullptr;
+    m_tableHeadline = nullptr;
+    m_table = nullptr;
 }
 
 } // namespace qc

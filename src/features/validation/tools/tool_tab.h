@@ -3,14 +3,19 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 
 namespace qc {
 
 class AppCard;
+class ResultsTable;
 class SavableToolState;
 class ToolColumn;
 
@@ -36,10 +41,21 @@ protected:
     // A card for the results part (the caller fills it and hands it to column()->addResult).
     static AppCard *newResultsCard(const QString &name = QStringLiteral("resultsCard"));
     // A results card's heading line in the primary colour, followed by a divider.
-    static void addHeadline(AppCard *card, const QString &text);
+    static QLabel *addHeadline(AppCard *card, const QString &text);
+    // The results card of a headline over a results table, kept while the tab has results so
+    // that a change updates it in place: made on the first call (with `under` adding what stands
+    // below the table), its headline set on every call. Call it after column()->clearResults()
+    // and before adding the results that follow it; the caller fills the returned table.
+    ResultsTable *showTableCard(const QString &headline, const QStringList &header,
+                                const std::function<void(AppCard *)> &under = {});
+    // No results: the kept card goes.
+    void dropTableCard();
 
 private:
     ToolColumn *m_column = nullptr;
+    QPointer<AppCard> m_tableCard;
+    QLabel *m_tableHeadline = nullptr;
+    ResultsTable *m_table = nullptr;
 };
 
 } // namespace qc
