@@ -88,6 +88,22 @@ void BM_PaintChart(benchmark::State &state)
     }
 }
 
+// A chart made, handed the series and painted once: what opening an analyte draws first.
+void BM_FirstPaintChart(benchmark::State &state)
+{
+    const AnalyteQc qc = makeSeries(int(state.range(0)));
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        LeveyJenningsChart chart;
+        chart.resize(kWidth, 400);
+        chart.setQc(qc);
+        LjChartCanvas *canvas = chart.canvas();
+        canvas->resize(kWidth, kHeight);
+        image.fill(Qt::white);
+        canvas->render(&image);
+    }
+}
+
 // Reference: one antialiased polyline through the same points, nothing else.
 void BM_BareDrawPolyline(benchmark::State &state)
 {
@@ -228,6 +244,7 @@ void BM_CommittedInsert(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_PaintChart)->Arg(300)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPaintChart)->Arg(300)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareDrawPolyline)->Arg(300)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowAllResults)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddInPanel)->Arg(10'000)->Arg(100'000)->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -5,9 +5,12 @@
 #include "features/biochemistry/biochem_service.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace qc {
 namespace {
@@ -190,4 +193,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CentreCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace qc
+
+namespace qc {
+namespace {
+
+// n results against mean 100 and SD 2, a few far out and some not confirmed.
+AnalyteQc longSeries(int n, double shift)
+{
+    std::vector<Entry> entries;
+    for (int i = 0; i < n; ++i)
+        entries.push_back(entry(i + 1, 100 + shift + std::sin(i * 0.37) * 5 + (i % 101 == 7 ? 9 : 0), i % 53 == 5));
+    return evaluated(profile(100, 2), entries);
+}
+
+QImage painted(LeveyJenningsChart &chart, int width)
+{
+    LjChartCanvas *canvas = chart.canvas();
+    canvas->resize(width, LjChartModel::kChartHeight);
+    QImage image(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    canvas->render(&image);
+    return image;
+}
+
+} // namespace
+
+// What a chart keeps between paints is that of the series and size it paints: painted again,
+// handed another series or resized, it paints what a chart made for that series and size paints.
+TEST(ChartPaint, APaintFromWhatTheChartKeptIsAFreshChartsPaint)
+{
+    for (int n : {300, 20000}) {
+        LeveyJenningsChart kept;  // never shown, so a new series does not animate
+        kept.resize(820, 400);
+        kept.setQc(longSeries(n, 0));
+        const QImage first = painted(kept, 820);
+        EXPECT_TRUE(painted(kept, 820) == first) << n;
+
+        kept.setQc(longSeries(n, 1.5));
+        LeveyJenningsChart other;
+        other.resize(820, 400);
+        other.setQc(longSeries(n, 1.5));
+        const QImage changed = painted(kept, 820);
+        EXPECT_FALSE(changed == first) << n;
+        EXPECT_TRUE(changed == painted(other, 820)) << n;
+
+        LeveyJenningsChart narrow;
+        narrow.resize(500, 400);
+        narrow.setQc(longSeries(n, 1.5));
+        EXPECT_TRUE(painted(kept, 500) == painted(narrow, 500)) << n;
+    }
+}
+
 } // namespace qc

@@ -29,6 +29,34 @@ constexpr double kTooltipMaxWidth = 120.0;
 
 using charts::chartFont;
 
+// Half the side of the square a cross's stroke covers, caps included.
+constexpr double kCrossReach = kCrossSize / 2 + kCrossStroke;
+
+// Stamps the markers of the given points, each from one picture per colour (drawn by `draw`
+// about the centre of a square of half side `half`).
+template <typename Draw>
+void stampMarkers(QPainter &p, const LjChartModel &shown, const QRectF &plot, const std::vector<int> &points,
+                  double half, const Draw &draw)
+{
+    const qreal dpr = p.device()->devicePixelRatioF();
+    QHash<QRgb, QPixmap> stamps;
+    for (int i : points) {
+        const QColor color = shown.points()[i].color;
+        auto it = stamps.find(color.rgba());
+        if (it == stamps.end()) {
+            QPixmap stamp(QSize(int(std::ceil(2 * half * dpr)), int(std::ceil(2 * half * dpr))));
+            stamp.setDevicePixelRatio(dpr);
+            stamp.fill(Qt::transparent);
+            QPainter sp(&stamp);
+            sp.setRenderHint(QPainter::Antialiasing);
+            draw(sp, color, half);
+            sp.end();
+            it = stamps.insert(color.rgba(), stamp);
+        }
+        p.drawPixmap(shown.pointPosition(i, plot) - QPointF(half, half), *it);
+    }
+}
+
 } // namespace
 
 LjChartCanvas::LjChartCanvas(QWidget *parent) : QWidget(parent)
@@ -49,6 +77,7 @@ void LjChartCanvas::setModel(LjChartModel model)
                          model.points().size() <= kAnimatedPoints;
     m_previous = animate ? LjChartModel::interpolate(m_previous, m_model, m_animation->progress()) : LjChartModel();
     m_model = std::move(model);
+    m_plan.reset();
     m_hovered.clear();
     unsetCursor();
     m_animation->restart(animate);
@@ -67,6 +96,47 @@ QRectF LjChartCanvas::plotRect() const
     const QRectF frame = frameRect();
     const double room = std::min(LjChartModel::kEdgeRoom, frame.width() / 4);
     return frame.adjusted(room, 0, -room, 0);
+}
+
+LjChartCanvas::Plan LjChartCanvas::makePlan(const LjChartModel &shown) const
+{
+    Plan plan;
+    plan.size = size();
+    const QRectF plot = plotRect();
+    const QRectF frame = frameRect();
+
+    // Bottom labels: the point number under every whole x; one that would run into the
+    // label before it is left out so that long series stay readable.
+    const QFontMetricsF fm(chartFont(10, false));
+    // No label is narrower than its digits at the narrowest digit's advance: a label that would
+    // run into the one before even at that width is passed over without measuring it.
+    double narrowestDigit = fm.horizontalAdvance(QLatin1Char('0'));
+    for (char d = '1'; d <= '9'; ++d)
+        narrowestDigit = std::min(narrowestDigit, fm.horizontalAdvance(QLatin1Char(d)));
+    double lastRight = -1e9;
+    for (int x : shown.xTicks()) {
+        const double cx = shown.toPixel(x, 0, plot).x();
+        const int digits = int(std::log10(double(x + 1))) + 1;
+        if (cx - digits * narrowestDigit / 2 < lastRight + 4)
+            continue;
+        const QString text = QString::number(x + 1);
+        const double w = fm.horizontalAdvance(text);
+        const QRectF box(cx - w / 2, plot.bottom() + 4, w, fm.height());
+        if (box.left() < lastRight + 4)
+            continue;
+        plan.xLabels.emplace_back(box, text);
+        lastRight = box.right();
+    }
+
+    plan.visible = shown.visible(plot);
+
+    const QFontMetricsF labelMetrics(chartFont(10.5, true));
+    std::vector<QSizeF> sizes;
+    for (const LjRefLine &line : shown.referenceLines())
+        sizes.emplace_back(labelMetrics.horizontalAdvance(line.label), labelMetrics.height());
+    // Labels stand where no result is, so the point the user is told to click stays in view.
+    plan.labelBoxes = shown.labelBoxes(plot, frame, sizes);
+    return plan;
 }
 
 void LjChartCanvas::paintEvent(QPaintEvent *)
@@ -92,33 +162,25 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
     p.setBrush(Qt::NoBrush);
     p.drawRect(frame);
 
-    // Bottom labels: the point number under every whole x; one that would run into the
-    // label before it is left out so that long series stay readable.
+    const bool animating = m_animation->isRunning();
+    if (animating)
+        m_plan.reset();
+    else if (m_plan && m_plan->size != size())
+        m_plan.reset();
+    std::optional<Plan> frameOnly;
+    if (!animating && !m_plan)
+        m_plan = makePlan(shown);
+    else if (animating)
+        frameOnly = makePlan(shown);
+    const Plan &plan = animating ? *frameOnly : *m_plan;
+
     p.setFont(chartFont(10, false));
     p.setPen(theme.muted());
-    const QFontMetricsF fm(p.font());
-    // No label is narrower than its digits at the narrowest digit's advance: a label that would
-    // run into the one before even at that width is passed over without measuring it.
-    double narrowestDigit = fm.horizontalAdvance(QLatin1Char('0'));
-    for (char d = '1'; d <= '9'; ++d)
-        narrowestDigit = std::min(narrowestDigit, fm.horizontalAdvance(QLatin1Char(d)));
-    double lastRight = -1e9;
-    for (int x : shown.xTicks()) {
-        const double cx = shown.toPixel(x, 0, plot).x();
-        const int digits = int(std::log10(double(x + 1))) + 1;
-        if (cx - digits * narrowestDigit / 2 < lastRight + 4)
-            continue;
-        const QString text = QString::number(x + 1);
-        const double w = fm.horizontalAdvance(text);
-        const QRectF box(cx - w / 2, plot.bottom() + 4, w, fm.height());
-        if (box.left() < lastRight + 4)
-            continue;
+    for (const auto &[box, text] : plan.xLabels)
         p.drawText(box, Qt::AlignCenter, text);
-        lastRight = box.right();
-    }
 
     // The series, only as much of it as can be seen.
-    const LjVisible visible = shown.visible(plot);
+    const LjVisible &visible = plan.visible;
     p.setPen(QPen(colors::primary, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     // Each segment on its own: one long zigzag line is far slower to stroke, and round caps
@@ -151,44 +213,37 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
         }
     } else {
         // Thousands of dots: each is stamped from one picture per colour.
-        const qreal dpr = devicePixelRatioF();
-        const double half = kDotRadius + kDotRim;
-        QHash<QRgb, QPixmap> stamps;
-        for (int i : visible.dots) {
-            const QColor color = shown.points()[i].color;
-            auto it = stamps.find(color.rgba());
-            if (it == stamps.end()) {
-                QPixmap stamp(QSize(int(std::ceil(2 * half * dpr)), int(std::ceil(2 * half * dpr))));
-                stamp.setDevicePixelRatio(dpr);
-                stamp.fill(Qt::transparent);
-                QPainter sp(&stamp);
-                sp.setRenderHint(QPainter::Antialiasing);
-                sp.setPen(QPen(Qt::white, kDotRim));
-                sp.setBrush(color);
-                sp.drawEllipse(QPointF(half, half), kDotRadius, kDotRadius);
-                sp.end();
-                it = stamps.insert(color.rgba(), stamp);
-            }
-            p.drawPixmap(shown.pointPosition(i, plot) - QPointF(half, half), *it);
-        }
+        const auto dot = [](QPainter &sp, QColor color, double half) {
+            sp.setPen(QPen(Qt::white, kDotRim));
+            sp.setBrush(color);
+            sp.drawEllipse(QPointF(half, half), kDotRadius, kDotRadius);
+        };
+        stampMarkers(p, shown, plot, visible.dots, kDotRadius + kDotRim, dot);
     }
-    for (int i : visible.crosses) {
-        const QPointF c = shown.pointPosition(i, plot);
+    const auto cross = [](QPainter &sp, QColor color, double half) {
         const double h = kCrossSize / 2;
-        p.setPen(QPen(shown.points()[i].color, kCrossStroke, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(c + QPointF(-h, -h), c + QPointF(h, h));
-        p.drawLine(c + QPointF(-h, h), c + QPointF(h, -h));
+        const QPointF c(half, half);
+        sp.setPen(QPen(color, kCrossStroke, Qt::SolidLine, Qt::RoundCap));
+        sp.drawLine(c + QPointF(-h, -h), c + QPointF(h, h));
+        sp.drawLine(c + QPointF(-h, h), c + QPointF(h, -h));
+    };
+    if (visible.strokes.empty()) {
+        for (int i : visible.crosses) {
+            const QPointF c = shown.pointPosition(i, plot);
+            const double h = kCrossSize / 2;
+            p.setPen(QPen(shown.points()[i].color, kCrossStroke, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(c + QPointF(-h, -h), c + QPointF(h, h));
+            p.drawLine(c + QPointF(-h, h), c + QPointF(h, -h));
+        }
+    } else {
+        // As dense as the dots: stamped like them.
+        stampMarkers(p, shown, plot, visible.crosses, kCrossReach, cross);
     }
 
     // Reference lines above the series, each with its label on a background.
     p.setFont(chartFont(10.5, true));
-    const QFontMetricsF labelMetrics(p.font());
     const std::vector<LjRefLine> lines = shown.referenceLines();
-    std::vector<QSizeF> sizes;
-    for (const LjRefLine &line : lines)
-        sizes.emplace_back(labelMetrics.horizontalAdvance(line.label), labelMetrics.height());
-    // Labels stand where no result is, so the point the user is told to click stays in view.
-    const std::vector<QRectF> boxes = shown.labelBoxes(plot, frame, sizes);
+    const std::vector<QRectF> &boxes = plan.labelBoxes;
     for (size_t k = 0; k < lines.size(); ++k) {
         const LjRefLine &line = lines[k];
         const double py = shown.toPixel(0, line.value, plot).y();

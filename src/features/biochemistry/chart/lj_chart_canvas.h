@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace qc {
@@ -43,6 +45,16 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    // What a paint of one model at one size draws, apart from colours: the part of the series
+    // that can be seen, the point numbers under the plot and where the line labels stand. A
+    // long series costs its points here, once; repaints (hover, theme) reuse it.
+    struct Plan {
+        QSize size;
+        LjVisible visible;
+        std::vector<std::pair<QRectF, QString>> xLabels;
+        std::vector<QRectF> labelBoxes;
+    };
+    Plan makePlan(const LjChartModel &shown) const;
     void updateHover(QPointF pos);
     void paintTooltip(QPainter &p, const LjChartModel &shown);
 
@@ -50,6 +62,7 @@ private:
     LjChartModel m_previous; // where the animation started
     charts::ChartAnimation *m_animation = nullptr;
     std::vector<int> m_hovered;
+    std::optional<Plan> m_plan;  // of m_model at its size, while no animation runs
     std::function<void(int)> m_onTap;
 };
 

@@ -282,17 +282,30 @@ LjVisible LjChartModel::visible(const QRectF &plot) const
         out.dots = included;
         return out;
     }
-    std::unordered_set<qint64> taken;
     std::vector<int> flagged;
     const double cell = 9.0; // a dot's width
+    // The cells over the plot (a point lies inside it) as one flat table: a point costs a lookup.
+    const long left = long(std::floor(plot.left() / cell)), top = long(std::floor(plot.top() / cell));
+    const long across = long(std::floor(plot.right() / cell)) - left + 1;
+    const long down = long(std::floor(plot.bottom() / cell)) - top + 1;
+    std::vector<char> grid(size_t(std::max(0L, across * down)), 0);
+    std::unordered_set<qint64> outside;
     for (int i : included) {
         if (m_points[size_t(i)].flagged) {
             flagged.push_back(i);
             continue;
         }
         const QPointF p = pointPosition(i, plot);
-        const qint64 key = (qint64(std::floor(p.x() / cell)) << 32) ^ qint64(quint32(std::floor(p.y() / cell)));
-        if (taken.insert(key).second)
+        const long cx = long(std::floor(p.x() / cell)) - left, cy = long(std::floor(p.y() / cell)) - top;
+        bool fresh = false;
+        if (cx >= 0 && cx < across && cy >= 0 && cy < down) {
+            char &seen = grid[size_t(cy * across + cx)];
+            fresh = !seen;
+            seen = 1;
+        } else {
+            fresh = outside.insert((qint64(cx) << 32) ^ qint64(quint32(cy))).second;
+        }
+        if (fresh)
             out.dots.push_back(i);
     }
     out.dots.insert(out.dots.end(), flagged.begin(), flagged.end());
