@@ -6,6 +6,8 @@
 
 #include <QSemaphore>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 namespace qc {
@@ -318,6 +320,53 @@ TEST_F(WorksheetTabTest, AdviceFollowsTheSheet)
     EXPECT_EQ(field(d, "WBC", 0)->edit(), focused);
     EXPECT_EQ(window.focusWidget(), field(d, "WBC", 1)->edit());
     EXPECT_EQ(field(d, "WBC", 1)->edit()->cursorPosition(), 7);
+}
+
+// A parameter whose field shows a message is not judged: its line keeps the numbers read so far
+// but shows no badge, no flagged samples and no count warning, and the advice leaves it out.
+TEST_F(WorksheetTabTest, AParameterWithUnreadableInputIsNotJudged)
+{
+    struct Case {
+        const char *name;
+        std::function<WorksheetTab *()> make;
+        QString first, second;    // WBC's fields, judged as failing when read whole
+        int side;                 // the field given an unreadable text
+        QString unreadable;       // that field's text with a piece that is not a number
+        QStringList numbersKept;  // the leading items of the unjudged line
+    };
+    const Case cases[] = {
+        {"T-Brittin", [&] { return tBrittin5(); }, "4.50 4.62 4.48 4.55 4.60", "4.41 4.50 4.43 4.47 4.52", 0,
+         "4.50 4.62 4.48 4.55 x", {"n=4"}},
+        {"duplicate", [&] { return place(new DuplicateCbcTab); }, "10 20 30", "9 19 20", 1, "9 19 20 ۲۱",
+         {"SD=4.123", "2SD=8.246"}},
+        {"replicate values", [&] { return replicateTab(); }, "7.1 7.3 7.2 7.0", "0.5", 0, "7.1 7.3 7.2 7.0 7.3x",
+         {"n=4"}},
+        {"replicate limit", [&] { return replicateTab(); }, "7.1 7.3 7.2 7.0", "0.5", 1, "0",
+         {"n=4", "میانگین=7.15", "SD=0.129", "CV=1.81٪"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorksheetTab *tab = c.make();
+        auto analysis = [&] { return tab->findChild<QLabel *>(QStringLiteral("analysis"))->text(); };
+        auto badges = [&] { return tab->resultLine(param("WBC"))->findChildren<StatusBadge *>().size(); };
+        retype(field(tab, "WBC", 0), c.first);
+        retype(field(tab, "WBC", 1), c.second);  // the replicate's limit field starts filled
+        ASSERT_GT(badges(), 0);
+        ASSERT_TRUE(analysis().contains(QStringLiteral("WBC")));
+
+        retype(field(tab, "WBC", c.side), c.unreadable);
+        EXPECT_FALSE(field(tab, "WBC", c.side)->error().isEmpty());
+        EXPECT_EQ(badges(), 0);
+        EXPECT_EQ(line(tab, "WBC").mid(0, c.numbersKept.size()), c.numbersKept);
+        EXPECT_FALSE(line(tab, "WBC").join(' ').contains(QStringLiteral("خارج از حد")));
+        EXPECT_FALSE(analysis().contains(QStringLiteral("WBC")));
+
+        // Mended, it is judged again.
+        retype(field(tab, "WBC", c.side), c.side == 0 ? c.first : c.second);
+        EXPECT_GT(badges(), 0);
+        EXPECT_TRUE(analysis().contains(QStringLiteral("WBC")));
+        delete tab;
+    }
 }
 
 } // namespace

@@ -91,9 +91,4 @@ void FormDialog::setTitleIcon(const QString &icon, const QColor &color)
     m_titleIcon->setVisible(!icon.isEmpty());
 }
 
-void FormDialog::reveal(QWidget *child)
-{
-    m_scroll->reveal(child);
-}
-
 } // namespace qc

@@ -34,8 +34,6 @@ public:
 
     // An icon in a colour before the title (a warning, a cancel sign).
     void setTitleIcon(const QString &icon, const QColor &color);
-    // Scrolls the body so that the widget is seen whole.
-    void reveal(QWidget *child);
 
 private:
     QVBoxLayout *m_body = nullptr;

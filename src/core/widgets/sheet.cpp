@@ -88,21 +88,6 @@ QSize SheetBody::minimumSizeHint() const
     return QSize(content ? content->minimumSizeHint().width() : 0, 60);
 }
 
-void SheetBody::reveal(QWidget *child)
-{
-    QPointer<QWidget> target(child);
-    QPointer<SheetBody> self(this);
-    // Twice: once the sheet has grown to its new content, then once more when the body scrolls.
-    QTimer::singleShot(0, this, [self, target] {
-        if (self && target)
-            self->ensureWidgetVisible(target, 0, 8);
-        QTimer::singleShot(30, self, [self, target] {
-            if (self && target)
-                self->ensureWidgetVisible(target, 0, 8);
-        });
-    });
-}
-
 bool SheetBody::eventFilter(QObject *watched, QEvent *event)
 {
     const bool handled = QScrollArea::eventFilter(watched, event);

@@ -35,8 +35,6 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
-    // Scrolls so that the widget (inside the body) is seen whole, after the next layout.
-    void reveal(QWidget *child);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

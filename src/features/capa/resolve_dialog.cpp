@@ -5,6 +5,7 @@
 #include "core/utils/numbers.h"
 #include "core/utils/text.h"
 #include "core/widgets/field_block.h"
+#include "core/widgets/field_reveal.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/text_area.h"
 
@@ -125,8 +126,15 @@ bool ResolveDialog::check()
 
 QCoro::Task<> ResolveDialog::submit()
 {
-    if (m_saving || !check())
+    if (m_saving)
         co_return;
+    if (!check()) {
+        if (!m_causeError->isHidden())
+            revealRefusedField(m_cause, m_causeError);
+        else
+            revealRefusedField(m_action, m_actionError);
+        co_return;
+    }
     m_saving = true;
     actionButton()->setEnabled(false);
     cancelButton()->setEnabled(false);

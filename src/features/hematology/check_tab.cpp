@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/field_reveal.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/text_field.h"
@@ -140,11 +141,18 @@ QCoro::Task<> CheckTab::save()
     }
     if (parameter.isEmpty()) {
         SnackBar::show(this, parameterMissingText());
-        m_parameter->edit()->setFocus(Qt::OtherFocusReason);
+        revealRefusedField(m_parameter);
         co_return;
     }
-    if (!readable)
+    if (!readable) {
+        for (TextField *f : results) {
+            if (!f->error().isEmpty()) {
+                revealRefusedField(f);
+                break;
+            }
+        }
         co_return;
+    }
 
     QPointer<CheckTab> self(this);
     m_busy = true;

@@ -5,6 +5,7 @@
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/field_reveal.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/scroll_keeper.h"
@@ -214,7 +215,8 @@ void WorksheetTab::updateLine(std::size_t param)
         return;
     for (const ResultItem &item : view.items)
         flow->addWidget(itemLabel(item, line));
-    flow->addWidget(resultBadge(view.pass, view.passText, view.failText, line));
+    if (view.judged)
+        flow->addWidget(resultBadge(view.pass, view.passText, view.failText, line));
     if (view.shortCount) {
         auto *amber = new StatusBadge(shortText(*view.shortCount), colors::warning, QStringLiteral("warning_amber"), line);
         amber->setObjectName(QStringLiteral("shortBadge"));
@@ -269,7 +271,7 @@ QCoro::Task<> WorksheetTab::save()
     for (std::size_t i = 0; i < cbcParams.size(); ++i) {
         for (TextField *f : m_fields[i]) {
             if (!f->error().isEmpty()) {
-                f->edit()->setFocus(Qt::OtherFocusReason);
+                revealRefusedField(f);
                 co_return;
             }
         }

@@ -39,6 +39,35 @@ QString WorksheetTabState::message(int, const QString &text) const
     return dropped.isEmpty() ? QString() : notANumberText(dropped.first());
 }
 
+bool WorksheetTabState::refused(const QString &first, const QString &second) const
+{
+    return !message(0, first).isEmpty() || !message(1, second).isEmpty();
+}
+
+ordered_json WorksheetTabState::summary(const CbcTexts &first, const CbcTexts &second) const
+{
+    ordered_json judged = summarize(first, second);
+    for (std::size_t i = 0; i < cbcParams.size(); ++i) {
+        if (refused(first[i], second[i]))
+            judged.erase(std::string(cbcParams[i].name.data(), std::size_t(cbcParams[i].name.size())));
+    }
+    return judged;
+}
+
+ParamView WorksheetTabState::view(std::size_t param, const QString &first, const QString &second) const
+{
+    ParamView v = judge(param, first, second);
+    if (!v.shown || !refused(first, second))
+        return v;
+    v.judged = false;
+    v.pass = false;
+    v.passText.clear();
+    v.failText.clear();
+    v.shortCount.reset();
+    v.items.removeIf([](const ResultItem &item) { return item.kind == ResultItem::Kind::alert; });
+    return v;
+}
+
 // ---- T-Brittin ---------------------------------------------------------------
 
 TBrittinTabState::TBrittinTabState(TBrittinConfig config, QString testType)
@@ -58,12 +87,12 @@ QString TBrittinTabState::payload(const CbcTexts &first, const CbcTexts &second)
     return HemaForms::tBrittinPayload(config, first, second);
 }
 
-ordered_json TBrittinTabState::summary(const CbcTexts &first, const CbcTexts &second) const
+ordered_json TBrittinTabState::summarize(const CbcTexts &first, const CbcTexts &second) const
 {
     return HemaForms::tBrittinSummary(config, first, second);
 }
 
-ParamView TBrittinTabState::view(std::size_t, const QString &first, const QString &second) const
+ParamView TBrittinTabState::judge(std::size_t, const QString &first, const QString &second) const
 {
     const TBrittinParamResult r =
         HemaCalc::tBrittinParam(Numbers::parseList(first), Numbers::parseList(second), config.criticalT);
@@ -101,12 +130,12 @@ QString DuplicateCbcTabState::payload(const CbcTexts &first, const CbcTexts &sec
     return HemaForms::duplicatePayload(first, second);
 }
 
-ordered_json DuplicateCbcTabState::summary(const CbcTexts &first, const CbcTexts &second) const
+ordered_json DuplicateCbcTabState::summarize(const CbcTexts &first, const CbcTexts &second) const
 {
     return HemaForms::duplicateSummary(first, second);
 }
 
-ParamView DuplicateCbcTabState::view(std::size_t, const QString &first, const QString &second) const
+ParamView DuplicateCbcTabState::judge(std::size_t, const QString &first, const QString &second) const
 {
     const DuplicateParamResult r = HemaCalc::duplicateParam(Numbers::parseList(first), Numbers::parseList(second));
     ParamView v;
@@ -144,7 +173,7 @@ QString ReplicateCbcTabState::payload(const CbcTexts &values, const CbcTexts &li
     return HemaForms::replicatePayload(values, limits);
 }
 
-ordered_json ReplicateCbcTabState::summary(const CbcTexts &values, const CbcTexts &limits) const
+ordered_json ReplicateCbcTabState::summarize(const CbcTexts &values, const CbcTexts &limits) const
 {
     CbcReals inForce{};
     for (std::size_t i = 0; i < cbcParams.size(); ++i)
@@ -152,7 +181,7 @@ ordered_json ReplicateCbcTabState::summary(const CbcTexts &values, const CbcText
     return HemaForms::replicateSummary(values, inForce);
 }
 
-ParamView ReplicateCbcTabState::view(std::size_t param, const QString &values, const QString &limit) const
+ParamView ReplicateCbcTabState::judge(std::size_t param, const QString &values, const QString &limit) const
 {
     const ReplicateParamResult r = HemaCalc::replicateParam(Numbers::parseList(values), limitInForce(param, limit));
     ParamView v;

@@ -34,6 +34,9 @@ struct ParamView {
     bool pass = false;
     QString passText, failText;  // of the result badge
     std::optional<int> shortCount;  // replicate: the amber badge for 2 to 19 values
+    // False while a field of the parameter shows a message: the numbers read so far are shown,
+    // but nothing is judged from them (no badge, no flagged samples, no count warning).
+    bool judged = true;
 
     bool operator==(const ParamView &) const = default;
 };
@@ -64,17 +67,27 @@ public:
     const Field &field(int side) const { return m_fields[std::size_t(side)]; }  // side 0 or 1
 
     virtual QString payload(const CbcTexts &first, const CbcTexts &second) const = 0;
-    virtual nlohmann::ordered_json summary(const CbcTexts &first, const CbcTexts &second) const = 0;
-    virtual ParamView view(std::size_t param, const QString &first, const QString &second) const = 0;
+    // Each parameter's judgement, in cbcParams order. A parameter whose fields show a message
+    // is left out: a result is judged only from input that was read whole.
+    nlohmann::ordered_json summary(const CbcTexts &first, const CbcTexts &second) const;
+    // What a parameter's card shows; unjudged while one of its fields shows a message.
+    ParamView view(std::size_t param, const QString &first, const QString &second) const;
 
     // The message under a field, or empty while its text is acceptable. A list names its
     // first piece that is not a number.
     virtual QString message(int side, const QString &text) const;
+    // True when a field of the parameter shows a message.
+    bool refused(const QString &first, const QString &second) const;
 
     std::optional<qint64> editingId;
     std::vector<HemaWorksheetRow> history;
 
     static QString notANumberText(const QString &piece);
+
+protected:
+    // The kind's own reading of all parameters and of one, whatever the fields show.
+    virtual nlohmann::ordered_json summarize(const CbcTexts &first, const CbcTexts &second) const = 0;
+    virtual ParamView judge(std::size_t param, const QString &first, const QString &second) const = 0;
 
 private:
     QString m_testType, m_title, m_explanation;
@@ -86,8 +99,12 @@ public:
     TBrittinTabState(TBrittinConfig config, QString testType);
 
     QString payload(const CbcTexts &first, const CbcTexts &second) const override;
-    nlohmann::ordered_json summary(const CbcTexts &first, const CbcTexts &second) const override;
-    ParamView view(std::size_t param, const QString &first, const QString &second) const override;
+
+protected:
+    nlohmann::ordered_json summarize(const CbcTexts &first, const CbcTexts &second) const override;
+    ParamView judge(std::size_t param, const QString &first, const QString &second) const override;
+
+public:
 
     const TBrittinConfig config;
 };
@@ -96,16 +113,18 @@ class DuplicateCbcTabState : public WorksheetTabState {
 public:
     DuplicateCbcTabState();
     QString payload(const CbcTexts &first, const CbcTexts &second) const override;
-    nlohmann::ordered_json summary(const CbcTexts &first, const CbcTexts &second) const override;
-    ParamView view(std::size_t param, const QString &first, const QString &second) const override;
+
+protected:
+    nlohmann::ordered_json summarize(const CbcTexts &first, const CbcTexts &second) const override;
+    ParamView judge(std::size_t param, const QString &first, const QString &second) const override;
+
+public:
 };
 
 class ReplicateCbcTabState : public WorksheetTabState {
 public:
     ReplicateCbcTabState();
     QString payload(const CbcTexts &values, const CbcTexts &limits) const override;
-    nlohmann::ordered_json summary(const CbcTexts &values, const CbcTexts &limits) const override;
-    ParamView view(std::size_t param, const QString &values, const QString &limit) const override;
     QString message(int side, const QString &text) const override;
 
     // The saved limit of the parameter, else its CbcParam default.
@@ -127,6 +146,10 @@ public:
 
     // The saved limits, in the order they entered the map.
     std::vector<std::pair<QString, double>> cvDefaults;
+
+protected:
+    nlohmann::ordered_json summarize(const CbcTexts &values, const CbcTexts &limits) const override;
+    ParamView judge(std::size_t param, const QString &values, const QString &limit) const override;
 };
 
 } // namespace qc

@@ -3,6 +3,7 @@
 #include "core/registry/app_registry.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/field_block.h"
+#include "core/widgets/field_reveal.h"
 #include "features/settings/lab_name.h"
 
 #include <QLineEdit>
@@ -43,6 +44,7 @@ void LabNameDialog::submit()
         return; // a second press after the first one closed the dialog
     if (name().isEmpty()) {
         m_block->setError(QStringLiteral("نام آزمایشگاه را وارد کنید"));
+        revealRefusedField(m_block);
         return;
     }
     m_block->setError({});

@@ -1,8 +1,10 @@
+
 #include "features/users/user_dialogs.h"
 
 #include "core/widgets/combo_box.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/field_block.h"
+#include "core/widgets/field_reveal.h"
 #include "core/widgets/icons.h"
 
 #include <QComboBox>
@@ -88,8 +90,10 @@ void NewUserDialog::submit()
     // A press while the account is being stored must not store it a second time.
     if (m_saving || !isVisible())
         return;
-    if (!check())
+    if (!check()) {
+        revealRefusedField(firstFieldWithMessage(this));
         return;
+    }
     setSaving(true);
     Q_EMIT submitted();
 }
@@ -122,8 +126,10 @@ void NewPasswordDialog::submit()
     m_first->setError(passwordLongEnough(m_first->text()) ? QString() : tooShortText());
     m_repeat->setError(m_repeat->text() == m_first->text() ? QString()
                                                             : QStringLiteral("تکرار رمز با رمز جدید یکسان نیست"));
-    if (!m_first->error().isEmpty() || !m_repeat->error().isEmpty())
+    if (!m_first->error().isEmpty() || !m_repeat->error().isEmpty()) {
+        revealRefusedField(firstFieldWithMessage(this));
         return;
+    }
     m_closed = true;
     accept();
 }

@@ -1,6 +1,7 @@
 #include "features/biochemistry/dialogs/master_data_dialog.h"
 
 #include "core/widgets/dialog_wait.h"
+#include "core/widgets/field_reveal.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -43,6 +44,11 @@ QCoro::Task<int> MasterDataDialog::openAndDelete(MasterDataDialog *dialog)
     co_return code;
 }
 
+void MasterDataDialog::revealRefusal()
+{
+    revealRefusedField(firstFieldWithMessage(this));
+}
+
 QCoro::Task<> MasterDataDialog::withoutId(QCoro::Task<qint64> writing)
 {
     co_await std::move(writing);
@@ -63,8 +69,10 @@ QCoro::Task<> MasterDataDialog::submit()
 {
     if (m_saving)
         co_return;
-    if (!check())
+    if (!check()) {
+        revealRefusal();
         co_return;
+    }
     m_saving = true;
     actionButton()->setEnabled(false);
     cancelButton()->setEnabled(false);

@@ -41,6 +41,8 @@ public:
 protected:
     // Checks every field, showing its message under it (or clearing it); true when all pass.
     virtual bool check() = 0;
+    // After a refused check: the first field with a message comes into view with the focus.
+    virtual void revealRefusal();
     // The write of what the fields hold. It must not touch the dialog after its first
     // suspension (the dialog may be gone by then): take the values before it starts.
     virtual QCoro::Task<> save() = 0;

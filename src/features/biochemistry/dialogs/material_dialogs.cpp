@@ -1,6 +1,7 @@
 #include "features/biochemistry/dialogs/material_dialogs.h"
 
 #include "core/widgets/combo_box.h"
+#include "core/widgets/field_reveal.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
 #include "core/widgets/field_block.h"
@@ -194,6 +195,15 @@ bool MaterialDialog::check()
         message = QStringLiteral("نام تست در خط ") + QString::number(*parsed.emptyNameLine) + QStringLiteral(" را وارد کنید");
     setErrorLine(m_analytesError, message);
     return ok && message.isEmpty();
+}
+
+void MaterialDialog::revealRefusal()
+{
+    // The analyte lines carry their message beside the field rather than inside it.
+    if (!m_name->error().isEmpty() || m_analytesError->isHidden())
+        MasterDataDialog::revealRefusal();
+    else
+        revealRefusedField(m_analytes, m_analytesError);
 }
 
 QCoro::Task<> MaterialDialog::save()

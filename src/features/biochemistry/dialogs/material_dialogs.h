@@ -66,6 +66,7 @@ public:
 
 protected:
     bool check() override;
+    void revealRefusal() override;
     QCoro::Task<> save() override;
 
 private:

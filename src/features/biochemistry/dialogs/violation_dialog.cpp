@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
 #include "core/widgets/dialog_wait.h"
+#include "core/widgets/field_reveal.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/status_badge.h"
@@ -120,8 +121,7 @@ ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, Westg
                                            "بنویسید.");
             showError();
             // The message and the field it is about, in view, with the field ready for typing.
-            reveal(m_error);
-            m_fields->textField()->setFocus(Qt::OtherFocusReason);
+            revealRefusedField(m_fields->textField(), m_error);
             return;
         }
         m_decision = ViolationDecision{true, action};

@@ -6,6 +6,7 @@
 #include "core/utils/numbers.h"
 #include "core/utils/stats.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/field_reveal.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/user_repository.h"
 #include "features/biochemistry/dialogs/biochem_dialogs.h"
@@ -194,6 +195,8 @@ QCoro::Task<> AnalyteDetailState::addEntry()
     const std::optional<double> value = Numbers::parse(text.trimmed());
     if (!value) {
         snack(QStringLiteral("یک عدد معتبر وارد کنید"));
+        if (valueField)
+            revealRefusedField(valueField);
         co_return;
     }
     if (!recorder || recorder->isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/field_reveal.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/text_field.h"
 #include "features/auth/session_controller.h"
@@ -220,6 +221,8 @@ QCoro::Task<> SavableToolState::saveRecord()
     const std::optional<ToolReport> report = m_hooks.buildReport();
     if (!report) {
         toolSnack(saveNeedsDataText());
+        // A field whose message is the reason comes into view.
+        revealRefusedField(firstFieldWithMessage(m_tab));
         co_return;
     }
     m_hooks.beforeSave();
@@ -318,6 +321,8 @@ QCoro::Task<> SavableToolState::printRecord()
     const std::optional<ToolReport> report = m_hooks.buildReport();
     if (!report) {
         toolSnack(printNeedsDataText());
+        // A field whose message is the reason comes into view.
+        revealRefusedField(firstFieldWithMessage(m_tab));
         co_return;
     }
     // Everything the document shows is taken now: a record loaded while the document is

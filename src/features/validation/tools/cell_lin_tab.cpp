@@ -62,6 +62,7 @@ CellLinResult CellLinTabState::calc(const CellLinInputs &in)
     const double bias = read(in.bias, defaultBias, r.biasUnreadable);
     const LineList lines = readLines(in.data);
     r.unreadable = lines.unreadable;
+    r.readWhole = lines.whole();
     QList<QList<double>> tubes;
     for (const QList<double> &line : lines.lines) {
         if (!line.isEmpty())
@@ -81,7 +82,7 @@ CellLinResult CellLinTabState::calc() const
 std::optional<ToolReport> CellLinTabState::reportFor(const CellLinInputs &in)
 {
     const CellLinResult r = calc(in);
-    if (!r.hasResults())
+    if (!r.hasResults() || !r.readWhole)
         return std::nullopt;
     const int n = int(r.tubes.size());
     const int k = r.acceptedCount();
@@ -186,8 +187,9 @@ void CellLinTab::refresh()
         dropTableCard();
         return;
     }
+    // The limit is where the accepted tubes end: a judgement too.
     ResultsTable *table = showTableCard(
-        QStringLiteral("حد بالای خطی‌بودن: ") + fixedNum(r.limit, 2),
+        r.readWhole ? QStringLiteral("حد بالای خطی‌بودن: ") + fixedNum(r.limit, 2) : QString(),
         {QStringLiteral("#"), QStringLiteral("Mean"), QStringLiteral("Expected"), QStringLiteral("Recovery%"),
          QStringLiteral("Bias%")},
         [](AppCard *card) {
@@ -200,7 +202,8 @@ void CellLinTab::refresh()
         const CellLinPoint &t = r.tubes[i];
         rows << QStringList{t.zeroTube ? QStringLiteral("1 (خط صفر)") : QString::number(i + 1), fixedNum(t.mean, 2),
                             fixedNum(t.expected, 2), fixedNum(t.recovery, 1), fixedNum(t.bias, 2)};
-        verdicts << t.ok;
+        if (r.readWhole)
+            verdicts << t.ok;
     }
     table->setRows(rows, verdicts);
     AppCard *chart = chartCard(QStringLiteral("نمودار خطی‌بودن سل‌کانتر (Mean / Expected)"), cellLinChart(r.tubes));

@@ -29,6 +29,7 @@ struct CellLinResult {
     QList<CellLinPoint> tubes;
     bool ref1Unreadable = false, refLastUnreadable = false, biasUnreadable = false;
     int unreadable = 0;  // data pieces that are not numbers
+    bool readWhole = true;  // no data piece was dropped: the tubes may be judged
 
     int acceptedCount() const;
     // A tube too large for the arithmetic: no tube is shown or reported.

@@ -113,8 +113,10 @@ ElisaCalc ElisaTabState::calc(const ElisaInputs &in)
     const NumberList prec = readNums(in.prec);
     c.replicates = prec.values;
     c.precUnreadable = prec.unreadable;
+    c.precWhole = prec.whole();
     const NumberList lin = readNums(in.lin);
     c.linUnreadable = lin.unreadable;
+    c.linWhole = lin.whole();
     c.cvaUnreadable = !readNumber(in.cva);
     c.cva = cvaValue(in.cva);
     QList<double> factors;
@@ -130,7 +132,7 @@ std::optional<ToolReport> ElisaTabState::reportFor(const ElisaInputs &in)
     const ElisaCalc c = calc(in);
     const bool P = c.hasPrecision();
     const bool L = c.hasDilutions();
-    if ((!P && !L) || c.outOfRange())
+    if ((!P && !L) || c.outOfRange() || !c.precWhole || !c.linWhole)
         return std::nullopt;
     const int m = int(c.dilutions.size());
     const int k = int(std::count_if(c.dilutions.cbegin(), c.dilutions.cend(), [](const ElisaLinPoint &p) { return p.ok; }));
@@ -287,7 +289,8 @@ void ElisaTab::refresh()
         flow->addWidget(kv(QStringLiteral("Mean"), fixedNum(c.precision.mean, 3), tiles));
         flow->addWidget(kv(QStringLiteral("SD"), fixedNum(c.precision.sd, 4), tiles));
         flow->addWidget(kv(QStringLiteral("CV%"), fixedNum(c.precision.cv, 2), tiles));
-        flow->addWidget(badge(c.precision.ok, QStringLiteral("CV خارج از حد"), QStringLiteral("دقت قابل قبول"), tiles));
+        if (c.precWhole)
+            flow->addWidget(badge(c.precision.ok, QStringLiteral("CV خارج از حد"), QStringLiteral("دقت قابل قبول"), tiles));
         m_precResults->layout()->addWidget(tiles);
     }
     if (c.hasDilutions()) {
@@ -297,7 +300,8 @@ void ElisaTab::refresh()
         for (int i = 0; i < int(c.dilutions.size()); ++i) {
             const ElisaLinPoint &d = c.dilutions[i];
             rows << QStringList{labels[i], fixedNum(d.mean, 3), fixedNum(d.expected, 3), fixedNum(d.recovery, 1)};
-            verdicts << d.ok;
+            if (c.linWhole)
+                verdicts << d.ok;
         }
         // The table stays from one change to the next and changes only what changed.
         if (!m_linTable) {

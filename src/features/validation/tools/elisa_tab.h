@@ -32,6 +32,8 @@ struct ElisaCalc {
     double cva = 2.0;  // after the fallback
     bool cvaUnreadable = false;
     int precUnreadable = 0, linUnreadable = 0;
+    // Each list read whole, so that its part may be judged.
+    bool precWhole = true, linWhole = true;
 
     bool hasPrecision() const { return replicates.size() >= 2; }
     bool hasDilutions() const { return !dilutions.isEmpty(); }

@@ -83,6 +83,7 @@ LinearityResult LinearityTabState::calc(const LinearityInputs &in)
     const PairList pairs = readPairs(in.data);
     r.unreadable = pairs.unreadable;
     r.shortLines = pairs.shortLines;
+    r.readWhole = pairs.whole();
     // Without a total volume no mix has an expected value: nothing is judged.
     if (r.volumeInvalid)
         return r;
@@ -102,7 +103,7 @@ LinearityResult LinearityTabState::calc() const
 std::optional<ToolReport> LinearityTabState::reportFor(const LinearityInputs &in)
 {
     const LinearityResult r = calc(in);
-    if (!r.hasResults())
+    if (!r.hasResults() || !r.readWhole)
         return std::nullopt;
     const int n = int(r.points.size());
     const int k = r.acceptedCount();
@@ -218,7 +219,9 @@ void LinearityTab::refresh()
         dropTableCard();
         return;
     }
-    ResultsTable *table = showTableCard(QStringLiteral("حد بالای خطی‌بودن: ") + fixedNum(r.limit, 1),
+    // The limit is where the accepted points end: a judgement too.
+    ResultsTable *table = showTableCard(r.readWhole ? QStringLiteral("حد بالای خطی‌بودن: ") + fixedNum(r.limit, 1)
+                                                    : QString(),
                                         {QStringLiteral("#"), QStringLiteral("Expected"), QStringLiteral("Observed"),
                                          QStringLiteral("TE%"), QStringLiteral("Recovery%")});
     QList<QStringList> rows;
@@ -227,7 +230,8 @@ void LinearityTab::refresh()
         const LinearityPoint &p = r.points[i];
         rows << QStringList{QString::number(i + 1), fixedNum(p.expected, 1), fixedNum(p.observed, 1),
                             fixedNum(p.te, 2), fixedNum(p.recovery, 1)};
-        verdicts << p.ok;
+        if (r.readWhole)
+            verdicts << p.ok;
     }
     table->setRows(rows, verdicts);
     AppCard *chart = chartCard(QStringLiteral("نمودار خطی‌بودن (Observed / Expected)"), linearityChart(r.points));

@@ -32,6 +32,7 @@ struct LinearityResult {
     bool volumeInvalid = false;  // not a number above 0: no points at all
     int unreadable = 0;          // data pieces that are not numbers
     int shortLines = 0;          // lines (not blank) with fewer than two numbers
+    bool readWhole = true;       // no piece of the data was dropped: the points may be judged
 
     int acceptedCount() const;
     // A point too large for the arithmetic: no point is shown or reported.

@@ -64,9 +64,11 @@ RegressionCalc RegressionTabState::calc(const RegressionInputs &in)
     c.ys = pairs.second;
     c.unreadable = pairs.unreadable;
     c.shortLines = pairs.shortLines;
+    c.dataWhole = pairs.whole();
     const NumberList levels = readNums(in.levels);
     c.levels = levels.values;
     c.levelsUnreadable = levels.unreadable;
+    c.levelsWhole = levels.whole();
     const std::optional<double> err = readNumber(in.err);
     c.errUnreadable = !err;
     c.result = ValidationCalc::regression(c.xs, c.ys, c.levels, err.value_or(defaultError));
@@ -77,7 +79,7 @@ std::optional<ToolReport> RegressionTabState::reportFor(const RegressionInputs &
 {
     const RegressionCalc c = calc(in);
     const RegressionResult &r = c.result;
-    if (!c.hasResults())
+    if (!c.hasResults() || !c.dataWhole || !c.levelsWhole)
         return std::nullopt;
     ToolReport report;
     report.title = reportTitle();
@@ -210,7 +212,7 @@ void RegressionTab::refresh()
         QWidget *issue = helpLine(QStringLiteral("warning_amber"), colors::warning, r.issue, card);
         issue->setObjectName(QStringLiteral("issue"));
         card->body()->addWidget(issue);
-    } else {
+    } else if (c.dataWhole) {
         auto *badges = new QWidget(card);
         badges->setObjectName(QStringLiteral("badges"));
         auto *badgeFlow = new FlowLayout(badges, 8, 8);
@@ -228,7 +230,8 @@ void RegressionTab::refresh()
             for (const DecisionLevel &l : r.levels) {
                 rows << QStringList{fixedNum(l.level, 0), fixedNum(l.predicted, 2), fixedNum(l.bias, 2),
                                     fixedNum(l.biasPct, 2)};
-                verdicts << l.ok;
+                if (c.levelsWhole)
+                    verdicts << l.ok;
             }
             card->body()->addWidget(resultsTable({QStringLiteral("سطح"), QStringLiteral("پیش‌بینی"), QStringLiteral("Bias"),
                                                   QStringLiteral("Bias%")},

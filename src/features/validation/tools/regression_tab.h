@@ -30,6 +30,9 @@ struct RegressionCalc {
     int levelsUnreadable = 0;  // pieces of the levels that are not numbers
     int unreadable = 0;        // pieces of the data that are not numbers
     int shortLines = 0;
+    // Read whole, so that what rests on them may be judged: the pairs (every verdict), the levels
+    // (the verdicts at the levels).
+    bool dataWhole = true, levelsWhole = true;
 
     // The line, or a decision level, was too large for the arithmetic.
     bool outOfRange() const { return result.outOfRange; }

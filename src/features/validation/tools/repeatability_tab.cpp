@@ -73,6 +73,7 @@ RepeatabilityResult RepeatabilityTabState::calc(const QString &data, const QStri
     const NumberList list = readNums(data);
     r.values = list.values;
     r.unreadable = list.unreadable;
+    r.readWhole = list.whole();
     r.stats = Stats::compute(r.values);
     r.outOfRange = !(std::isfinite(r.stats.mean) && std::isfinite(r.stats.sd) && std::isfinite(r.stats.cv));
     const std::optional<double> limit = readNumber(cv);
@@ -80,7 +81,7 @@ RepeatabilityResult RepeatabilityTabState::calc(const QString &data, const QStri
         r.limit = limit;
     else
         r.cvInvalid = !cv.trimmed().isEmpty();
-    if (r.limit && r.hasResults()) {
+    if (r.limit && r.hasResults() && r.readWhole) {
         // A negative mean gives a negative CV: the spread is judged by its size. A mean of 0 with
         // any spread has no meaningful CV and is not accepted.
         if (r.stats.mean == 0.0 && r.stats.sd > 0.0)
@@ -88,7 +89,7 @@ RepeatabilityResult RepeatabilityTabState::calc(const QString &data, const QStri
         else
             r.accepted = std::abs(r.stats.cv) <= *r.limit;
     }
-    r.few = r.stats.n >= 2 && r.stats.n < minCount;
+    r.few = r.readWhole && r.stats.n >= 2 && r.stats.n < minCount;
     return r;
 }
 
@@ -161,7 +162,7 @@ std::optional<ToolReport> RepeatabilityTabState::buildReport() const
 std::optional<ToolReport> RepeatabilityTabState::reportFor(const QString &data, const QString &cv)
 {
     const RepeatabilityResult r = calc(data, cv);
-    if (!r.hasResults())
+    if (!r.hasResults() || !r.readWhole)
         return std::nullopt;
     const StatResult &s = r.stats;
     const QString cv2 = fixedNum(s.cv, 2);

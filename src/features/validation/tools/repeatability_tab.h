@@ -29,10 +29,11 @@ struct RepeatabilityResult {
     QList<double> values;
     StatResult stats;
     std::optional<double> limit;    // the allowed CV, when the field reads as a number above 0
-    std::optional<bool> accepted;   // with a limit and at least 2 values
+    std::optional<bool> accepted;   // with a limit, at least 2 values and the data read whole
     bool few = false;               // 2 to 19 values
     bool cvInvalid = false;         // the CV field holds text that is not a number above 0
     int unreadable = 0;             // pieces of the data that are not numbers
+    bool readWhole = true;          // no piece of the data was dropped: the result may be judged
     bool outOfRange = false;        // the statistics are not finite
 
     // Enough for results and a report.

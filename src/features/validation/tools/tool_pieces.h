@@ -30,9 +30,12 @@ class TextField;
 QList<double> nums(const QString &text);
 
 // A list text read with a count of the pieces that were not numbers.
+// A result is judged only from a list that was read whole (whole()): while pieces were dropped,
+// the tools show what was computed from the rest but no verdict, and give no report.
 struct NumberList {
     QList<double> values;
     int unreadable = 0;
+    bool whole() const { return unreadable == 0; }
 };
 NumberList readNums(const QString &text);
 
@@ -42,6 +45,7 @@ struct LineList {
     QList<QList<double>> lines;
     QList<bool> blank;   // per line: nothing but blanks
     int unreadable = 0;  // pieces of all lines together that were not numbers
+    bool whole() const { return unreadable == 0; }
 };
 LineList readLines(const QString &text);
 
@@ -51,6 +55,9 @@ struct PairList {
     QList<double> first, second;
     int shortLines = 0;
     int unreadable = 0;
+    // Every piece was a number. A line with one number is read too: it is no pair and is left
+    // out, which its own message says, but nothing in it was unreadable.
+    bool whole() const { return unreadable == 0; }
 };
 PairList readPairs(const QString &text);
 

@@ -78,16 +78,21 @@ QLabel *ToolTab::addHeadline(AppCard *card, const QString &text)
 ResultsTable *ToolTab::showTableCard(const QString &headline, const QStringList &header,
                                      const std::function<void(AppCard *)> &under)
 {
+    // A card that gains or loses its headline is made anew (rare: only when the input turns
+    // readable or unreadable), so that no headline lingers hidden.
+    if (m_tableCard && (m_tableHeadline != nullptr) == headline.isEmpty())
+        dropTableCard();
     if (!m_tableCard) {
         AppCard *card = newResultsCard();
-        m_tableHeadline = addHeadline(card, headline);
+        if (!headline.isEmpty())
+            m_tableHeadline = addHeadline(card, headline);
         m_table = new ResultsTable(header, card);
         card->body()->addWidget(m_table);
         if (under)
             under(card);
         m_tableCard = card;
         m_column->addLastingResult(card);
-    } else if (m_tableHeadline->text() != headline) {
+    } else if (m_tableHeadline && m_tableHeadline->text() != headline) {
         m_tableHeadline->setText(headline);
     }
     return m_table;

@@ -35,6 +35,7 @@ TTestCalc TTestTabState::calc(const QString &data)
     c.test = pairs.second;
     c.unreadable = pairs.unreadable;
     c.shortLines = pairs.shortLines;
+    c.readWhole = pairs.whole();
     if (c.reference.size() >= 2)
         c.result = ValidationCalc::biochemTTest(c.reference, c.test);
     return c;
@@ -58,7 +59,7 @@ std::optional<ToolReport> TTestTabState::buildReport() const
 std::optional<ToolReport> TTestTabState::reportFor(const QString &data)
 {
     const TTestCalc c = calc(data);
-    if (!c.hasResults())
+    if (!c.hasResults() || !c.readWhole)
         return std::nullopt;
     const BiochemTTest &t = *c.result;
     ToolReport report;
@@ -141,7 +142,8 @@ void TTestTab::refresh()
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(0, 0, 0, 0);
     headRow->addWidget(plainTextLabel(QStringLiteral("نتیجه"), TextStyle::titleMedium, head), 1);
-    headRow->addWidget(badge(t.ok, QStringLiteral("اختلاف معنادار"), QStringLiteral("تأیید می‌شود"), head));
+    if (c.readWhole)
+        headRow->addWidget(badge(t.ok, QStringLiteral("اختلاف معنادار"), QStringLiteral("تأیید می‌شود"), head));
     card->body()->addWidget(head);
     auto *tiles = new QWidget(card);
     auto *flow = new FlowLayout(tiles, 10, 10);

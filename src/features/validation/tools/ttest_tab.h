@@ -23,6 +23,7 @@ struct TTestCalc {
     QList<double> reference;
     int unreadable = 0;
     int shortLines = 0;
+    bool readWhole = true;  // no piece of the data was dropped: the result may be judged
 
     bool outOfRange() const { return result && result->outOfRange; }
     // From 2 pairs, all of it within the arithmetic's range.
