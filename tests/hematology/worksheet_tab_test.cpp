@@ -104,7 +104,7 @@ TEST_F(WorksheetTabTest, TextsThatAreNotNumbersAreNamedAndNotSaved)
 
     TextField *persian = field(d, "Hb", 0);
     type(persian, QStringLiteral("۱۲ ۱۳"));
-    EXPECT_EQ(persian->error(),
+    EXPECT_EQ(withoutDirectionMarks(persian->error()),
               QStringLiteral("«۱۲» عدد نیست؛ عددها را با ارقام لاتین و نقطه\u200cی اعشار بنویسید."));
     clickSave(d);
     EXPECT_TRUE(rows(hemaTestType::duplicate).empty());

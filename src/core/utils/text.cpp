@@ -1,11 +1,17 @@
 #include "core/utils/text.h"
 
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace qc {
 
 namespace {
 constexpr char16_t kRlm = 0x200F;
+constexpr char16_t kLrm = 0x200E;
+constexpr char16_t kRli = 0x2067;
 constexpr char16_t kLri = 0x2066;
 constexpr char16_t kPdi = 0x2069;
 constexpr char16_t kFsi = 0x2068;
@@ -28,9 +34,33 @@ QString rtlLine(const QString &text)
     return QChar(kRlm) + text;
 }
 
+QString rtlParagraphs(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = rtlLine(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString ltrSpan(const QString &text)
 {
     return text.isEmpty() ? text : QChar(kLri) + text + QChar(kPdi);
+}
+
+QString ltrNumbers(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("[-\u2212+]?[0-9]+(?:[.,:/][0-9]+)*[%\u066A]?"));
+    QString out;
+    qsizetype copied = 0;
+    QRegularExpressionMatchIterator it = number.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(copied, m.capturedStart() - copied);
+        out += ltrSpan(m.captured());
+        copied = m.capturedEnd();
+    }
+    out += QStringView(text).mid(copied);
+    return out;
 }
 
 QString nameSpan(const QString &text)
@@ -38,9 +68,37 @@ QString nameSpan(const QString &text)
     return text.isEmpty() ? text : QChar(kFsi) + text + QChar(kPdi);
 }
 
+bool hasPersian(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.direction() == QChar::DirAL || c.direction() == QChar::DirR;
+    });
+}
+
+QString userSentence(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QString out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        const bool rtl = hasPersian(line);
+        // A later line is a paragraph of its own: its mark sets its direction where the line
+        // is laid out by its own letters.
+        if (i > 0)
+            out += QLatin1Char('\n') + QChar(rtl ? kRlm : kLrm);
+        if (!line.isEmpty())
+            out += QChar(rtl ? kRli : kLri) + line + QChar(kPdi);
+    }
+    return out;
+}
+
 QString withoutDirectionMarks(QString text)
 {
     text.remove(QChar(kFsi));
+    text.remove(QChar(kRli));
+    text.remove(QChar(kLrm));
     text.remove(QChar(kRlm));
     text.remove(QChar(kLri));
     text.remove(QChar(kPdi));

@@ -11,11 +11,24 @@ QString firstCharacter(const QString &text);
 // Direction marks for texts where Persian meets numbers or Latin words, so that they read in order.
 // A line that reads right to left even when it begins with a Latin word or a number.
 QString rtlLine(const QString &text);
+// rtlLine for every paragraph of a multi-line text (a message of several lines).
+QString rtlParagraphs(const QString &text);
 // A Latin or number span ("CV=2.72", "QC", "Levey-Jennings") kept whole and left to right inside a
 // right-to-left line, without pulling the neutral characters around it to its side.
 QString ltrSpan(const QString &text);
+// Every number of a line ("0.954 تا 1.054") kept whole and left to right, so that a number after a
+// Persian word is not taken into that word's direction.
+QString ltrNumbers(const QString &text);
 // A name the user typed (Persian or Latin) kept whole inside a line, in its own direction.
 QString nameSpan(const QString &text);
+// A sentence the user typed (a cause, an action, a note) kept whole inside a line: right to left
+// when it holds a Persian letter anywhere, as its writer typed it, left to right when it holds none.
+// A name is judged by its first strong letter; a sentence is not, since "Lot reagent باز شده" is a
+// Persian sentence that begins with a Latin word. Each later line of a multi-line text starts a
+// paragraph of its own, read by the same rule.
+QString userSentence(const QString &text);
+// Whether the text holds a letter of the Persian script.
+bool hasPersian(const QString &text);
 // The text without the direction marks these helpers add.
 QString withoutDirectionMarks(QString text);
 

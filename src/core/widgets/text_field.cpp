@@ -1,6 +1,7 @@
 #include "core/widgets/text_field.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/icons.h"
 
 #include <QAction>
@@ -171,7 +172,10 @@ bool TextField::isTextHidden() const { return m_edit->echoMode() == QLineEdit::P
 
 void TextField::setError(const QString &message)
 {
-    m_error->setText(message);
+    m_message = message;
+    // A message is a Persian sentence: it reads from the right also when it begins with a
+    // Latin word or a typed piece ("CV مجاز …", "«x» عدد نیست").
+    m_error->setText(rtlParagraphs(message));
     m_error->setVisible(!message.isEmpty());
     m_edit->setProperty("invalid", !message.isEmpty());
     m_edit->style()->unpolish(m_edit);
@@ -179,7 +183,7 @@ void TextField::setError(const QString &message)
     placeLabel();
 }
 
-QString TextField::error() const { return m_error->isVisible() || !m_error->isHidden() ? m_error->text() : QString(); }
+QString TextField::error() const { return m_error->isVisible() || !m_error->isHidden() ? m_message : QString(); }
 
 QAction *TextField::addEndAction(const QString &icon, const QString &toolTip)
 {

@@ -59,6 +59,7 @@ private:
     qreal m_liftValue = 0.0;
     QLineEdit *m_edit = nullptr;
     QLabel *m_error = nullptr;
+    QString m_message;
     QString m_icon;
     QAction *m_iconAction = nullptr;
     bool m_ltr = false;

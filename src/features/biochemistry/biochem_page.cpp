@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/responsive.h"
+#include "core/utils/text.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/scroll_keeper.h"
 #include "core/widgets/app_card.h"
@@ -49,11 +50,6 @@ QPushButton *iconButton(const QString &icon, const QColor &color, const QString 
     return b;
 }
 
-// A line that may begin with a Latin word or a number still reads right to left.
-QString rtl(const QString &text)
-{
-    return text.isEmpty() ? text : QStringLiteral("\u200F") + text;
-}
 
 void clearLayout(QLayout *layout, QWidget *keep)
 {
@@ -209,7 +205,7 @@ QWidget *BiochemPage::materialCard(const ControlMaterial &m, int index)
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
     col->addWidget(styledName(m.name, TextStyle::titleMedium, card));
-    col->addWidget(styledName(rtl(BiochemPageState::materialSubtitle(m)), TextStyle::bodySmall, card));
+    col->addWidget(styledName(rtlLine(BiochemPageState::materialSubtitle(m)), TextStyle::bodySmall, card));
     row->addLayout(col, 1);
     row->addWidget(pinButton(m, card));
     card->body()->addLayout(row);
@@ -278,7 +274,7 @@ QWidget *BiochemPage::lotRow(QWidget *parent)
     auto *flow = new FlowLayout(box, 8, 8);
     flow->addWidget(plainTextLabel(QStringLiteral("لات نامبر:"), TextStyle::titleSmall, box));
     for (const ControlLot &l : m_state->visibleLots()) {
-        auto *chip = new Chip(rtl(BiochemPageState::lotChipLabel(l)), l.status == LotStatus::archived ? QStringLiteral("archive") : QString(), box);
+        auto *chip = new Chip(rtlLine(BiochemPageState::lotChipLabel(l)), l.status == LotStatus::archived ? QStringLiteral("archive") : QString(), box);
         chip->setObjectName(QStringLiteral("lot-") + QString::number(l.id));
         chip->setCheckable(true);
         chip->setChecked(m_state->lot && m_state->lot->id == l.id);
@@ -412,7 +408,7 @@ void BiochemPage::rebuildDetail()
     edit->setObjectName(QStringLiteral("editMaterialButton"));
     edit->setProperty("variant", QStringLiteral("outlined"));
     connect(edit, &QPushButton::clicked, this, [this] { startDetached(m_state->editMaterial()); });
-    auto *header = new SectionHeader(m.name, rtl(BiochemPageState::materialSubtitle(m)), QStringLiteral("bloodtype"),
+    auto *header = new SectionHeader(m.name, rtlLine(BiochemPageState::materialSubtitle(m)), QStringLiteral("bloodtype"),
                                      {pinButton(m, nullptr), edit}, m_detailContent);
     header->setObjectName(QStringLiteral("materialHeader"));
     m_detailLayout->addWidget(header);

@@ -512,18 +512,18 @@ std::optional<QString> BiochemPageState::detailMessage() const
 QString BiochemPageState::lotChipLabel(const ControlLot &l)
 {
     const qint64 start = l.startDate ? *l.startDate : (l.createdAt ? *l.createdAt : JalaliUtils::nowMs());
-    return l.lotNumber + QStringLiteral(" • شروع: ") + JalaliUtils::formatDate(start) + QStringLiteral(" • ") +
-           LotStatusX::label(l.status);
+    return rtlLine(nameSpan(l.lotNumber) + QStringLiteral(" • شروع: ") + ltrSpan(JalaliUtils::formatDate(start)) +
+                   QStringLiteral(" • ") + LotStatusX::label(l.status));
 }
 
 QString BiochemPageState::materialSubtitle(const ControlMaterial &m)
 {
     QStringList parts;
     if (m.company && !m.company->isEmpty())
-        parts << *m.company;
+        parts << nameSpan(*m.company);
     if (m.level && !m.level->isEmpty())
-        parts << QStringLiteral("سطح ") + *m.level;
-    return parts.join(QStringLiteral(" • "));
+        parts << QStringLiteral("سطح ") + nameSpan(*m.level);
+    return parts.isEmpty() ? QString() : rtlLine(parts.join(QStringLiteral(" • ")));
 }
 
 } // namespace qc

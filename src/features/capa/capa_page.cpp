@@ -5,6 +5,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/paragraph_label.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/fade_slide_in.h"
 #include "core/widgets/growing_list.h"
@@ -207,9 +208,9 @@ QWidget *CapaPage::actionEntry(const sqlite::Row &row, QWidget *parent)
     first->addWidget(styledLabel(JalaliUtils::formatDate(row.value(QStringLiteral("created_at")).toLongLong()),
                                  TextStyle::bodySmall, entry));
     col->addLayout(first);
-    auto *detail = styledLabel(CapaPageState::actionDetail(row), TextStyle::bodySmall, entry);
+    auto *detail = new ParagraphLabel(CapaPageState::actionDetail(row), entry);
+    setTextStyle(detail, TextStyle::bodySmall);
     detail->setObjectName(QStringLiteral("actionDetail"));
-    detail->setWordWrap(true);
     auto *second = new QHBoxLayout;
     second->setContentsMargins(0, 0, 0, 0);
     second->addSpacing(26); // under the text, past the icon

@@ -93,7 +93,7 @@ QCoro::Task<> CapaPageState::resolve(sqlite::Row row)
 QString CapaPageState::violationDetail(const sqlite::Row &row)
 {
     return rtlLine(QStringLiteral("قانون ") + ltrSpan(westgardRuleLabel(text(row, "rule"))) + QStringLiteral(" | ") +
-                   nameSpan(text(row, "probable_error")) + QStringLiteral(" | لات ") + nameSpan(text(row, "lot_number")) +
+                   userSentence(text(row, "probable_error")) + QStringLiteral(" | لات ") + nameSpan(text(row, "lot_number")) +
                    QStringLiteral(" | ") + ltrSpan(JalaliUtils::formatDate(row.value(QStringLiteral("entered_at")).toLongLong())));
 }
 
@@ -109,8 +109,9 @@ QString CapaPageState::actionTitle(const sqlite::Row &row)
 
 QString CapaPageState::actionDetail(const sqlite::Row &row)
 {
-    QString out = QStringLiteral("علت: ") + nameSpan(text(row, "cause")) + QStringLiteral(" — اقدام: ") +
-                  nameSpan(text(row, "action"));
+    // Cause and action are sentences the user typed, often Persian that starts with a Latin word.
+    QString out = QStringLiteral("علت: ") + userSentence(text(row, "cause")) + QStringLiteral(" — اقدام: ") +
+                  userSentence(text(row, "action"));
     const QString verifier = text(row, "verified_by");
     if (!verifier.isEmpty())
         out += QStringLiteral(" — تأیید: ") + nameSpan(verifier);

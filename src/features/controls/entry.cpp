@@ -1,5 +1,7 @@
 #include "features/controls/entry.h"
 
+#include "core/utils/text.h"
+
 namespace qc {
 
 namespace {
@@ -30,6 +32,11 @@ Entry readEntry(const RowReader &r, TextCache *verdicts, TextCache *recorders)
 } // namespace
 
 bool Entry::hasCorrectiveAction() const { return correctiveAction && !correctiveAction->trimmed().isEmpty(); }
+
+QString Entry::correctiveActionLine() const
+{
+    return rtlLine(QStringLiteral("اقدام اصلاحی: ") + userSentence(correctiveAction.value_or(QString()).trimmed()));
+}
 
 Entry Entry::fromMap(const QVariantMap &row)
 {

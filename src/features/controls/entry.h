@@ -22,6 +22,9 @@ struct Entry {
     std::optional<QString> correctiveAction;
 
     bool hasCorrectiveAction() const;
+    // "اقدام اصلاحی: …" as every list of results shows the stored action, each of its lines read
+    // in the direction it was typed in.
+    QString correctiveActionLine() const;
 
     static Entry fromMap(const QVariantMap &row);
 

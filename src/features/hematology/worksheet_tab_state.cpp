@@ -29,7 +29,8 @@ ResultItem emphasis(const QString &text)
 
 QString WorksheetTabState::notANumberText(const QString &piece)
 {
-    return QStringLiteral("«") + piece + QStringLiteral("» عدد نیست؛ عددها را با ارقام لاتین و نقطه\u200cی اعشار بنویسید.");
+    // The typed piece keeps its own direction ("x-", "12a") inside the Persian sentence.
+    return QStringLiteral("«") + nameSpan(piece) + QStringLiteral("» عدد نیست؛ عددها را با ارقام لاتین و نقطه\u200cی اعشار بنویسید.");
 }
 
 QString WorksheetTabState::message(int, const QString &text) const

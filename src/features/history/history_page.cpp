@@ -15,6 +15,7 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/growing_list.h"
+#include "core/widgets/paragraph_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/scroll_keeper.h"
@@ -359,10 +360,9 @@ QWidget *HistoryPage::entryBox(const Entry &e, QWidget *parent)
         col->addWidget(badge, 0, Qt::AlignLeading);
     }
     if (e.hasCorrectiveAction()) {
-        auto *action = styledLabel(rtlLine(QStringLiteral("اقدام اصلاحی: ") + e.correctiveAction->trimmed()),
-                                   TextStyle::bodySmall, box);
+        auto *action = new ParagraphLabel(e.correctiveActionLine(), box);
+        setTextStyle(action, TextStyle::bodySmall);
         action->setObjectName(QStringLiteral("entryAction"));
-        action->setWordWrap(true);
         action->setStyleSheet(QStringLiteral("color: %1;").arg(colors::success.name()));
         col->addWidget(action);
     }

@@ -5,6 +5,7 @@
 #include "core/widgets/text_field.h"
 #include "core/widgets/form_dialog.h"
 #include "support/biochem_fixture.h"
+#include "support/reading_order.h"
 #include "validation/records/records_fixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,35 @@ protected:
 };
 
 } // namespace
+
+// A saved record's line reads in the order it was written: a Persian headline from the right
+// after the author, a Latin one as a whole from the left.
+TEST_F(RecordsSectionTest, DetailLineReadsInTheOrderItWasWritten)
+{
+    struct Case {
+        const char *what;
+        QString summary, author;
+        QStringList pieces;
+    };
+    const Case cases[] = {
+        {"Persian headline", R"({"headline":"4 تست • 2 قابل قبول","accepted":true})", "Sara",
+         {"فروردین", "Sara", "•", "4", "تست", "•", "2", "قابل", "قبول"}},
+        {"Latin headline", R"({"headline":"r=0.9997 • Slope=1.006","accepted":true})", "مدیر سیستم",
+         {"فروردین", "مدیر", "سیستم", "r=0.9997 • Slope=1.006"}},
+        {"Latin author and Persian headline", R"j({"headline":"خطی در کل بازه (تا 400)","accepted":true})j", "Dr. Sara K",
+         {"Dr. Sara K", "خطی", "بازه", "(تا", "400)"}},
+    };
+    for (const Case &c : cases) {
+        storeRaw("T", R"({"value":"1"})", c.summary, c.author, kNowruz0905);
+        TestTool tool;
+        runSync(tool.state->refreshRecords());
+        ASSERT_FALSE(tool.section->lines().isEmpty()) << c.what;
+        // The whole line (the shown one may be cut to its width).
+        const QString shown = tool.section->lines().front()->findChild<QLabel *>("recordDetail")->toolTip();
+        EXPECT_TRUE(readsInOrder(shown, c.pieces, true, Qt::LayoutDirectionAuto)) << c.what;
+        runSync(db().run([](sqlite::Connection &conn) { conn.execute(QStringLiteral("DELETE FROM validation_records")); }));
+    }
+}
 
 TEST_F(RecordsSectionTest, EachLineShowsTitleDetailsAndVerdict)
 {

@@ -26,6 +26,9 @@ QString tile(QWidget *tab, const QString &label)
     // The mark that keeps a Latin tile's value left to right is not part of what the user reads;
     // the one in front of a minus sign is.
     QString text = t->findChild<QLabel *>(QStringLiteral("value"))->text();
+    // The isolates that keep each number whole are not read either.
+    text.remove(QChar(0x2066));
+    text.remove(QChar(0x2069));
     if (text.startsWith(QChar(0x200E)) && !text.mid(1).startsWith('-'))
         text.remove(0, 1);
     return text;

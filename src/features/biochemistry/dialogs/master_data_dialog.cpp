@@ -1,5 +1,6 @@
 #include "features/biochemistry/dialogs/master_data_dialog.h"
 
+#include "core/utils/text.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/field_reveal.h"
 
@@ -96,7 +97,7 @@ QCoro::Task<> MasterDataDialog::submit()
 
 QString rightToLeft(const QString &text)
 {
-    return QChar(0x200F) + text;
+    return rtlLine(text);
 }
 
 void makeNumberField(QLineEdit *field)

@@ -4,6 +4,7 @@
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/paragraph_label.h"
 #include "core/widgets/status_badge.h"
 #include "features/biochemistry/chart/lj_chart_model.h"
 
@@ -62,10 +63,7 @@ ButtonLook buttonLook(const EvaluatedPoint &p, EntryRowDelegate::Button b)
 
 QString zText(const EvaluatedPoint &p) { return QStringLiteral("Z=") + QString::number(p.z, 'f', 2); }
 QString recorderOf(const EvaluatedPoint &p) { return p.entry.recordedBy.value_or(QString()).trimmed(); }
-QString actionOf(const EvaluatedPoint &p)
-{
-    return QStringLiteral("اقدام اصلاحی: ") + p.entry.correctiveAction.value_or(QString()).trimmed();
-}
+QString actionOf(const EvaluatedPoint &p) { return p.entry.correctiveActionLine(); }
 
 QString notConfirmedLabel() { return QStringLiteral("تأییدنشده — خارج از محاسبات"); }
 
@@ -142,8 +140,7 @@ int EntryRowDelegate::actionTextHeight(const QString &text, int width) const
     auto it = m_textHeights.constFind(key);
     if (it != m_textHeights.constEnd())
         return *it;
-    const QFontMetrics fm(AppTheme::font(TextStyle::bodySmall));
-    const int h = fm.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap, text).height();
+    const int h = paragraphsHeight(text, AppTheme::font(TextStyle::bodySmall), width);
     m_textHeights.insert(key, h);
     return h;
 }
@@ -307,8 +304,9 @@ void EntryRowDelegate::paintRow(QPainter &p, const EvaluatedPoint &point, const 
         box.addRoundedRect(QRectF(l.actionBox), 8, 8);
         p.fillPath(box, withAlpha(colors::success, 0.08));
         paintIcon(p, QStringLiteral("handyman"), colors::success, l.actionIcon);
-        p.setPen(theme.color(TextStyle::bodySmall));
-        p.drawText(l.actionText, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextWordWrap, actionOf(point));
+        // Each line of the action stands at the side it reads from, as in the field it was typed in.
+        paintParagraphs(p, l.actionText, actionOf(point), AppTheme::font(TextStyle::bodySmall),
+                        theme.color(TextStyle::bodySmall));
     }
     p.restore();
 }

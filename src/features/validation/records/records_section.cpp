@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
+#include "core/utils/text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
@@ -27,9 +28,6 @@ namespace qc {
 
 namespace {
 
-const QChar kRlm(0x200F);
-const QChar kLri(0x2066);
-const QChar kPdi(0x2069);
 
 // A line of one icon and a heading.
 QWidget *cardHeading(const QString &icon, const QColor &color, const QString &text, QWidget *parent)
@@ -98,17 +96,18 @@ RecordLine::RecordLine(SavableToolState *state, const sqlite::Row &row, bool hig
     if (!createdAt.isNull() && createdAt.isValid())
         parts << JalaliUtils::formatDateTime(createdAt.toLongLong());
     if (const QString author = rowText(row, "created_by"); !author.isEmpty())
-        parts << author;
+        parts << nameSpan(author);
     const RecordSummary summary = readRecordSummary(row.value(QStringLiteral("summary")));
-    // The headline is Latin letters and numbers: it reads left to right inside the line.
+    // A headline with a Persian word ("4 تست • 2 قابل قبول") reads from the right, one of Latin
+    // letters and numbers ("r=0.9990 • Slope=1.020") from the left.
     if (!summary.headline.trimmed().isEmpty())
-        parts << kLri + summary.headline.trimmed() + kPdi;
+        parts << userSentence(summary.headline.trimmed());
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new ElidingLabel(kRlm + title, TextStyle::titleSmall, this);
+    m_title = new ElidingLabel(rtlLine(title), TextStyle::titleSmall, this);
     m_title->setObjectName(QStringLiteral("recordTitle"));
-    m_detail = new ElidingLabel(kRlm + parts.join(QStringLiteral(" • ")), TextStyle::bodySmall, this);
+    m_detail = new ElidingLabel(rtlLine(parts.join(QStringLiteral(" • "))), TextStyle::bodySmall, this);
     m_detail->setObjectName(QStringLiteral("recordDetail"));
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
@@ -150,12 +149,12 @@ RecordLine::RecordLine(SavableToolState *state, const sqlite::Row &row, bool hig
 
 QString RecordLine::titleText() const
 {
-    return static_cast<ElidingLabel *>(m_title)->fullText().remove(kRlm);
+    return withoutDirectionMarks(static_cast<ElidingLabel *>(m_title)->fullText());
 }
 
 QString RecordLine::detailText() const
 {
-    return static_cast<ElidingLabel *>(m_detail)->fullText().remove(kRlm).remove(kLri).remove(kPdi);
+    return withoutDirectionMarks(static_cast<ElidingLabel *>(m_detail)->fullText());
 }
 
 void RecordLine::setPrintEnabled(bool enabled)

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/json_text.h"
 #include "core/utils/numbers.h"
+#include "core/utils/text.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/scroll_keeper.h"
@@ -27,12 +28,40 @@ namespace qc {
 
 namespace {
 
-bool hasPersian(const QString &text)
-{
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.direction() == QChar::DirAL || c.direction() == QChar::DirR;
-    });
-}
+// A plain-text edit whose text is written left to right, and whose hint reads left to right where
+// that text will stand. Qt paints a placeholder in the application's direction, which in this
+// right-to-left window reverses "0 40" into "40 0" and puts it at the right.
+class LeftToRightEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    void setHint(const QString &hint)
+    {
+        m_hint = hint;
+        setAccessibleDescription(hint);
+        viewport()->update();
+    }
+    QString hint() const { return m_hint; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPlainTextEdit::paintEvent(event);
+        if (m_hint.isEmpty() || !document()->isEmpty())
+            return;
+        QPainter p(viewport());
+        p.setLayoutDirection(Qt::LeftToRight);
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.setFont(font());
+        // Where the first typed line will start: inside the document's margin.
+        const int margin = int(document()->documentMargin());
+        const QRectF area = QRectF(viewport()->rect()).adjusted(margin, margin, -margin, 0);
+        p.drawText(area, int(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextWordWrap), m_hint);
+    }
+
+private:
+    QString m_hint;
+};
 
 } // namespace
 
@@ -202,9 +231,10 @@ QWidget *kv(const QString &label, const QString &value, QWidget *parent)
     QLabel *name = plainTextLabel(label + QStringLiteral(":"), TextStyle::bodySmall, tile);
     name->setObjectName(QStringLiteral("label"));
     row->addWidget(name);
-    // In a left-to-right tile the value reads from the left too, also when it holds a Persian word
-    // ("0.982 تا 1.030").
-    const QString text = !persian && hasPersian(value) ? QStringLiteral("\u200E") + value : value;
+    // A value that holds a Persian word ("0.982 تا 1.030") keeps each number whole, so that the
+    // number after the word is not read with it; in a left-to-right tile it reads from the left.
+    const bool mixed = hasPersian(value);
+    const QString text = mixed ? (persian ? QString() : QStringLiteral("\u200E")) + ltrNumbers(value) : value;
     QLabel *shown = plainTextLabel(text, TextStyle::titleSmall, tile);
     shown->setObjectName(QStringLiteral("value"));
     shown->setStyleSheet(QStringLiteral("color: %1;").arg(colors::primary.name()));
@@ -354,10 +384,11 @@ DataField::DataField(const QString &label, const QString &hint, int minLines, QW
         name->setObjectName(QStringLiteral("label"));
         col->addWidget(name);
     }
-    m_edit = new QPlainTextEdit(this);
+    auto *edit = new LeftToRightEdit(this);
+    m_edit = edit;
     m_edit->setProperty("filled", true);
     m_edit->setAccessibleName(label);
-    m_edit->setPlaceholderText(hint);
+    edit->setHint(hint);
     m_edit->setLayoutDirection(Qt::LeftToRight);
     QTextOption option = m_edit->document()->defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
@@ -387,15 +418,22 @@ void DataField::setText(const QString &text)
     m_edit->setPlainText(text);
 }
 
+QString DataField::hint() const
+{
+    return static_cast<const LeftToRightEdit *>(m_edit)->hint();
+}
+
 void DataField::setError(const QString &message)
 {
-    m_error->setText(message);
+    m_message = message;
+    // A Persian message reads from the right also when a line begins with a number or a Latin word.
+    m_error->setText(rtlParagraphs(message));
     m_error->setVisible(!message.isEmpty());
 }
 
 QString DataField::error() const
 {
-    return m_error->text();
+    return m_message;
 }
 
 RoundedPanel::RoundedPanel(Colour fill, Colour border, double radius, QWidget *parent)

@@ -125,6 +125,8 @@ public:
     QPlainTextEdit *edit() const { return m_edit; }
     QString text() const;
     void setText(const QString &text);
+    // The hint shown while the field is empty, left to right where the typed text will stand.
+    QString hint() const;
     void setError(const QString &message);
     QString error() const;
 
@@ -135,6 +137,7 @@ Q_SIGNALS:
 private:
     QPlainTextEdit *m_edit = nullptr;
     QLabel *m_error = nullptr;
+    QString m_message;
 };
 
 // A table of tr rows: the header, then one row per entry with its verdict. Handed new rows, it

@@ -1,0 +1,38 @@
+// Multi-line plain text laid out paragraph by paragraph, each by its own direction: a Persian
+// paragraph reads from the right and stands at the right, a Latin one at the left, as the
+// multi-line input field shows them while they are typed. A label of this kind, and the same
+// layout for rows that paint their text themselves.
+#pragma once
+
+#include <QLabel>
+
+class QPainter;
+
+namespace qc {
+
+// The height the paragraphs take when wrapped to the width.
+int paragraphsHeight(const QString &text, const QFont &font, int width);
+// Paints the paragraphs from the top of the rectangle, wrapped to its width, in the colour.
+void paintParagraphs(QPainter &painter, const QRect &rect, const QString &text, const QFont &font,
+                     const QColor &color);
+
+// A wrapping plain-text label that lays out each paragraph by its own direction (a QLabel aligns
+// every paragraph by the direction of the first).
+class ParagraphLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ParagraphLabel(const QString &text = {}, QWidget *parent = nullptr);
+
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int horizontalMargins() const;
+    int verticalMargins() const;
+};
+
+} // namespace qc

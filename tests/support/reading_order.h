@@ -1,0 +1,79 @@
+// Judging a shown text by where the text layout puts its pieces, not by its characters: a piece
+// that reads in the wrong place fails although the string holds every character in order.
+#pragma once
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace qc::test {
+
+// The left and right edges of each piece (found one after the other in the text) on one unwrapped
+// line laid out in the paragraph direction; Qt::LayoutDirectionAuto takes the direction from the
+// text's first strong letter, as a label and a text document do.
+inline QList<QPair<double, double>> pieceExtents(const QString &text, const QStringList &pieces,
+                                                 Qt::LayoutDirection paragraph, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(paragraph);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    QList<QPair<double, double>> out;
+    qsizetype from = 0;
+    for (const QString &piece : pieces) {
+        const qsizetype at = text.indexOf(piece, from);
+        if (at < 0) {
+            out.append({std::numeric_limits<double>::quiet_NaN(), 0});
+            continue;
+        }
+        from = at + piece.size();
+        double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();
+        for (const QGlyphRun &run : layout.glyphRuns(int(at), int(piece.size()))) {
+            const QRectF r = run.boundingRect();
+            left = std::min(left, r.left());
+            right = std::max(right, r.right());
+        }
+        out.append({left, right});
+    }
+    return out;
+}
+
+// Whether the pieces, given in the order they are read, stand one after the other from the right
+// (rightToLeft) or from the left on the line.
+inline ::testing::AssertionResult readsInOrder(const QString &text, const QStringList &pieces, bool rightToLeft,
+                                               Qt::LayoutDirection paragraph, const QFont &font = QFont())
+{
+    const auto extents = pieceExtents(text, pieces, paragraph, font);
+    QString where;
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        where += QStringLiteral(" %1@[%2,%3]").arg(pieces[i]).arg(extents[i].first, 0, 'f', 0).arg(extents[i].second, 0, 'f', 0);
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        if (std::isnan(extents[i].first) || extents[i].first > extents[i].second)
+            return ::testing::AssertionFailure() << "piece not shown: " << pieces[i].toStdString() << " in "
+                                                 << text.toStdString();
+    constexpr double slack = 0.5;
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
+        const auto &a = extents[i];
+        const auto &b = extents[i + 1];
+        const bool ok = rightToLeft ? b.second <= a.first + slack : b.first >= a.second - slack;
+        if (!ok)
+            return ::testing::AssertionFailure() << "«" << pieces[i + 1].toStdString() << "» does not follow «"
+                                                 << pieces[i].toStdString() << "» " << (rightToLeft ? "to the left" : "to the right")
+                                                 << ":" << where.toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace qc::test
