@@ -3,18 +3,24 @@
 #include "core/utils/responsive.h"
 #include "core/utils/url_opener.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/combo_box.h"
 #include "core/widgets/credit_footer.h"
 #include "core/widgets/deferred_rebuild.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/form_dialog.h"
+#include "core/widgets/progress_ring.h"
+#include "core/widgets/scroll_keeper.h"
 #include "core/widgets/fade_slide_in.h"
 #include "core/widgets/section_header.h"
 #include "core/widgets/side_drawer.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_badge.h"
+#include "core/widgets/tab_bar.h"
 #include "core/widgets/text_area.h"
 #include "core/widgets/text_field.h"
+#include "core/widgets/widget_pieces.h"
 #include "support/ui_fixture.h"
 
 #include <QApplication>
@@ -31,6 +37,8 @@
 #include <QVBoxLayout>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QCoroTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -405,4 +413,199 @@ TEST(DeferredRebuild, RunsOnceOnTheEventLoopAndNeverAfterItsOwner)
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(survivorRuns, 0);
+}
+
+namespace {
+
+// A page of a scroll area: cards above (that an action can make taller) and rows under them.
+struct ScrolledPage {
+    QScrollArea area;
+    QWidget *content = nullptr;
+    QWidget *above = nullptr;
+    QList<QWidget *> rows;
+    ScrollKeeper *keeper = nullptr;
+
+    ScrolledPage()
+    {
+        area.resize(400, 300);
+        area.setWidgetResizable(true);
+        content = new QWidget;
+        auto *col = new QVBoxLayout(content);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        above = new QWidget(content);
+        above->setFixedHeight(100);
+        col->addWidget(above);
+        for (int i = 0; i < 20; ++i) {
+            auto *row = new QLabel(QStringLiteral("سطر %1").arg(i), content);
+            row->setObjectName(QStringLiteral("row-%1").arg(i));
+            row->setFixedHeight(50);
+            col->addWidget(row);
+            rows << row;
+        }
+        col->addStretch(1);
+        area.setWidget(content);
+        keeper = new ScrollKeeper(&area);
+        area.show();
+    }
+    int onScreen(QWidget *w) const { return w->mapTo(area.viewport(), QPoint(0, 0)).y(); }
+    QScrollBar *bar() const { return area.verticalScrollBar(); }
+};
+
+} // namespace
+
+// After an action on a row, the row stays where it is on the screen while the cards above it
+// grow or shrink and while the rows are made anew.
+TEST(ScrollKeeper, TheRowActedOnStaysWhereItIsOnTheScreen)
+{
+    struct Case {
+        const char *name;
+        int aboveAfter;     // the height the cards above take with the reload
+        bool rowsMadeAnew;  // the reload hides the rows for a moment and shows them again
+    };
+    const Case cases[] = {
+        {"cards above grow", 420, false},
+        {"cards above shrink", 20, false},
+        {"rows hidden for a moment", 100, true},
+        {"both", 300, true},
+    };
+    for (const Case &c : cases) {
+        ScrolledPage page;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.area));
+        page.bar()->setValue(400);
+        QWidget *row = page.rows[8];
+        const int before = page.onScreen(row);
+        bool done = false;
+        // The action: a moment of work, then the reload of the page in two steps.
+        startDetached(ScrollKeeper::keepingPlace(&page.area, page.keeper->placeOf(row), [&]() -> QCoro::Task<> {
+            QTimer wait;
+            wait.setSingleShot(true);
+            wait.start(20);
+            co_await &wait;
+            if (c.rowsMadeAnew) {
+                for (QWidget *r : page.rows)
+                    r->hide();
+            }
+            page.above->setFixedHeight(c.aboveAfter);
+            wait.start(20);
+            co_await &wait;
+            for (QWidget *r : page.rows)
+                r->show();
+            done = true;
+        }));
+        EXPECT_TRUE(page.keeper->holding()) << c.name;
+        ASSERT_TRUE(test::waitUntil([&] { return done; })) << c.name;
+        EXPECT_TRUE(test::waitUntil([&] { return !page.keeper->holding(); })) << c.name;
+        EXPECT_NEAR(page.onScreen(row), before, 2) << c.name;
+    }
+}
+
+TEST(ScrollKeeper, TheUserScrollingEndsTheHoldAndAPlainReloadKeepsTheDistance)
+{
+    ScrolledPage page;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.area));
+    page.bar()->setValue(300);
+    page.keeper->hold(page.keeper->placeOf(page.rows[6]));
+    ASSERT_TRUE(page.keeper->holding());
+    page.bar()->setValue(350);  // the user scrolls
+    EXPECT_FALSE(page.keeper->holding());
+    page.above->setFixedHeight(400);
+    test::waitUntil([] { return false; }, 60);
+    EXPECT_EQ(page.bar()->value(), 350);
+
+    // A hold on a row that is not shown holds nothing.
+    page.rows[3]->hide();
+    page.keeper->hold(page.keeper->placeOf(page.rows[3]));
+    EXPECT_FALSE(page.keeper->holding());
+}
+
+// A name in a dialog's title is cut with "…" and whole in the tooltip; the close button stays.
+TEST(FormDialog, ALongNameInTheTitleIsCutAndWholeInItsTooltip)
+{
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    const QString title = QStringLiteral("ویرایش سرم کنترل «") + QString(200, QLatin1Char('N')) + QStringLiteral("»");
+    auto *dialog = new FormDialog(title, 420, QStringLiteral("ذخیره"), &window);
+    dialog->open();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible() && dialog->titleLabel()->width() > 0; }));
+    auto *label = qobject_cast<ElidedLabel *>(dialog->titleLabel());
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->isElided());
+    EXPECT_TRUE(label->text().contains(QStringLiteral("…")));
+    EXPECT_EQ(label->toolTip(), title);
+    EXPECT_TRUE(dialog->rect().contains(dialog->closeButton()->geometry()));
+    EXPECT_LE(label->geometry().right(), dialog->width());
+
+    auto *shortOne = new FormDialog(QStringLiteral("سرم جدید"), 420, QStringLiteral("ذخیره"), &window);
+    shortOne->open();
+    ASSERT_TRUE(test::waitUntil([&] { return shortOne->isVisible(); }));
+    EXPECT_EQ(shortOne->titleLabel()->text(), QStringLiteral("سرم جدید"));
+    EXPECT_TRUE(shortOne->titleLabel()->toolTip().isEmpty());
+    delete shortOne;
+    delete dialog;
+}
+
+// While its action runs, a button keeps its width and its ring turns where the icon stood,
+// clear of the button's edges.
+TEST(BusyButton, KeepsItsWidthWithTheRingInPlaceOfTheIcon)
+{
+    AppTheme::apply(AppTheme::light());  // the theme's button padding
+    for (Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        QWidget host;
+        host.setLayoutDirection(direction);
+        auto *button = new QPushButton(QStringLiteral("تولید و چاپ/ذخیره PDF"), &host);
+        BusyButton busy(button, QStringLiteral("picture_as_pdf"), Qt::white, Qt::white);
+        button->resize(button->sizeHint());
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        const int width = button->sizeHint().width();
+        busy.setBusy(true);
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(button->sizeHint().width(), width);
+        ProgressRing *ring = busy.ring();
+        EXPECT_TRUE(ring->isVisible());
+        const QRect r = ring->geometry();
+        EXPECT_GE(r.left(), 8);
+        EXPECT_LE(r.right(), button->width() - 8);
+        // At the start of the text: the right half in a right-to-left window, else the left.
+        if (direction == Qt::RightToLeft)
+            EXPECT_GT(r.center().x(), button->width() / 2);
+        else
+            EXPECT_LT(r.center().x(), button->width() / 2);
+        busy.setBusy(false);
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_FALSE(ring->isVisible());
+        EXPECT_EQ(button->sizeHint().width(), width);
+    }
+}
+
+// Choosing a tab (drawn heavier) never widens the bar; where the bar is too narrow, labels are
+// cut with "…" and whole in the tooltip, and no scroll arrows lie over them.
+TEST(TabBar, ChoosingATabKeepsEveryWidthAndANarrowBarCutsWithAnEllipsis)
+{
+    const QStringList labels{"Repeatability", "Linearity",  "Cellcounter Linearity", "Bias & TE & Sigma",
+                             "Regression",    "ELISA Check", "T-Test"};
+    AppTheme::apply(AppTheme::light());  // the chosen tab is drawn heavier by the theme
+    QWidget host;
+    auto *bar = new TabBar(labels, &host);
+    host.resize(1000, 60);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QList<int> widths;
+    for (int i = 0; i < bar->count(); ++i)
+        widths << bar->tabSizeHint(i).width();
+    const int total = bar->sizeHint().width();
+    for (int chosen = 0; chosen < bar->count(); ++chosen) {
+        bar->setCurrentIndex(chosen);
+        for (int i = 0; i < bar->count(); ++i)
+            EXPECT_NEAR(bar->tabSizeHint(i).width(), widths[i], 1) << chosen << " " << i;
+        EXPECT_NEAR(bar->sizeHint().width(), total, bar->count()) << chosen;
+    }
+    for (int i = 0; i < bar->count(); ++i) {
+        EXPECT_EQ(bar->label(i), labels[i]);
+        EXPECT_EQ(bar->tabToolTip(i), labels[i]);
+    }
+    EXPECT_FALSE(bar->usesScrollButtons());
+    EXPECT_EQ(bar->elideMode(), Qt::ElideRight);
 }

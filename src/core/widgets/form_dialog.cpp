@@ -1,6 +1,7 @@
 #include "core/widgets/form_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/sheet.h"
 
@@ -31,10 +32,11 @@ FormDialog::FormDialog(const QString &title, int width, const QString &actionTex
     m_titleIcon = new QLabel(this);
     m_titleIcon->hide();
     titleRow->addWidget(m_titleIcon, 0, Qt::AlignTop);
-    m_title = new QLabel(title, this);
+    // A name inside the title (a material, a user, a lot) may be long: one line cut with "…",
+    // the whole title in its tooltip, and the close button stays in the sheet.
+    auto *titleText = new ElidedLabel(title, this);
+    m_title = titleText;
     m_title->setObjectName(QStringLiteral("dialogTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setWordWrap(true);
     setTextStyle(m_title, TextStyle::titleLarge);
     titleRow->addWidget(m_title, 1);
     m_close = new QToolButton(this);

@@ -1,3 +1,4 @@
+#include "core/widgets/widget_pieces.h"
 #include "core/widgets/growing_list.h"
 
 #include <QScrollArea>
@@ -23,13 +24,7 @@ GrowingList::GrowingList(int spacing, QWidget *parent, int batch) : QWidget(pare
 
 void GrowingList::setRows(int count, MakeRow makeRow, QScrollArea *scroll)
 {
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_column);
     disconnect(m_watch);
     m_make = std::move(makeRow);
     m_count = std::max(0, count);

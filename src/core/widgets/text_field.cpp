@@ -59,7 +59,7 @@ TextField::TextField(const QString &label, const QString &icon, QWidget *parent)
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
+    col->setSpacing(boxTop() - kFloatHeight);
     // Room above the field for the floated label.
     col->addSpacing(kFloatHeight);
     m_edit = new QLineEdit(this);
@@ -86,6 +86,11 @@ TextField::TextField(const QString &label, const QString &icon, QWidget *parent)
     connect(m_edit, &QLineEdit::textChanged, this, [this] { updateLabel(true); });
     m_edit->installEventFilter(this);
     updateLabel(false);
+}
+
+int TextField::boxTop()
+{
+    return kFloatHeight + 6;
 }
 
 bool TextField::shouldFloat() const { return m_edit->hasFocus() || !m_edit->text().isEmpty(); }

@@ -21,6 +21,9 @@ public:
     explicit TextField(const QString &label, const QString &icon = {}, QWidget *parent = nullptr);
 
     QLineEdit *edit() const { return m_edit; }
+    // How far below the field's top its box begins (the room of the floated label above it): a
+    // button beside the field lines up with the box, not with the label.
+    static int boxTop();
     QString text() const;
     void setText(const QString &text);
     QString label() const;

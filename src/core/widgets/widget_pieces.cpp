@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 namespace qc {
@@ -88,6 +89,33 @@ void startDetached(QCoro::Task<> task)
     };
     QCoro::Task<> running = guard(std::move(task));
     Q_UNUSED(running);
+}
+
+void passFocusBeforeLeaving(QWidget *leaving, QWidget *heir)
+{
+    if (!leaving)
+        return;
+    // The window's focus widget, also while another window is active: it takes the focus back
+    // when its window is activated again.
+    QWidget *focus = leaving->window()->focusWidget();
+    if (!focus || (focus != leaving && !leaving->isAncestorOf(focus)))
+        return;
+    if (heir && heir != leaving && !leaving->isAncestorOf(heir) && heir->isVisible() && heir->isEnabled())
+        heir->setFocus(Qt::OtherFocusReason);
+    else
+        focus->clearFocus();
+}
+
+void clearLayoutLater(QLayout *layout, QWidget *keep)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget(); w && w != keep) {
+            passFocusBeforeLeaving(w);
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
 }
 
 } // namespace qc

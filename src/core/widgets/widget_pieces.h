@@ -12,6 +12,7 @@
 
 class QFrame;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QWidget;
 
@@ -32,5 +33,13 @@ QPushButton *flatIconButton(const QString &icon, const QColor &color, const QStr
 QFrame *dividerLine(QWidget *parent, Qt::Orientation orientation = Qt::Horizontal);
 // Starts a task without waiting for it; a failure ends it quietly.
 void startDetached(QCoro::Task<> task);
+// Before a widget that holds the keyboard focus (or holds a child that does) is hidden or
+// deleted: the focus goes to heir when it is shown, else nowhere. Left alone, Qt hands it to
+// the next widget in the tab order, and a scroll area around it scrolls that one into view:
+// the page jumps away from the place of the action.
+void passFocusBeforeLeaving(QWidget *leaving, QWidget *heir = nullptr);
+// Empties a layout that is filled again: its widgets (but keep) leave the screen at once, without
+// taking the keyboard focus elsewhere, and are deleted once the event that led here has ended.
+void clearLayoutLater(QLayout *layout, QWidget *keep = nullptr);
 
 } // namespace qc

@@ -53,13 +53,7 @@ QPushButton *iconButton(const QString &icon, const QColor &color, const QString 
 
 void clearLayout(QLayout *layout, QWidget *keep)
 {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget(); w && w != keep) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(layout, keep);
 }
 
 } // namespace

@@ -29,13 +29,7 @@ namespace {
 
 void clear(QVBoxLayout *layout)
 {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(layout);
 }
 
 QWidget *headingRow(const QString &icon, const QColor &color, QLabel *title, QWidget *parent)

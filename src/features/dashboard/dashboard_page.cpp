@@ -254,13 +254,7 @@ void DashboardPage::redraw()
 void DashboardPage::rebuildRecent()
 {
     QVBoxLayout *list = m_recentCard->body();
-    while (QLayoutItem *item = list->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(list);
     if (m_state->recent.empty()) {
         list->addWidget(new EmptyState(QStringLiteral("verified"),
                                        QStringLiteral("هشداری ثبت نشده — همه\u200cچیز تحت کنترل است"), nullptr,

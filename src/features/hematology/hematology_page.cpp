@@ -1,6 +1,7 @@
 #include "features/hematology/hematology_page.h"
 
 #include "core/widgets/section_header.h"
+#include "core/widgets/tab_bar.h"
 #include "features/hematology/check_tab.h"
 #include "features/hematology/hema_test_types.h"
 #include "features/hematology/worksheet_tab.h"
@@ -25,14 +26,8 @@ HematologyPage::HematologyPage(QWidget *parent) : QWidget(parent)
     column->addWidget(new SectionHeader(QStringLiteral("هماتولوژی"), QStringLiteral("تصدیق کالیبراسیون، دقت و بازبینی CBC"),
                                         QStringLiteral("water_drop"), {}, this));
 
-    m_tabs = new QTabBar(this);
+    m_tabs = new TabBar(tabTitles(), this);
     m_tabs->setObjectName(QStringLiteral("hematologyTabs"));
-    m_tabs->setExpanding(false);
-    m_tabs->setUsesScrollButtons(true);
-    m_tabs->setElideMode(Qt::ElideNone);
-    m_tabs->setDrawBase(true);
-    for (const QString &title : tabTitles())
-        m_tabs->addTab(title);
     column->addWidget(m_tabs);
 
     m_host = new QVBoxLayout;

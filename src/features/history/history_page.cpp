@@ -39,13 +39,7 @@ const QColor kTeal(0x14, 0xB8, 0xA6);
 
 void clear(QLayout *layout, QWidget *keep = nullptr)
 {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget(); w && w != keep) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(layout, keep);
 }
 
 // A labelled drop-down of a fixed width.

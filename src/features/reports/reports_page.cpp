@@ -5,7 +5,7 @@
 #include "core/widgets/chip.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
-#include "core/widgets/progress_ring.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/section_header.h"
 #include "core/widgets/widget_pieces.h"
 #include "features/reports/reports_page_state.h"
@@ -184,8 +184,7 @@ void ReportsPage::build()
     m_button->setObjectName(QStringLiteral("generateButton"));
     m_button->setMinimumHeight(48);
     m_button->setCursor(Qt::PointingHandCursor);
-    m_ring = new ProgressRing(18, QColor(Qt::white), m_button);
-    m_ring->hide();
+    m_busy = new BusyButton(m_button, QStringLiteral("picture_as_pdf"), Qt::white, Qt::white);
     connect(m_button, &QPushButton::clicked, this, [this] { startDetached(m_state->generate()); });
     buttonRow->addWidget(m_button);
     buttonRow->addStretch(1);
@@ -212,10 +211,7 @@ void ReportsPage::refresh()
     for (int i = 0; i < s.hemaTypes.size(); ++i)
         setCheckedQuietly(m_hemaChecks[i], s.hemaTypes[i].ticked);
 
-    m_button->setEnabled(!s.busy);
-    m_button->setIcon(s.busy ? QIcon() : tintedIcon(QStringLiteral("picture_as_pdf"), Qt::white));
-    m_ring->setVisible(s.busy);
-    placeRing();
+    m_busy->setBusy(s.busy);
 }
 
 void ReportsPage::refreshCombos()
@@ -283,21 +279,6 @@ void ReportsPage::refreshChips()
         const QSignalBlocker block(chip);
         chip->setChecked(s.chosenAnalytes.count(id) > 0);
     }
-}
-
-void ReportsPage::placeRing()
-{
-    if (!m_ring->isVisible())
-        return;
-    const int y = (m_button->height() - m_ring->height()) / 2;
-    const int x = layoutDirection() == Qt::RightToLeft ? m_button->width() - 16 - m_ring->width() : 16;
-    m_ring->move(x, y);
-}
-
-void ReportsPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeRing();
 }
 
 bool ReportsPage::eventFilter(QObject *watched, QEvent *event)

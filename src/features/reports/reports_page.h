@@ -18,7 +18,7 @@ namespace qc {
 
 class AppCard;
 class FlowLayout;
-class ProgressRing;
+class BusyButton;
 class ReportsPageState;
 
 class ReportsPage : public QWidget {
@@ -29,7 +29,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void build();
@@ -39,7 +38,6 @@ private:
     // Fills a drop-down when its ids changed and selects `current` (none: no selection).
     static void syncBox(QComboBox *box, std::vector<qint64> &shown, const std::vector<qint64> &ids,
                         const QStringList &names, std::optional<qint64> current);
-    void placeRing();
 
     ReportsPageState *m_state = nullptr;
     QCheckBox *m_biochemOn = nullptr;
@@ -59,7 +57,7 @@ private:
     QList<QCheckBox *> m_optionChecks;
     QList<QCheckBox *> m_hemaChecks;
     QPushButton *m_button = nullptr;
-    ProgressRing *m_ring = nullptr;
+    BusyButton *m_busy = nullptr;
 };
 
 } // namespace qc

@@ -1,6 +1,7 @@
 #include "features/validation/validation_page.h"
 
 #include "core/widgets/section_header.h"
+#include "core/widgets/tab_bar.h"
 #include "features/validation/tools/bias_te_sigma_tab.h"
 #include "features/validation/tools/cell_lin_tab.h"
 #include "features/validation/tools/elisa_tab.h"
@@ -9,7 +10,6 @@
 #include "features/validation/tools/repeatability_tab.h"
 #include "features/validation/tools/ttest_tab.h"
 
-#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace qc {
@@ -34,23 +34,13 @@ ValidationPage::ValidationPage(QWidget *parent) : QWidget(parent)
                                             QStringLiteral("rule_folder"), {}, head));
     col->addWidget(head);
 
-    m_tabs = new QTabBar(this);
+    m_tabs = new TabBar(tabLabels(), this);
     m_tabs->setObjectName(QStringLiteral("toolTabs"));
-    m_tabs->setExpanding(false);
-    m_tabs->setUsesScrollButtons(true);
-    m_tabs->setElideMode(Qt::ElideNone);
-    m_tabs->setDrawBase(true);
     m_tabs->setDocumentMode(true);
-    // The scroll arrows of a bar wider than the page: the theme's round icon-button padding
-    // would leave them no room to draw.
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 12px; }"
-                                  "QToolButton { padding: 0px; border-radius: 6px; background: palette(window); }"));
-    // "&" would mark a shortcut letter: doubled, it shows as itself.
-    for (QString label : tabLabels())
-        m_tabs->addTab(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 10px 12px; }"));
     auto *tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(16, 0, 16, 0);
-    // The bar starts at the start edge of the page and scrolls when it is wider than the page.
+    // The bar starts at the start edge of the page; its base line runs under every tab.
     tabRow->addWidget(m_tabs, 1, Qt::AlignLeading);
     col->addLayout(tabRow);
 

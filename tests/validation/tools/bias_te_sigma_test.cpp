@@ -2,12 +2,16 @@
 #include "core/widgets/text_field.h"
 #include "features/validation/tools/bias_te_sigma_tab.h"
 #include "features/validation/charts/sigma_bar_chart.h"
+#include "features/validation/tools/tool_pieces.h"
 #include "validation/records/records_fixture.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -200,4 +204,93 @@ TEST_F(SigmaTool, SaveLoadAndTheSummary)
     runSync(tab.state().records()->printRecord());
     ASSERT_EQ(printer.jobs.size(), 1);
     EXPECT_EQ(printer.jobs[0].name, "bias_te_sigma_report");
+}
+
+TEST_F(SigmaTool, ReferenceLabelsStayInsideThePlotAndApart)
+{
+    // Ranges from the default one to a negative sigma far below zero and one far above 6.
+    const QList<QList<double>> ranges = {
+        {2.4}, {5.9, 6.1}, {-70}, {-1.2, 7.8}, {120}, {3.0}, {-3, 2.9}, {-500, 500}, {6.0, 3.0}, {-12, -11},
+    };
+    const QSizeF label(72, 17);
+    for (const QList<double> &sigmas : ranges) {
+        QList<QString> names;
+        for (int i = 0; i < sigmas.size(); ++i)
+            names << QStringLiteral("تست %1").arg(i + 1);
+        const SigmaBarModel m = SigmaBarModel::build(names, sigmas);
+        for (const QSizeF size : {QSizeF(900, 260), QSizeF(360, 260)}) {
+            const QRectF plot = SigmaBarModel::plotRect(size);
+            const std::vector<SigmaBarModel::RefLabel> refs = m.refLabels(size, label);
+            // Both lines lie in every range that reaches 6 (the top is at least 6.5).
+            ASSERT_EQ(refs.size(), m.yMin <= 3 ? 2u : 1u) << sigmas.first();
+            for (const SigmaBarModel::RefLabel &r : refs) {
+                EXPECT_TRUE(plot.contains(r.box)) << sigmas.first() << " " << size.width() << " " << r.value;
+                // Next to its own line: never further from it than a label's height and its gap.
+                const double y = m.yToPixel(r.value, plot);
+                EXPECT_LE(std::min(std::abs(r.box.top() - y), std::abs(r.box.bottom() - y)), label.height() + 6 + 2 * 4 + 1)
+                    << sigmas.first() << " " << r.value;
+            }
+            if (refs.size() == 2) {
+                EXPECT_FALSE(refs[0].box.intersects(refs[1].box)) << sigmas.first() << " " << size.width();
+            }
+        }
+    }
+}
+
+TEST_F(SigmaTool, TheBarChartIsKeptAndAnimatesToEachChange)
+{
+    BiasTeSigmaTab tab;
+    tab.resize(1000, 700);
+    tab.show();
+    type(tab, 0, {"Glucose", "96.4", "92.1", "2.3", "10"});
+    QPointer<SigmaBarChart> chart = tab.findChild<SigmaBarChart *>();
+    ASSERT_TRUE(chart);
+    EXPECT_TRUE(waitUntil([&] { return !chart->isAnimating(); }));
+    const double before = chart->model().sigmas.value(0);
+
+    type(tab, 0, {"Glucose", "5", "-10", "2", "10"});
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(tab.findChild<SigmaBarChart *>(), chart.data());
+    EXPECT_TRUE(chart->isAnimating());
+    EXPECT_NE(chart->model().sigmas.value(0), before);
+    EXPECT_DOUBLE_EQ(chart->model().sigmas.value(0), -70);
+    // Part-way: the bar between the old sigma and the new one, coloured as the new one.
+    const SigmaBarModel half = SigmaBarModel::interpolate(SigmaBarModel::build({"a"}, {before}),
+                                                          SigmaBarModel::build({"a"}, {-70}), 0.5);
+    EXPECT_NEAR(half.sigmas[0], (before - 70) / 2, 1e-9);
+    EXPECT_TRUE(waitUntil([&] { return !chart->isAnimating(); }));
+}
+
+TEST_F(SigmaTool, DeletingARowLeavesThePageWhereItWas)
+{
+    BiasTeSigmaTab tab;
+    tab.resize(1000, 600);
+    tab.show();
+    tab.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tab));
+    type(tab, 0, {"Glucose", "96.4", "92.1", "2.3", "10"});
+    for (int r = 1; r < 4; ++r) {
+        tab.state().addRow();
+        type(tab, r, {QStringLiteral("Test %1").arg(r), "48", "40", "5", "20"});
+    }
+    // The new rows' name fields take the focus a moment after they are added.
+    QTest::qWait(30);
+    QScrollBar *bar = tab.column()->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 300; }));
+    bar->setValue(120);
+    for (int r : {3, 1}) {
+        QWidget *editor = tab.state().rows()[r]->editor;
+        auto *remove = editor->findChild<QPushButton *>(QStringLiteral("remove"));
+        remove->setFocus(Qt::MouseFocusReason);  // a press gives the button the focus
+        ASSERT_EQ(tab.focusWidget(), remove) << r;
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QTest::qWait(50);
+        EXPECT_EQ(bar->value(), 120) << r;
+        // The keyboard focus stays in the rows, on the delete button of the row now in that place.
+        QWidget *focus = tab.focusWidget();
+        ASSERT_TRUE(focus) << r;
+        // The row that now stands in the removed one's place (or, for the last row, the one before it).
+        const int heir = std::min<int>(r, int(tab.state().rows().size()) - 1);
+        EXPECT_EQ(focus, tab.state().rows()[heir]->editor->findChild<QPushButton *>(QStringLiteral("remove"))) << r;
+    }
 }

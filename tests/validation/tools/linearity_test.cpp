@@ -1,4 +1,5 @@
 #include "core/widgets/text_field.h"
+#include "features/validation/charts/validation_chart_canvas.h"
 #include "features/validation/tools/cell_lin_tab.h"
 #include "features/validation/tools/linearity_tab.h"
 #include "features/validation/tools/tool_pieces.h"
@@ -10,9 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace qc;
 using namespace qc::test;
@@ -253,5 +258,52 @@ TEST_F(Linearity, AKeptCellCounterTableShowsWhatAFreshOneShows)
         fresh.state().dataController()->setText(text);
         EXPECT_EQ(shownBy(&kept), shownBy(&fresh)) << text.toStdString();
         EXPECT_TRUE(resultsImage(&kept) == resultsImage(&fresh)) << text.toStdString();
+    }
+}
+
+TEST_F(Linearity, TheChartIsKeptAndAnimatesToEachChange)
+{
+    // Each tab of the kind: its data text, a change of it, and a change that leaves too little to draw.
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> make;
+        std::function<void(QWidget *, const QString &)> setData;
+        QString first, second, tooLittle;
+    };
+    const Case cases[] = {
+        {"linearity", [] { return new LinearityTab; },
+         [](QWidget *t, const QString &d) { static_cast<LinearityTab *>(t)->state().dataController()->setText(d); },
+         "0 40\n50 97\n100 155", "0 40\n50 97\n100 160\n200 330", "0 40"},
+        {"cell counter", [] { return new CellLinTab; },
+         [](QWidget *t, const QString &d) { static_cast<CellLinTab *>(t)->state().dataController()->setText(d); },
+         kTubes, QString(kTubes).replace("18.5 18.3 18.4", "19.5 19.3 19.4"), "0.1 0.01 0.1"},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<QWidget> tab(c.make());
+        tab->resize(900, 700);
+        tab->show();
+        c.setData(tab.get(), c.first);
+        QPointer<ValidationChartCanvas> canvas = tab->findChild<ValidationChartCanvas *>();
+        ASSERT_TRUE(canvas) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return !canvas->isAnimating(); })) << c.name;
+        const ValidationChartModel before = canvas->model();
+
+        c.setData(tab.get(), c.second);
+        // The same chart, handed the new data, moving to it.
+        ASSERT_TRUE(canvas) << c.name;
+        EXPECT_EQ(tab->findChild<ValidationChartCanvas *>(), canvas.data()) << c.name;
+        EXPECT_TRUE(canvas->isAnimating()) << c.name;
+        EXPECT_NE(canvas->model().data(), before.data()) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return canvas && canvas->isVisible(); })) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return !canvas->isAnimating(); })) << c.name;
+
+        // Too little to draw: the card keeps its title and no chart.
+        c.setData(tab.get(), c.tooLittle);
+        EXPECT_TRUE(waitUntil([&] {
+            for (auto *w : tab->findChildren<ValidationChartCanvas *>())
+                if (w->isVisibleTo(tab.get()))
+                    return false;
+            return true;
+        })) << c.name;
     }
 }

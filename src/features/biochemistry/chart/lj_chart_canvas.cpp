@@ -70,11 +70,8 @@ LjChartCanvas::LjChartCanvas(QWidget *parent) : QWidget(parent)
 
 void LjChartCanvas::setModel(LjChartModel model)
 {
-    // A long series does not animate: its frames would each move every point for a change no
-    // one can see at that density, and keep the window busy after every store.
-    constexpr size_t kAnimatedPoints = 5000;
     const bool animate = !m_model.isEmpty() && !model.isEmpty() && isVisible() &&
-                         model.points().size() <= kAnimatedPoints;
+                         charts::ChartAnimation::worthAnimating(model.points().size());
     m_previous = animate ? LjChartModel::interpolate(m_previous, m_model, m_animation->progress()) : LjChartModel();
     m_model = std::move(model);
     m_plan.reset();

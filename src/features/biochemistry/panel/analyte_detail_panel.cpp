@@ -10,7 +10,9 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/scroll_keeper.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/widget_pieces.h"
 #include "features/biochemistry/panel/corrective_action_fields.h"
@@ -275,8 +277,7 @@ void AnalyteDetail::buildEntryCard()
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setFixedHeight(52);
     m_save->setCursor(Qt::PointingHandCursor);
-    m_saveRing = new ProgressRing(18, QColor(Qt::white), m_save);
-    m_saveRing->hide();
+    m_saveBusy = new BusyButton(m_save, QStringLiteral("save"), Qt::white, Qt::white);
     connect(m_save, &QPushButton::clicked, this, [this] { startDetached(m_state->addEntry()); });
 
     setRecords(m_state->lot(), m_state->analyte());
@@ -351,19 +352,10 @@ void AnalyteDetail::refreshRecorder()
 
 void AnalyteDetail::refreshEntryCard()
 {
-    const bool busy = m_state->saving;
-    m_save->setEnabled(!busy);
-    m_save->setIcon(busy ? QIcon() : tintedIcon(QStringLiteral("save"), Qt::white));
-    m_saveRing->setVisible(busy);
-    if (busy)
-        m_saveRing->move(m_save->width() - 18 - 16, (m_save->height() - 18) / 2);
+    m_saveBusy->setBusy(m_state->saving);
     refreshRecorder();
-    if (m_panelSave) {
-        m_panelSave->setEnabled(!m_state->savingAction);
-        m_panelSave->setIcon(m_state->savingAction ? QIcon() : tintedIcon(QStringLiteral("check"), Qt::white));
-        if (m_panelRing)
-            m_panelRing->setVisible(m_state->savingAction);
-    }
+    if (m_panelBusy)
+        m_panelBusy->setBusy(m_state->savingAction);
 }
 
 // ---- the other cards ----
@@ -376,20 +368,14 @@ void AnalyteDetail::rebuildCards()
     refreshEntryCard();
     auto clear = [](QWidget *host) {
         QLayout *layout = host->layout();
-        while (QLayoutItem *item = layout->takeAt(0)) {
-            if (QWidget *w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
+        clearLayoutLater(layout);
     };
     clear(m_topCards);
     clear(m_bottomCards);
     m_panelFields = nullptr;
     m_panelCounter = nullptr;
     m_panelSave = nullptr;
-    m_panelRing = nullptr;
+    m_panelBusy = nullptr;
     if (!m_state->qc) {
         m_chartCard->hide();
         m_entriesCard->hide();
@@ -509,11 +495,23 @@ QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
         auto *buttons = new QHBoxLayout;
         m_panelSave = new QPushButton(tintedIcon(QStringLiteral("check"), Qt::white), QStringLiteral("ثبت اقدام اصلاحی"), card);
         m_panelSave->setObjectName(QStringLiteral("panelSaveButton"));
-        m_panelRing = new ProgressRing(18, QColor(Qt::white), m_panelSave);
-        m_panelRing->move(10, 8);
-        m_panelRing->hide();
+        m_panelBusy = new BusyButton(m_panelSave, QStringLiteral("check"), Qt::white, Qt::white);
         const EvaluatedPoint t = *target;
-        connect(m_panelSave, &QPushButton::clicked, this, [this, t] { startDetached(m_state->saveCorrectiveAction(t)); });
+        connect(m_panelSave, &QPushButton::clicked, this, [this, t] {
+            // The violations card stays where it is on the screen while the panel reloads.
+            ScrollKeeper *keeper = ScrollKeeper::of(this);
+            ScrollKeeper::Place place;
+            if (keeper)
+                place = [this, keeper]() -> std::optional<int> {
+                    for (QWidget *card : m_bottomCards->findChildren<QWidget *>(QStringLiteral("violationsCard"),
+                                                                                 Qt::FindDirectChildrenOnly)) {
+                        if (card->isVisibleTo(m_bottomCards))
+                            return keeper->placeOf(card)();
+                    }
+                    return std::nullopt;
+                };
+            startDetached(ScrollKeeper::keepingPlace(this, place, [this, t] { return m_state->saveCorrectiveAction(t); }));
+        });
         auto *reset = textButton(QStringLiteral("بازنشانی"), QStringLiteral("restart_alt"), card);
         reset->setObjectName(QStringLiteral("panelResetButton"));
         connect(reset, &QPushButton::clicked, this, [this] { m_state->resetActionPanel(); });
@@ -568,20 +566,23 @@ void AnalyteDetail::buildEntriesCard()
         if (!found)
             return;
         const EvaluatedPoint p = *found;
+        std::function<QCoro::Task<>()> action;
         switch (button) {
         case EntryRowDelegate::Button::exclude:
-            startDetached(m_state->toggleExcluded(p));
+            action = [this, p] { return m_state->toggleExcluded(p); };
             break;
         case EntryRowDelegate::Button::action:
-            startDetached(m_state->editCorrectiveAction(p));
+            action = [this, p] { return m_state->editCorrectiveAction(p); };
             break;
         case EntryRowDelegate::Button::edit:
-            startDetached(m_state->editEntry(p));
+            action = [this, p] { return m_state->editEntry(p); };
             break;
         case EntryRowDelegate::Button::remove:
-            startDetached(m_state->deleteEntry(p));
+            action = [this, p] { return m_state->deleteEntry(p); };
             break;
         }
+        // The row acted on stays where it is on the screen while the panel reloads around it.
+        startDetached(ScrollKeeper::keepingPlace(this, rowPlace(entryId), std::move(action)));
     });
 }
 
@@ -598,6 +599,22 @@ void AnalyteDetail::refreshEntries(const AnalyteQc &qc)
     m_showAll->setVisible(count > m_state->shownCount);
     m_showAll->setText(QStringLiteral("نمایش همه\u200cی داده\u200cها (") + QString::number(count - m_state->shownCount) +
                        QStringLiteral(" مورد دیگر)"));
+}
+
+ScrollKeeper::Place AnalyteDetail::rowPlace(qint64 entryId) const
+{
+    ScrollKeeper *keeper = ScrollKeeper::of(this);
+    if (!keeper)
+        return {};
+    QPointer<EntryListView> list(m_entryList);
+    return keeper->placeOf(m_entryList, [list, entryId]() -> std::optional<int> {
+        if (!list)
+            return std::nullopt;
+        const std::optional<int> row = list->model()->rowOf(entryId);
+        if (!row)
+            return std::nullopt;
+        return list->rowRect(*row).top();
+    });
 }
 
 void AnalyteDetail::refreshHighlight()

@@ -5,6 +5,7 @@
 
 #include "features/biochemistry/panel/analyte_detail_state.h"
 #include "features/biochemistry/panel/corrective_action_fields.h"
+#include "core/widgets/scroll_keeper.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +25,7 @@ class QVariantAnimation;
 namespace qc {
 
 class AppCard;
+class BusyButton;
 class ElidedLabel;
 class EntryListView;
 class LeveyJenningsChart;
@@ -67,6 +69,8 @@ private:
     void refreshActions();
     void refreshHighlight();
     void scrollTo(qint64 entryId);
+    // Where a result row stands in the page around the panel (for keeping it in place).
+    ScrollKeeper::Place rowPlace(qint64 entryId) const;
     QWidget *profileNotice();
     QWidget *statsGrid(const AnalyteQc &qc);
     QWidget *violationsCard(const AnalyteQc &qc);
@@ -85,7 +89,7 @@ private:
     QLineEdit *m_recorderEmpty = nullptr;
     QStringList m_recorderNames;
     QPushButton *m_save = nullptr;
-    ProgressRing *m_saveRing = nullptr;
+    BusyButton *m_saveBusy = nullptr;
     int m_entryWide = -1;
     AppCard *m_chartCard = nullptr;
     LeveyJenningsChart *m_chart = nullptr;
@@ -96,7 +100,7 @@ private:
     QPointer<CorrectiveActionFields> m_panelFields;
     QPointer<QLabel> m_panelCounter;
     QPointer<QPushButton> m_panelSave;
-    QPointer<ProgressRing> m_panelRing;
+    QPointer<BusyButton> m_panelBusy;
     int m_panelSuggestions = 0;
     bool m_rowsWide = true;
     AppCard *m_entriesCard = nullptr;

@@ -1,10 +1,12 @@
 #include "features/validation/charts/sigma_bar_chart.h"
 
+#include "core/charts/chart_animation.h"
 #include "core/charts/chart_geometry.h"
 #include "core/charts/chart_paint.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -87,7 +89,22 @@ QList<SigmaTier> all()
 
 namespace {
 constexpr double kLeftBand = 30, kBottomBand = 28, kTop = 12, kRight = 8, kBarWidth = 18;
+constexpr double kLabelGap = 6;    // between a reference line and its label
+constexpr double kLabelInset = 4;  // from the plot's left edge
+
+QString emptyName()
+{
+    return QStringLiteral("emptyChart");
 }
+
+QWidget *emptySigmaChart(QWidget *parent)
+{
+    auto *empty = new QWidget(parent);
+    empty->setObjectName(emptyName());
+    empty->setFixedSize(0, 0);
+    return empty;
+}
+} // namespace
 
 SigmaBarModel SigmaBarModel::build(const QList<QString> &names, const QList<double> &sigmas)
 {
@@ -145,12 +162,75 @@ std::optional<int> SigmaBarModel::barAt(QPointF pos, QSizeF size) const
     return std::nullopt;
 }
 
+std::vector<SigmaBarModel::RefLabel> SigmaBarModel::refLabels(QSizeF size, QSizeF labelSize) const
+{
+    const QRectF plot = plotRect(size);
+    const double w = std::min(labelSize.width(), plot.width()), h = std::min(labelSize.height(), plot.height());
+    std::vector<RefLabel> out;
+    for (const auto &[value, color, text] : {std::tuple{6.0, QColor(0x22, 0xC5, 0x5E), QStringLiteral(" Sigma 6 ")},
+                                            std::tuple{3.0, QColor(0xEF, 0x44, 0x44), QStringLiteral(" Sigma 3 ")}}) {
+        if (value < yMin || value > yMax)
+            continue;
+        const double y = yToPixel(value, plot);
+        double top = y - kLabelGap - h;
+        if (top < plot.top())
+            top = y + kLabelGap;
+        top = std::clamp(top, plot.top(), plot.bottom() - h);
+        out.push_back({value, text, color, QRectF(plot.left() + kLabelInset, top, w, h)});
+    }
+    if (out.size() == 2 && out[0].box.adjusted(-2, -2, 2, 2).intersects(out[1].box)) {
+        // The lines stand too close for one label over the other: the second one goes beside the
+        // first, at its own line's side, or (in a plot too narrow for two) at the first's other side.
+        QRectF &second = out[1].box;
+        const QRectF &first = out[0].box;
+        if (first.right() + 2 * kLabelInset + w <= plot.right()) {
+            second.moveLeft(first.right() + 2 * kLabelInset);
+        } else {
+            const double below = first.bottom() + 2 * kLabelInset, above = first.top() - 2 * kLabelInset - h;
+            second.moveTop(below + h <= plot.bottom() ? below : std::max(plot.top(), above));
+        }
+    }
+    return out;
+}
+
+SigmaBarModel SigmaBarModel::interpolate(const SigmaBarModel &from, const SigmaBarModel &to, double t)
+{
+    if (t >= 1.0 || from.empty() || to.empty())
+        return to;
+    const auto lerp = [t](double a, double b) { return a + (b - a) * t; };
+    SigmaBarModel m = to;
+    m.yMin = lerp(from.yMin, to.yMin);
+    m.yMax = lerp(from.yMax, to.yMax);
+    for (qsizetype i = 0; i < m.sigmas.size(); ++i) {
+        const double start = i < from.sigmas.size() && std::isfinite(from.sigmas[i]) ? from.sigmas[i] : 0.0;
+        if (std::isfinite(to.sigmas[i]))
+            m.sigmas[i] = lerp(start, to.sigmas[i]);
+    }
+    return m;
+}
+
 SigmaBarChart::SigmaBarChart(SigmaBarModel model, QWidget *parent) : QWidget(parent), m_model(std::move(model))
 {
     setObjectName(QStringLiteral("sigmaBarChart"));
     setLayoutDirection(Qt::LeftToRight);
     setFixedHeight(260);
     setMouseTracking(true);
+    m_animation = new charts::ChartAnimation(this);
+}
+
+void SigmaBarChart::setModel(SigmaBarModel model)
+{
+    const bool animate = !m_model.empty() && !model.empty() &&
+                         charts::ChartAnimation::worthAnimating(size_t(model.sigmas.size() + m_model.sigmas.size()));
+    m_previous = animate ? SigmaBarModel::interpolate(m_previous, m_model, m_animation->progress()) : SigmaBarModel();
+    m_model = std::move(model);
+    m_hovered.reset();
+    m_animation->restart(animate);
+}
+
+bool SigmaBarChart::isAnimating() const
+{
+    return m_animation->isRunning();
 }
 
 void SigmaBarChart::paintEvent(QPaintEvent *)
@@ -160,11 +240,15 @@ void SigmaBarChart::paintEvent(QPaintEvent *)
     p.setLayoutDirection(Qt::LeftToRight);
     const AppTheme &theme = AppTheme::current();
     const QRectF plot = SigmaBarModel::plotRect(size());
-    const charts::PlotMapping mapping(-0.5, m_model.sigmas.size() - 0.5, m_model.yMin, m_model.yMax, plot);
+    // Colours and names are the new chart's from the first frame; bars and range move to it.
+    const SigmaBarModel shown = m_animation->isRunning()
+                                    ? SigmaBarModel::interpolate(m_previous, m_model, m_animation->progress())
+                                    : m_model;
+    const charts::PlotMapping mapping(-0.5, shown.sigmas.size() - 0.5, shown.yMin, shown.yMax, plot);
     std::vector<double> ys;
     // Whole steps, fewer of them on a tall range, so that the labels never crowd.
-    const double step = std::max(1.0, std::ceil((m_model.yMax - m_model.yMin) / 8.0));
-    for (double y = std::ceil(m_model.yMin / step) * step; y <= m_model.yMax + 1e-9; y += step)
+    const double step = std::max(1.0, std::ceil((shown.yMax - shown.yMin) / 8.0));
+    for (double y = std::ceil(shown.yMin / step) * step; y <= shown.yMax + 1e-9; y += step)
         ys.push_back(y);
     std::vector<double> xs;
     for (int i = 0; i < int(m_model.sigmas.size()); ++i)
@@ -174,39 +258,41 @@ void SigmaBarChart::paintEvent(QPaintEvent *)
     p.setFont(charts::chartFont(9));
     p.setPen(theme.muted());
     for (double y : ys)
-        p.drawText(QRectF(0, m_model.yToPixel(y, plot) - 8, kLeftBand - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
+        p.drawText(QRectF(0, shown.yToPixel(y, plot) - 8, kLeftBand - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
                    Numbers::fixed(y, 0));
     for (int i = 0; i < int(m_model.names.size()); ++i) {
-        const QRectF bar = m_model.barRect(i, plot);
+        const QRectF bar = shown.barRect(i, plot);
         p.drawText(QRectF(bar.center().x() - 60, plot.bottom() + 4, 120, 16), Qt::AlignHCenter | Qt::AlignTop,
                    SigmaBarModel::shortName(m_model.names[i]));
     }
-    if (m_model.zeroLine) {
+    if (shown.zeroLine) {
         p.setPen(QPen(theme.divider(), 1));
-        const double y0 = m_model.yToPixel(0, plot);
+        const double y0 = shown.yToPixel(0, plot);
         p.drawLine(QPointF(plot.left(), y0), QPointF(plot.right(), y0));
     }
     for (int i = 0; i < int(m_model.sigmas.size()); ++i) {
         QPainterPath path;
-        path.addRoundedRect(m_model.barRect(i, plot), 4, 4);
+        path.addRoundedRect(shown.barRect(i, plot), 4, 4);
         p.fillPath(path, sigmaTier::color(sigmaTier::forSigma(m_model.sigmas[i])));
     }
-    for (const auto &[value, color, text] : {std::tuple{6.0, QColor(0x22, 0xC5, 0x5E), QStringLiteral(" Sigma 6 ")},
-                                            std::tuple{3.0, QColor(0xEF, 0x44, 0x44), QStringLiteral(" Sigma 3 ")}}) {
-        if (value < m_model.yMin || value > m_model.yMax)
-            continue;
-        const double y = m_model.yToPixel(value, plot);
-        QPen pen(color, 1);
+    const QFont labelFont = charts::chartFont(10, true);
+    const QFontMetricsF fm(labelFont);
+    const QSizeF labelSize(std::max(fm.horizontalAdvance(QStringLiteral(" Sigma 6 ")),
+                                    fm.horizontalAdvance(QStringLiteral(" Sigma 3 "))) + 2,
+                           fm.height());
+    for (const SigmaBarModel::RefLabel &ref : shown.refLabels(size(), labelSize)) {
+        const double y = shown.yToPixel(ref.value, plot);
+        QPen pen(ref.color, 1);
         pen.setDashPattern({6, 4});
         p.setPen(pen);
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        p.setFont(charts::chartFont(10, true));
-        p.setPen(color);
-        p.drawText(QRectF(plot.left() + 4, y - 6 - 16, 120, 16), Qt::AlignLeft | Qt::AlignBottom, text);
+        p.setFont(labelFont);
+        p.setPen(ref.color);
+        p.drawText(ref.box, Qt::AlignLeft | Qt::AlignVCenter, ref.text);
     }
     charts::paintBorder(p, plot);
     if (m_hovered)
-        charts::paintTooltip(p, m_model.barRect(*m_hovered, plot).topLeft() + QPointF(kBarWidth / 2, 0),
+        charts::paintTooltip(p, shown.barRect(*m_hovered, plot).topLeft() + QPointF(kBarWidth / 2, 0),
                              m_model.tooltip(*m_hovered), QRectF(rect()));
 }
 
@@ -228,13 +314,17 @@ void SigmaBarChart::leaveEvent(QEvent *)
 QWidget *sigmaBarChart(const QList<QString> &names, const QList<double> &sigmas, QWidget *parent)
 {
     SigmaBarModel model = SigmaBarModel::build(names, sigmas);
-    if (model.empty()) {
-        auto *empty = new QWidget(parent);
-        empty->setObjectName(QStringLiteral("emptyChart"));
-        empty->setFixedSize(0, 0);
-        return empty;
-    }
+    if (model.empty())
+        return emptySigmaChart(parent);
     return new SigmaBarChart(std::move(model), parent);
+}
+
+QWidget *sigmaBarChart(const QList<QString> &names, const QList<double> &sigmas, QPointer<SigmaBarChart> &kept)
+{
+    SigmaBarModel model = SigmaBarModel::build(names, sigmas);
+    if (model.empty())
+        return emptySigmaChart(nullptr);
+    return charts::keptChart(kept, std::move(model));
 }
 
 } // namespace qc

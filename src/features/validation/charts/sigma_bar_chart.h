@@ -5,13 +5,19 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 namespace qc {
+
+namespace charts {
+class ChartAnimation;
+}
 
 // The five sigma tiers, best first; the order is the guide's and the legend's.
 enum class SigmaTier { excellent, good, moderate, poor, unacceptable };
@@ -42,6 +48,23 @@ struct SigmaBarModel {
     QRectF barRect(int i, const QRectF &plot) const;
     double yToPixel(double y, const QRectF &plot) const;
     std::optional<int> barAt(QPointF pos, QSizeF size) const;
+
+    // The dashed reference lines (6, then 3) that fall inside the range, each with the place of
+    // its label in a widget of the size for a label of labelSize: at the top left of its line,
+    // 6 pixels above it, below the line where the plot has no room above it, and beside the
+    // other label where the two lines stand too close for one over the other. Every label lies
+    // inside the plot and apart from the other.
+    struct RefLabel {
+        double value = 0;
+        QString text;
+        QColor color;
+        QRectF box;
+    };
+    std::vector<RefLabel> refLabels(QSizeF size, QSizeF labelSize) const;
+
+    // Part-way (t in 0..1) from one chart to another: the range and the bars both charts have
+    // move linearly, new bars grow from 0; names and colours are those of the new chart.
+    static SigmaBarModel interpolate(const SigmaBarModel &from, const SigmaBarModel &to, double t);
 };
 
 class SigmaBarChart : public QWidget {
@@ -49,6 +72,9 @@ class SigmaBarChart : public QWidget {
 public:
     explicit SigmaBarChart(SigmaBarModel model, QWidget *parent = nullptr);
     const SigmaBarModel &model() const { return m_model; }
+    // Shows a new chart; a change from a chart already shown animates linearly over 150 ms.
+    void setModel(SigmaBarModel model);
+    bool isAnimating() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -56,11 +82,16 @@ protected:
     void leaveEvent(QEvent *) override;
 
 private:
-    SigmaBarModel m_model;
+    SigmaBarModel m_model;     // the chart as it is now (hit tests and tooltips use it)
+    SigmaBarModel m_previous;  // where the animation started
+    charts::ChartAnimation *m_animation = nullptr;
     std::optional<int> m_hovered;
 };
 
 // The chart, or an empty element of zero size when there is nothing to draw.
 QWidget *sigmaBarChart(const QList<QString> &names, const QList<double> &sigmas, QWidget *parent = nullptr);
+// The same, kept from one change of the tab's rows to the next: the chart kept is handed the new
+// bars and animates to them; made when there is none.
+QWidget *sigmaBarChart(const QList<QString> &names, const QList<double> &sigmas, QPointer<SigmaBarChart> &kept);
 
 } // namespace qc

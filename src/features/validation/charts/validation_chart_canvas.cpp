@@ -123,12 +123,20 @@ ValidationChartCanvas::ValidationChartCanvas(ValidationChartModel model, QWidget
 
 void ValidationChartCanvas::setModel(ValidationChartModel model)
 {
-    const bool animate = !m_model.isEmpty() && !model.isEmpty() && isVisible();
+    // Also while the canvas moves from the card it stood in to the next one (and is hidden for
+    // that moment): the change is from the chart the user just saw.
+    const bool animate = !m_model.isEmpty() && !model.isEmpty() &&
+                         charts::ChartAnimation::worthAnimating(model.data().size() + m_model.data().size());
     m_previous = animate ? ValidationChartModel::interpolate(m_previous, m_model, m_animation->progress())
                          : ValidationChartModel();
     m_model = std::move(model);
     m_hovered.reset();
     m_animation->restart(animate);
+}
+
+bool ValidationChartCanvas::isAnimating() const
+{
+    return m_animation->isRunning();
 }
 
 void ValidationChartCanvas::paintEvent(QPaintEvent *)

@@ -23,6 +23,8 @@ public:
     // Shows a new chart; a change from a chart already shown animates linearly over 150 ms.
     void setModel(ValidationChartModel model);
     const ValidationChartModel &model() const { return m_model; }
+    // The change animation runs (the chart is part-way from the previous data to the model).
+    bool isAnimating() const;
 
     // The data point whose tooltip shows now.
     std::optional<int> hovered() const { return m_hovered; }

@@ -1,5 +1,6 @@
 #include "features/validation/charts/validation_charts.h"
 
+#include "core/charts/chart_animation.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/widget_pieces.h"
@@ -65,6 +66,13 @@ QWidget *validationChart(ValidationChartModel model, QWidget *parent)
     if (model.isEmpty())
         return emptyChart(parent);
     return new ValidationChartCanvas(std::move(model), parent);
+}
+
+QWidget *validationChart(ValidationChartModel model, QPointer<ValidationChartCanvas> &kept)
+{
+    if (model.isEmpty())
+        return emptyChart(nullptr);
+    return charts::keptChart(kept, std::move(model));
 }
 
 QWidget *scatterWithLine(const QString &xTitle, std::vector<QPointF> data, const QString &yTitle,

@@ -1,7 +1,7 @@
 // The chart routines of the validation tool tabs: each returns a ready chart widget, or an
 // empty element of zero size when there is too little to draw, and chartCard frames one
-// under a title. Tabs rebuild them on every change of an input; a tab that keeps its canvas
-// may instead hand it a new model (ValidationChartCanvas::setModel), which animates.
+// under a title. A tab keeps its canvas from one change of its inputs to the next and hands it
+// the new model, so that the chart animates to it.
 #pragma once
 
 #include "features/validation/validation_calc.h"
@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 
 #include <vector>
@@ -19,6 +20,7 @@ class QWidget;
 namespace qc {
 
 class AppCard;
+class ValidationChartCanvas;
 
 // A card (padding 16) with a row of the 20-pixel insights icon in #2563EB and the title, then
 // 12 pixels of space and the chart. The title always shows, also over an empty chart. The space
@@ -27,6 +29,9 @@ AppCard *chartCard(const QString &title, QWidget *chart, QWidget *parent = nullp
 
 // The canvas of a model, or the empty element when the model is empty.
 QWidget *validationChart(ValidationChartModel model, QWidget *parent = nullptr);
+// The same, kept from one change of the tab's inputs to the next: the canvas kept is handed the
+// new model and animates to it (taken out of the card it stood in); made when there is none.
+QWidget *validationChart(ValidationChartModel model, QPointer<ValidationChartCanvas> &kept);
 // True for the empty element that the routines return when there is too little to draw.
 bool isEmptyChart(const QWidget *chart);
 

@@ -6,6 +6,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
@@ -226,8 +227,7 @@ void RecordsSection::buildSaveCard()
     m_print->setObjectName(QStringLiteral("printButton"));
     m_print->setProperty("variant", QStringLiteral("outlined"));
     m_print->setCursor(Qt::PointingHandCursor);
-    m_ring = new ProgressRing(16, colors::primary, m_print);
-    m_ring->hide();
+    m_printBusy = new BusyButton(m_print, QStringLiteral("print"), colors::primary, colors::primary, 16);
     m_new = new QPushButton(tintedIcon(QStringLiteral("add"), colors::primary), QStringLiteral("سابقه‌ی جدید"), buttons);
     m_new->setObjectName(QStringLiteral("newRecordButton"));
     m_new->setProperty("variant", QStringLiteral("text"));
@@ -289,17 +289,7 @@ void RecordsSection::refresh()
     m_save->setText(editing ? QStringLiteral("ذخیره تغییرات") : QStringLiteral("ذخیره"));
     m_new->setVisible(editing);
     const bool printing = m_state->printing();
-    m_print->setEnabled(!printing);
-    // While printing a clear icon keeps the button's width and the ring stands in its place.
-    if (printing) {
-        QPixmap clear(m_print->iconSize());
-        clear.fill(Qt::transparent);
-        m_print->setIcon(QIcon(clear));
-    } else {
-        m_print->setIcon(tintedIcon(QStringLiteral("print"), colors::primary));
-    }
-    m_ring->setVisible(printing);
-    placeRing();
+    m_printBusy->setBusy(printing);
     if (!m_built || m_shownRows != m_state->records() || m_shownEditing != m_state->editingId())
         rebuildLines();
     for (RecordLine *line : lines())
@@ -311,13 +301,7 @@ void RecordsSection::rebuildLines()
     m_built = true;
     m_shownRows = m_state->records();
     m_shownEditing = m_state->editingId();
-    while (QLayoutItem *item = m_listBox->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutLater(m_listBox);
     m_empty = nullptr;
     if (m_shownRows.empty()) {
         m_empty = plainTextLabel(QStringLiteral("سابقه‌ای ثبت نشده."), TextStyle::bodySmall, m_list);
@@ -331,26 +315,11 @@ void RecordsSection::rebuildLines()
     }
 }
 
-void RecordsSection::placeRing()
-{
-    // In place of the icon: the icon and the text are centred together, the icon at the start (right).
-    const QSize icon = m_print->iconSize();
-    const int content = icon.width() + 4 + m_print->fontMetrics().horizontalAdvance(m_print->text());
-    const int iconLeft = (m_print->width() + content) / 2 - icon.width();
-    m_ring->move(iconLeft + (icon.width() - m_ring->width()) / 2, (m_print->height() - m_ring->height()) / 2);
-}
-
 void RecordsSection::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && m_built && m_state)
         m_retintLines.request();
-}
-
-void RecordsSection::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeRing();
 }
 
 } // namespace qc

@@ -17,7 +17,7 @@ class QVBoxLayout;
 namespace qc {
 
 class AppCard;
-class ProgressRing;
+class BusyButton;
 class SavableToolState;
 class StatusBadge;
 
@@ -67,14 +67,12 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildSaveCard();
     void buildRecordsCard();
     void refresh();
     void rebuildLines();
-    void placeRing();
 
     QPointer<SavableToolState> m_state;
     AppCard *m_saveCard = nullptr;
@@ -83,7 +81,7 @@ private:
     QPushButton *m_save = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_new = nullptr;
-    ProgressRing *m_ring = nullptr;
+    BusyButton *m_printBusy = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listBox = nullptr;
     QLabel *m_empty = nullptr;

@@ -155,22 +155,41 @@ void BiasTeSigmaTabState::buildEditor(InputRow &row)
     auto *box = new RoundedPanel([] { return AppTheme::current().background(); },
                                  [] { return AppTheme::current().divider(); }, 12, m_tab);
     box->setObjectName(QStringLiteral("bts-row-%1").arg(row.id));
-    auto *flow = new FlowLayout(box, 10, 8);
-    flow->setContentsMargins(12, 10, 12, 10);
+    // The position at the start and the delete button at the end of the row, the five fields
+    // between them wrapping onto further lines when the window is narrow: the button always
+    // ends the row's first line, never a line of its own.
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(12, 10, 12, 10);
+    line->setSpacing(10);
     auto *circle = new PositionCircle(box);
     circle->setObjectName(QStringLiteral("position"));
-    flow->addWidget(circle);
+    auto *fieldsBox = new QWidget(box);
+    fieldsBox->setObjectName(QStringLiteral("fields"));
+    auto *flow = new FlowLayout(fieldsBox, 10, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(fieldsBox, 1);
     const auto changed = [this] { emit inputsChanged(); };
-    row.name = new TextField(QStringLiteral("نام تست"), QString(), box);
+    row.name = new TextField(QStringLiteral("نام تست"), QString(), fieldsBox);
     row.name->setObjectName(QStringLiteral("name"));
     row.name->setFixedWidth(170);
+    // The circle and the delete button stand level with the first line's field boxes.
+    const int boxHeight = row.name->edit()->sizeHint().height();
+    const auto besideFields = [line, boxHeight](QWidget *w, int index) {
+        auto *side = new QVBoxLayout;
+        side->setContentsMargins(0, 0, 0, 0);
+        side->addSpacing(TextField::boxTop() + std::max(0, (boxHeight - w->sizeHint().height()) / 2));
+        side->addWidget(w);
+        side->addStretch(1);
+        line->insertLayout(index, side);
+    };
+    besideFields(circle, 0);
     connect(row.name->edit(), &QLineEdit::textChanged, this, changed);
     flow->addWidget(row.name);
     const QStringList labels{QStringLiteral("نتیجه آزمایشگاه"), QStringLiteral("میانگین گروه"),
                              QStringLiteral("CV آزمایشگاه (٪)"), QStringLiteral("TEa مجاز تست (٪)")};
     QPointer<TextField> *numbers[] = {&row.lab, &row.group, &row.cv, &row.tea};
     for (int i = 0; i < 4; ++i) {
-        *numbers[i] = numField(labels[i], changed, 130, box);
+        *numbers[i] = numField(labels[i], changed, 130, fieldsBox);
         (*numbers[i])->setObjectName(QString::fromLatin1(kKeys[i + 1]));
         flow->addWidget(*numbers[i]);
     }
@@ -178,7 +197,7 @@ void BiasTeSigmaTabState::buildEditor(InputRow &row)
     remove->setObjectName(QStringLiteral("remove"));
     const int id = row.id;
     connect(remove, &QPushButton::clicked, this, [this, id] { removeRow(id); });
-    flow->addWidget(remove);
+    besideFields(remove, -1);
 
     // Return moves on; in the last row's TEa it adds a row.
     const QList<TextField *> fields = row.all();
@@ -232,9 +251,16 @@ void BiasTeSigmaTabState::removeRow(int id)
         return;
     if (next.isEmpty())
         next = {newRow()};
+    // The keyboard focus (on the delete button just pressed) goes to the row that takes the
+    // removed one's place, so the page stays where it is and the next delete is one key away.
+    const qsizetype at = m_rows.indexOf(gone.first());
+    const std::shared_ptr<InputRow> &heir = next[std::min(at, next.size() - 1)];
+    QWidget *heirButton = heir->editor ? heir->editor->findChild<QPushButton *>(QStringLiteral("remove")) : nullptr;
     for (const auto &r : gone) {
-        if (r->editor)
+        if (r->editor) {
+            passFocusBeforeLeaving(r->editor, heirButton);
             r->editor->hide();
+        }
     }
     m_rows = next;
     emit rowsReplaced();
@@ -246,8 +272,10 @@ void BiasTeSigmaTabState::replaceRows(QList<std::shared_ptr<InputRow>> rows)
 {
     const QList<std::shared_ptr<InputRow>> previous = m_rows;
     for (const auto &r : previous) {
-        if (r->editor && !rows.contains(r))
+        if (r->editor && !rows.contains(r)) {
+            passFocusBeforeLeaving(r->editor);
             r->editor->hide();
+        }
     }
     m_rows = std::move(rows);
     emit rowsReplaced();
@@ -686,7 +714,10 @@ void BiasTeSigmaTab::layOutRows()
     for (const auto &r : m_state->rows()) {
         if (!r->editor)
             continue;
-        r->editor->setParent(m_rowsBox->parentWidget());
+        // Only a new editor is placed in the card: moving one that is already there would take
+        // the keyboard focus from it.
+        if (r->editor->parentWidget() != m_rowsBox->parentWidget())
+            r->editor->setParent(m_rowsBox->parentWidget());
         m_rowsBox->addWidget(r->editor);
         r->editor->show();
         if (auto *circle = r->editor->findChild<QWidget *>(QStringLiteral("position"))) {
@@ -743,7 +774,7 @@ void BiasTeSigmaTab::refresh()
         names << it.name;
         sigmas << it.result.sigma;
     }
-    AppCard *chart = chartCard(QStringLiteral("نمودار سیگما به تفکیک تست"), sigmaBarChart(names, sigmas));
+    AppCard *chart = chartCard(QStringLiteral("نمودار سیگما به تفکیک تست"), sigmaBarChart(names, sigmas, m_chart));
     chart->setObjectName(QStringLiteral("chartCard"));
     column()->addResult(chart);
 }

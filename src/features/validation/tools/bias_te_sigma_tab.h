@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace qc {
 
+class SigmaBarChart;
 class TextField;
 
 // A typed number: Persian and Arabic-Indic digits, "٫" and "−" are read as their ASCII forms.
@@ -123,6 +124,8 @@ private:
     BiasTeSigmaTabState *m_state = nullptr;
     QVBoxLayout *m_rowsBox = nullptr;
     QVBoxLayout *m_messagesBox = nullptr;
+    // Kept from one change of the rows to the next, so that it animates.
+    QPointer<SigmaBarChart> m_chart;
 };
 
 } // namespace qc

@@ -206,7 +206,7 @@ void CellLinTab::refresh()
             verdicts << t.ok;
     }
     table->setRows(rows, verdicts);
-    AppCard *chart = chartCard(QStringLiteral("نمودار خطی‌بودن سل‌کانتر (Mean / Expected)"), cellLinChart(r.tubes));
+    AppCard *chart = chartCard(QStringLiteral("نمودار خطی‌بودن سل‌کانتر (Mean / Expected)"), validationChart(ValidationChartModel::cellLin(r.tubes), m_chart));
     chart->setObjectName(QStringLiteral("chartCard"));
     column()->addResult(chart);
 }

@@ -9,6 +9,7 @@
 #include "features/validation/tools/tool_tab.h"
 #include "features/validation/validation_calc.h"
 
+#include <QPointer>
 #include <QList>
 #include <QObject>
 #include <QWidget>
@@ -16,6 +17,8 @@
 #include <optional>
 
 namespace qc {
+
+class ValidationChartCanvas;
 
 class DataField;
 class TextField;
@@ -82,6 +85,8 @@ public:
 
 private:
     CellLinTabState *m_state = nullptr;
+    // Kept from one change of the inputs to the next, so that it animates.
+    QPointer<ValidationChartCanvas> m_chart;
 };
 
 } // namespace qc

@@ -315,7 +315,7 @@ void ElisaTab::refresh()
         dropLinTable();
     }
     if (c.dilutions.size() >= 2) {
-        AppCard *chart = chartCard(QStringLiteral("نمودار Recovery (٪) در برابر رقت"), elisaChart(c.dilutions));
+        AppCard *chart = chartCard(QStringLiteral("نمودار Recovery (٪) در برابر رقت"), validationChart(ValidationChartModel::elisa(c.dilutions), m_chart));
         chart->setObjectName(QStringLiteral("chartCard"));
         column()->addResult(chart);
     }

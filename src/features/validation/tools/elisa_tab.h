@@ -8,6 +8,7 @@
 #include "features/validation/tools/tool_tab.h"
 #include "features/validation/validation_calc.h"
 
+#include <QPointer>
 #include <QList>
 #include <QObject>
 
@@ -16,6 +17,8 @@
 class QVBoxLayout;
 
 namespace qc {
+
+class ValidationChartCanvas;
 
 class DataField;
 class ResultsTable;
@@ -95,6 +98,8 @@ public:
 
 private:
     ElisaTabState *m_state = nullptr;
+    // Kept from one change of the inputs to the next, so that it animates.
+    QPointer<ValidationChartCanvas> m_chart;
     // The parts of the two input cards that each change rebuilds.
     QWidget *m_precResults = nullptr;
     QWidget *m_linResults = nullptr;

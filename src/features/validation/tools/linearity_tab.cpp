@@ -234,7 +234,7 @@ void LinearityTab::refresh()
             verdicts << p.ok;
     }
     table->setRows(rows, verdicts);
-    AppCard *chart = chartCard(QStringLiteral("نمودار خطی‌بودن (Observed / Expected)"), linearityChart(r.points));
+    AppCard *chart = chartCard(QStringLiteral("نمودار خطی‌بودن (Observed / Expected)"), validationChart(ValidationChartModel::linearity(r.points), m_chart));
     chart->setObjectName(QStringLiteral("chartCard"));
     column()->addResult(chart);
 }

@@ -8,6 +8,7 @@
 #include "features/validation/tools/tool_tab.h"
 #include "features/validation/validation_calc.h"
 
+#include <QPointer>
 #include <QList>
 #include <QObject>
 #include <QWidget>
@@ -15,6 +16,8 @@
 #include <optional>
 
 namespace qc {
+
+class ValidationChartCanvas;
 
 class DataField;
 class TextField;
@@ -85,6 +88,8 @@ public:
 
 private:
     LinearityTabState *m_state = nullptr;
+    // Kept from one change of the inputs to the next, so that it animates.
+    QPointer<ValidationChartCanvas> m_chart;
 };
 
 } // namespace qc

@@ -239,7 +239,7 @@ void RegressionTab::refresh()
         }
     }
     column()->addResult(card);
-    AppCard *chart = chartCard(QStringLiteral("نمودار رگرسیون (X مرجع / Y آزمون)"), regressionChart(c.xs, c.ys, r));
+    AppCard *chart = chartCard(QStringLiteral("نمودار رگرسیون (X مرجع / Y آزمون)"), validationChart(ValidationChartModel::regression(c.xs, c.ys, r), m_chart));
     chart->setObjectName(QStringLiteral("chartCard"));
     column()->addResult(chart);
 }

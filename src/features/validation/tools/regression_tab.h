@@ -9,12 +9,15 @@
 #include "features/validation/tools/tool_tab.h"
 #include "features/validation/validation_calc.h"
 
+#include <QPointer>
 #include <QList>
 #include <QObject>
 
 #include <optional>
 
 namespace qc {
+
+class ValidationChartCanvas;
 
 class DataField;
 class TextField;
@@ -86,6 +89,8 @@ public:
 
 private:
     RegressionTabState *m_state = nullptr;
+    // Kept from one change of the inputs to the next, so that it animates.
+    QPointer<ValidationChartCanvas> m_chart;
 };
 
 } // namespace qc

@@ -8,6 +8,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/scroll_keeper.h"
 #include "core/widgets/status_badge.h"
+#include "core/widgets/scroll_keeper.h"
 #include "core/widgets/text_field.h"
 #include "core/widgets/widget_pieces.h"
 
@@ -510,6 +511,9 @@ ToolColumn::ToolColumn(QWidget *parent) : QWidget(parent)
     col->addLayout(m_bottom);
     col->addStretch(1);
     m_scroll->setWidget(content);
+    // The results part is emptied and filled again on every change: the page stays where the
+    // user scrolled to.
+    new ScrollKeeper(m_scroll);
 }
 
 void ToolColumn::addTop(QWidget *w)
@@ -531,8 +535,10 @@ void ToolColumn::clearResults()
             continue;
         }
         QLayoutItem *item = m_resultsLayout->takeAt(i);
-        if (w)
+        if (w) {
+            passFocusBeforeLeaving(w);
             discard(w);
+        }
         delete item;
     }
     // A lasting result keeps the part shown: hiding and showing it again would go through every
