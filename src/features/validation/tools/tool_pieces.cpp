@@ -6,7 +6,6 @@
 #include "core/utils/text.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
-#include "core/widgets/scroll_keeper.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/scroll_keeper.h"
 #include "core/widgets/text_field.h"
@@ -511,9 +510,6 @@ ToolColumn::ToolColumn(QWidget *parent) : QWidget(parent)
     col->addLayout(m_bottom);
     col->addStretch(1);
     m_scroll->setWidget(content);
-    // The results part is emptied and filled again on every change: the page stays where the
-    // user scrolled to.
-    new ScrollKeeper(m_scroll);
 }
 
 void ToolColumn::addTop(QWidget *w)
