@@ -510,6 +510,45 @@ TEST_F(BiochemServiceTest, TypedSeriesKeepsPreviewAndStoredViolationsInStep)
             << rule;
 }
 
+// A series handed in after the stored one changed, by another program or by another screen of
+// this one, away from its newest results, is not extended: the add gives the series as stored.
+TEST_F(BiochemServiceTest, AnAddReadsTheSeriesAgainAfterAnyChangeSinceItWasRead)
+{
+    struct Case {
+        const char *what;
+        bool otherProgram;
+        const char *sql; // on the oldest result
+    } cases[] = {
+        {"an old result's action, by another program", true, "UPDATE entries SET corrective_action = 'checked' WHERE id = ?"},
+        {"an old result's value, by another program", true, "UPDATE entries SET value = 98.5 WHERE id = ?"},
+        {"an old result excluded, by another program", true, "UPDATE entries SET is_rejected = 1 WHERE id = ?"},
+        {"an old result deleted, by another program", true, "DELETE FROM entries WHERE id = ?"},
+        {"an old result's action, by another screen", false, "UPDATE entries SET corrective_action = 'checked' WHERE id = ?"},
+        {"an old result deleted, by another screen", false, "DELETE FROM entries WHERE id = ?"},
+    };
+    for (const Case &c : cases) {
+        exec(QStringLiteral("DELETE FROM entries"));
+        storeAlternating(30);
+        const AnalyteQc held = evaluate();
+        const qint64 oldest = held.points.front().entry.id;
+        if (c.otherProgram) {
+            sqlite::Connection other(tdb.path());
+            other.execute(QString::fromLatin1(c.sql), {oldest});
+        } else {
+            exec(QString::fromLatin1(c.sql), {oldest});
+        }
+        tick();
+        const AnalyteQc got = runSync(svc.addEntryAndEvaluate(lot(), analyte(), 100.5, QStringLiteral("Sara"), false,
+                                                              std::nullopt, held));
+        EXPECT_EQ(shown(got).toStdString(), shown(evaluate(false)).toStdString()) << c.what;
+        // Once read again, the series it gave is extended by the next add.
+        tick();
+        const AnalyteQc next = runSync(svc.addEntryAndEvaluate(lot(), analyte(), 99.5, QStringLiteral("Sara"), false,
+                                                               std::nullopt, got));
+        EXPECT_EQ(shown(next).toStdString(), shown(evaluate(false)).toStdString()) << c.what;
+    }
+}
+
 // One add is one transaction: whatever step fails, nothing of the add stays stored and the
 // caller gets the error.
 TEST_F(BiochemServiceTest, AnAddThatFailsStoresNothing)

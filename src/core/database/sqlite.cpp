@@ -1,5 +1,7 @@
 #include "core/database/sqlite.h"
 
+#include <atomic>
+
 #include <sqlite3.h>
 
 namespace qc::sqlite {
@@ -11,7 +13,11 @@ SqliteError::SqliteError(int extendedCode, const QString &message)
 
 // ---- Connection -------------------------------------------------------------
 
-Connection::Connection(const QString &path) : m_path(path)
+namespace {
+std::atomic<quint64> openedConnections{0};
+} // namespace
+
+Connection::Connection(const QString &path) : m_path(path), m_serial(++openedConnections)
 {
     const QByteArray file = path.toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &m_db,
@@ -72,6 +78,13 @@ int Connection::execute(const QString &sql, const QVariantList &params)
 qint64 Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
 int Connection::changes() const { return sqlite3_changes(m_db); }
 qint64 Connection::totalChanges() const { return sqlite3_total_changes64(m_db); }
+
+ChangeStamp Connection::changeStamp()
+{
+    Statement version(*this, QStringLiteral("PRAGMA data_version"));
+    const qint64 dataVersion = version.step() ? version.columnInt(0) : 0;
+    return ChangeStamp{m_serial, totalChanges(), dataVersion};
+}
 bool Connection::isReadOnly() const { return sqlite3_db_readonly(m_db, "main") == 1; }
 bool Connection::inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
 

@@ -38,6 +38,17 @@ private:
 
 class Connection;
 
+// What had been written to the file when it was taken, as one connection sees it. Two equal
+// stamps mean that no row changed in between: not by this connection (its count of changed rows
+// since it was opened) and not by any other (SQLite's data version). A stamp of another
+// connection, one opened later on the same file among them, never equals one of this.
+struct ChangeStamp {
+    quint64 connection = 0;
+    qint64 changes = 0;
+    qint64 dataVersion = 0;
+    bool operator==(const ChangeStamp &) const = default;
+};
+
 // A prepared statement. Parameters are bound by position (1-based as in SQL "?").
 class Statement {
 public:
@@ -94,6 +105,8 @@ public:
     int changes() const;
     // Rows changed by every statement since the connection was opened.
     qint64 totalChanges() const;
+    // Taken inside a transaction, it stands for the rows that transaction sees.
+    ChangeStamp changeStamp();
     bool inTransaction() const;
     // True when SQLite opened the file for reading only (a read-only file, for one).
     bool isReadOnly() const;
@@ -105,6 +118,7 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     QString m_path;
+    quint64 m_serial = 0;
 };
 
 // Begins a transaction on construction; rolls it back on destruction unless committed.

@@ -148,10 +148,11 @@ std::optional<LotProfile> dueAutoProfile(Connection &c, qint64 lotId, qint64 ana
 
 // The caller's series still describes the stored one: same length, same newest results (the
 // ones the new result was judged against) and the same profile.
-bool stillCurrent(const AnalyteQc &known, qint64 storedCount, const std::vector<Entry> &newestFirst,
+bool stillCurrent(const AnalyteQc &known, const sqlite::ChangeStamp &now, const std::vector<Entry> &newestFirst,
                   const std::optional<LotProfile> &profile)
 {
-    if (known.points.size() != storedCount || newestFirst.size() > size_t(known.points.size()))
+    // Nothing written since the series was read: then it is the stored one, whatever its length.
+    if (known.readAt != now || newestFirst.size() > size_t(known.points.size()))
         return false;
     if (known.profile.has_value() != profile.has_value())
         return false;
@@ -202,12 +203,15 @@ QCoro::Task<AnalyteQc> BiochemService::evaluate(ControlLot lot, Analyte analyte,
             const std::vector<Entry> entries = ControlsRepository::entriesOn(c, lotId, analyte.id);
             const std::optional<LotProfile> profile = ControlsRepository::profileOn(c, lotId, analyte.id);
             if (!needsAutoProfile(profile) || includedValues(entries).size() < profileSize) {
+                AnalyteQc qc = buildQc(analyte, profile, entries);
+                qc.readAt = c.changeStamp();
                 read.commit();
-                return buildQc(analyte, profile, entries);
+                return qc;
             }
         }
         sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
         AnalyteQc qc = evaluateOn(c, lotId, analyte, persist);
+        qc.readAt = c.changeStamp();
         tx.commit();
         return qc;
     });
@@ -252,7 +256,8 @@ BiochemService::AddOutcome BiochemService::addOn(Connection &c, qint64 lotId, co
                             dueAutoProfile(c, lotId, analyte.id, profile,
                                            notConfirmed ? std::nullopt : std::optional<double>(value));
     const bool incremental = isUsable(profile) && judged && !dueProfile;
-    const qint64 storedCount = known && incremental ? ControlsRepository::entryCountOn(c, lotId, analyte.id) : -1;
+    // Taken before this add writes anything.
+    const sqlite::ChangeStamp before = c.changeStamp();
 
     Entry entry = ControlsRepository::addEntryOn(c, lotId, analyte.id, value, notConfirmed, recordedBy);
     if (!incremental) {
@@ -275,7 +280,7 @@ BiochemService::AddOutcome BiochemService::addOn(Connection &c, qint64 lotId, co
         entry.correctiveAction = action;
     }
     out.added = EvaluatedPoint{entry, zOf(value, *profile), result};
-    if (!known || !stillCurrent(*known, storedCount, newest, profile))
+    if (!known || !stillCurrent(*known, before, newest, profile))
         out.full = buildQc(analyte, profile, ControlsRepository::entriesOn(c, lotId, analyte.id));
     return out;
 }
@@ -308,15 +313,16 @@ QCoro::Task<AnalyteQc> BiochemService::addEntryAndEvaluate(ControlLot lot, Analy
         [lotId = lot.id, analyte, value, recordedBy, notConfirmed, trimmed, known = std::move(current)](Connection &c) {
             sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
             AddOutcome out = addOn(c, lotId, analyte, value, recordedBy, notConfirmed, trimmed, known);
+            out.stamp = c.changeStamp();
             tx.commit();
             if (!out.full)
                 out.known = known;
             return out;
         });
     AddOutcome out = co_await job;
-    if (out.full)
-        co_return std::move(*out.full);
-    co_return appended(std::move(*out.known), analyte, std::move(out.added));
+    AnalyteQc qc = out.full ? std::move(*out.full) : appended(std::move(*out.known), analyte, std::move(out.added));
+    qc.readAt = out.stamp;
+    co_return qc;
 }
 
 QCoro::Task<AnalyteQc> BiochemService::setExcluded(ControlLot lot, Analyte analyte, qint64 entryId, bool notConfirmed)
@@ -326,6 +332,7 @@ QCoro::Task<AnalyteQc> BiochemService::setExcluded(ControlLot lot, Analyte analy
         sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
         ControlsRepository::setEntryRejectedOn(c, entryId, notConfirmed);
         AnalyteQc qc = evaluateOn(c, lotId, analyte, true);
+        qc.readAt = c.changeStamp();
         tx.commit();
         return qc;
     });

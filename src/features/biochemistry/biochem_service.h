@@ -30,6 +30,9 @@ struct AnalyteQc {
     QList<EvaluatedPoint> points;  // one per entry, oldest first, not-confirmed ones included
     bool hasProfile = false;       // the profile has a mean and an SD above 0
     int remaining = 0;             // included results still missing for the automatic profile
+    // The file as it stood when the series was read from it (none for a series made otherwise):
+    // an add extends the series only while nothing has been written since.
+    std::optional<sqlite::ChangeStamp> readAt;
 
     int excludedCount() const;
 };
@@ -90,6 +93,7 @@ private:
         std::optional<AnalyteQc> full; // the whole series, when it was evaluated or read again
         EvaluatedPoint added;          // else: the new result, to put after the caller's series
         std::optional<AnalyteQc> known;
+        sqlite::ChangeStamp stamp;     // the file once the add was written
     };
     static AddOutcome addOn(sqlite::Connection &c, qint64 lotId, const Analyte &analyte, double value,
                             const QString &recordedBy, bool notConfirmed, const QString &action,

@@ -372,13 +372,6 @@ QList<double> ControlsRepository::firstIncludedValuesOn(Connection &c, qint64 lo
     return values;
 }
 
-qint64 ControlsRepository::entryCountOn(Connection &c, qint64 lotId, qint64 analyteId)
-{
-    sqlite::Statement st(c, QStringLiteral("SELECT COUNT(*) FROM entries\n WHERE lot_id = ? AND analyte_id = ?"));
-    st.bindAll({lotId, analyteId});
-    return st.step() ? st.columnInt(0) : 0;
-}
-
 QCoro::Task<std::vector<Entry>> ControlsRepository::entries(qint64 lotId, qint64 analyteId,
                                                             std::optional<qint64> fromMs,
                                                             std::optional<qint64> toMs) const

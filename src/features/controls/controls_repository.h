@@ -153,7 +153,6 @@ public:
     static std::vector<Entry> newestEntriesOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId, int included);
     // The values of the first `count` included results, oldest first.
     static QList<double> firstIncludedValuesOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId, int count);
-    static qint64 entryCountOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId);
     // Stores a result after every stored one (see addEntry) and returns it as stored.
     static Entry addEntryOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId, double value, bool notConfirmed,
                             const QString &recordedBy);
