@@ -190,6 +190,10 @@ TEST_F(HistoryPageTest, StatisticsOfTheIncludedValuesAndTheBadgesOfEachResult)
     choose(material);
     const std::vector<Entry> &e = page->state().entries;
     ASSERT_EQ(e.size(), 2u);
+    // The cards and rows are shown by the event loop a moment after the load ends.
+    ASSERT_TRUE(waitUntil([&] {
+        return !texts("miniLabel").isEmpty() && !texts("entryLine").isEmpty() && !texts("entryAction").isEmpty();
+    }));
     EXPECT_EQ(page->state().rulesFor(e[0]), QStringList{"1_3s"});
     EXPECT_EQ(texts("miniLabel").front(), QStringLiteral("تعداد (در محاسبات)"));
     EXPECT_EQ(texts("miniValue"), (QStringList{"1", "107.00", "0.00", "0.00٪"}));
@@ -203,7 +207,9 @@ TEST_F(HistoryPageTest, StatisticsOfTheIncludedValuesAndTheBadgesOfEachResult)
     seed.exec(QStringLiteral("UPDATE entries SET is_rejected = 1"));
     page->state().setPreset(RangePreset::thisMonth);
     ASSERT_TRUE(waitUntil([&] { return !page->state().loading; }));
+    waitUntil([&] { return texts("miniValue") == QStringList{"0", "0.00", "0.00", "0.00٪"}; });
     EXPECT_EQ(texts("miniValue"), (QStringList{"0", "0.00", "0.00", "0.00٪"}));
+    ASSERT_FALSE(texts("miniLabel").isEmpty());
     EXPECT_EQ(texts("miniLabel").front(), QStringLiteral("تعداد (در محاسبات)"));
 }
 
