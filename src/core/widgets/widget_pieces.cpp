@@ -1,6 +1,7 @@
 #include "core/widgets/widget_pieces.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/icons.h"
 
 #include <QFrame>
@@ -44,7 +45,7 @@ QWidget *helpLine(const QString &icon, const QColor &color, const QString &text,
     row->setSpacing(8);
     row->addWidget(iconLabel(icon, color, 18, line), 0, Qt::AlignTop);
     // A leading right-to-left mark keeps the line right to left when it begins with a rule code.
-    row->addWidget(plainTextLabel(QStringLiteral("\u200F") + text, TextStyle::bodySmall, line, true), 1);
+    row->addWidget(plainTextLabel(rtlLine(text), TextStyle::bodySmall, line, true), 1);
     return line;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/charts/chart_animation.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/widget_pieces.h"
 #include "features/validation/charts/validation_chart_canvas.h"
@@ -39,7 +40,7 @@ AppCard *chartCard(const QString &title, QWidget *chart, QWidget *parent)
     row->setSpacing(8);
     row->addWidget(iconLabel(QStringLiteral("insights"), colors::primary, 20, card), 0, Qt::AlignVCenter);
     // A leading right-to-left mark keeps a title that begins with a Latin word right to left.
-    auto *label = new QLabel(QStringLiteral("\u200F") + title, card);
+    auto *label = new QLabel(rtlLine(title), card);
     label->setObjectName(QStringLiteral("chartCardTitle"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);

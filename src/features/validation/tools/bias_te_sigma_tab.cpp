@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
+#include "core/utils/text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/chip.h"
 #include "core/widgets/flow_layout.h"
@@ -542,8 +543,8 @@ QWidget *guideCard(QWidget *parent)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         // A leading right-to-left mark: a term that begins with a Latin word still reads from the right.
-        texts->addWidget(plainTextLabel(QStringLiteral("\u200F") + term, TextStyle::labelLarge, entry));
-        texts->addWidget(plainTextLabel(QStringLiteral("\u200F") + text, TextStyle::bodySmall, entry, true));
+        texts->addWidget(plainTextLabel(rtlLine(term), TextStyle::labelLarge, entry));
+        texts->addWidget(plainTextLabel(rtlLine(text), TextStyle::bodySmall, entry, true));
         row->addLayout(texts, 1);
         col->addWidget(entry);
     }
