@@ -103,7 +103,7 @@ TEST(ReportService, WhatEachCasePrints)
         const auto pages = record({itemOf(Series{})});
         const QStringList texts = pages.allTexts();
         EXPECT_TRUE(has(texts, QStringLiteral("بخش بیوشیمی")));
-        EXPECT_TRUE(has(texts, QStringLiteral("سرم کنترل - سطح 1 | لات L-100 | تست ALT")));
+        EXPECT_TRUE(has(texts, QStringLiteral("سرم کنترل - سطح 1\u2007|\u2007لات L-100\u2007|\u2007تست ALT")));
         EXPECT_TRUE(has(texts, QStringLiteral("تعداد")));
         EXPECT_FALSE(has(texts, QStringLiteral("خارج از محاسبات")));
         EXPECT_EQ(texts.count(QStringLiteral("0.00")), 5);
@@ -166,7 +166,7 @@ TEST(ReportService, WhatEachCasePrints)
         const QStringList texts = record({itemOf(Series{{100, 107}, {}, {}, profileOf(100, 2)})}, {}, none).allTexts();
         for (const char *title : {"خلاصه آماری", "قوانین وستگارد", "تحلیل", "داده‌های خام", "اقدامات اصلاحی پیشنهادی"})
             EXPECT_FALSE(has(texts, QString::fromUtf8(title))) << title;
-        EXPECT_TRUE(has(texts, QStringLiteral("سرم کنترل - سطح 1 | لات L-100 | تست ALT")));
+        EXPECT_TRUE(has(texts, QStringLiteral("سرم کنترل - سطح 1\u2007|\u2007لات L-100\u2007|\u2007تست ALT")));
     }
 }
 

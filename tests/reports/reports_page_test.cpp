@@ -176,7 +176,7 @@ TEST_F(ReportsPageTest, MaterialSwitchArchivedLotsAndSheetChoice)
     EXPECT_EQ(s.lot->id, s.lots.front().id);
     bool offersArchived = false;
     for (int i = 0; i < lots->count(); ++i)
-        offersArchived = offersArchived || lots->itemText(i).startsWith(QStringLiteral("ARCH • "));
+        offersArchived = offersArchived || lots->itemText(i).startsWith(QStringLiteral("ARCH\u2007•\u2007"));
     EXPECT_TRUE(offersArchived);
     (void)newest;
 

@@ -89,7 +89,7 @@ TEST_F(CapaPageTest, ListsTheOpenViolationsAndTheHistory)
     EXPECT_EQ(labels("openTitle"), QStringList{QStringLiteral("نقض\u200cهای در انتظار رسیدگی (2)")});
     EXPECT_EQ(labels("violationTitle"), (QStringList{"Control N - Glu", "Control N - Glu"}));
     EXPECT_EQ(labels("violationDetail"),
-              (QStringList{"قانون 1:2s |  | لات L1 | 1403/01/22", "قانون 2:2s | خطای سیستماتیک | لات L1 | 1403/01/21"}));
+              (QStringList{"قانون 1:2s\u2007|\u2007 | لات L1\u2007|\u20071403/01/22", "قانون 2:2s\u2007|\u2007خطای سیستماتیک | لات L1\u2007|\u20071403/01/21"}));
     EXPECT_EQ(labels("actionTitle"), (QStringList{"Control N - Glu | قانون 1:3s", "- - -"}));
     EXPECT_EQ(labels("actionDetail"), (QStringList{"علت: old cause — اقدام: old action — تأیید: Sara", "علت: c — اقدام: a"}));
 }
@@ -101,7 +101,7 @@ TEST_F(CapaPageTest, ResolvingStoresTrimmedTextsAndMovesTheViolationToTheHistory
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("اقدام اصلاحی — قانون 2:2s"));
     EXPECT_EQ(withoutDirectionMarks(d->findChild<QLabel *>(QStringLiteral("resolveContext"))->text()),
-              QStringLiteral("Control N - Glu | لات L1 | مقدار 107.0"));
+              QStringLiteral("Control N - Glu | لات L1\u2007|\u2007مقدار 107.0"));
 
     // Blanks only: refused with both messages, nothing stored.
     type(d, QStringLiteral("  \n "), QStringLiteral(" "), QString());

@@ -76,7 +76,7 @@ TEST_F(DashboardPageTest, ShowsTheCountsTheTrendAndTheNewestViolations)
     EXPECT_EQ(violationLines(page), (QStringList{"Control N - Glu | قانون 1:3s"}));
     EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("greeting"))->text(), QStringLiteral("سلام،  👋"));
     EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("dateLine"))->text(),
-              QStringLiteral("چهارشنبه • 1403/01/22 • داشبورد کنترل کیفیت"));
+              QStringLiteral("چهارشنبه\u2007•\u20071403/01/22\u2007•\u2007داشبورد کنترل کیفیت"));
 
     // The refresh button reads everything again; the old content stays meanwhile.
     seed.entry(l, a, 100, kNow);

@@ -200,7 +200,7 @@ TEST_F(HistoryPageTest, StatisticsOfTheIncludedValuesAndTheBadgesOfEachResult)
     EXPECT_NE(visible<StatusBadge>(QStringLiteral("verdictBadge")), nullptr);
     EXPECT_NE(visible<StatusBadge>(QStringLiteral("excludedBadge")), nullptr);
     EXPECT_EQ(withoutDirectionMarks(texts("entryAction").value(0)), QStringLiteral("اقدام اصلاحی: repeated"));
-    EXPECT_TRUE(withoutDirectionMarks(texts("entryLine").last()).endsWith(QStringLiteral(" • ثبت\u200cکننده: Sara")));
+    EXPECT_TRUE(withoutDirectionMarks(texts("entryLine").last()).endsWith(QStringLiteral("\u2007•\u2007ثبت\u200cکننده: Sara")));
     EXPECT_EQ(texts("cardTitle").value(0), QStringLiteral("نقض\u200cهای ثبت\u200cشده (2)"));
 
     // Every result excluded: nothing counts.

@@ -15,6 +15,49 @@ constexpr char16_t kRli = 0x2067;
 constexpr char16_t kLri = 0x2066;
 constexpr char16_t kPdi = 0x2069;
 constexpr char16_t kFsi = 0x2068;
+constexpr char16_t kFigureSpace = 0x2007;
+
+bool isRtlLetter(QChar c)
+{
+    return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+}
+
+// Whether a digit of a stretch without Persian letters can be at one of the ends of a run the
+// layout shows as a whole: a left-to-right run inside a right-to-left line shows its last
+// character at the side its first one is written on, and a number beside a space starts a run of
+// its own, so any digit at a word's edge counts.
+bool digitAtWordEdge(QStringView stretch)
+{
+    QString s;
+    for (const QChar c : stretch)
+        if (c.category() != QChar::Other_Format)
+            s += c;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (!s[i].isDigit())
+            continue;
+        if (i == 0 || s[i - 1].isSpace() || i + 1 == s.size() || s[i + 1].isSpace())
+            return true;
+    }
+    return false;
+}
+
+// The stretch of a part that faces the separator after it: from its last Persian letter on.
+bool digitMayEnd(const QString &part)
+{
+    qsizetype i = part.size();
+    while (i > 0 && !isRtlLetter(part[i - 1]))
+        --i;
+    return digitAtWordEdge(QStringView(part).mid(i));
+}
+
+// The stretch of a part that faces the separator before it: up to its first Persian letter.
+bool digitMayStart(const QString &part)
+{
+    qsizetype i = 0;
+    while (i < part.size() && !isRtlLetter(part[i]))
+        ++i;
+    return digitAtWordEdge(QStringView(part).left(i));
+}
 } // namespace
 
 QString firstCharacter(const QString &text)
@@ -92,6 +135,29 @@ QString userSentence(const QString &text)
             out += QChar(rtl ? kRli : kLri) + line + QChar(kPdi);
     }
     return out;
+}
+
+QString joinedParts(const QStringList &parts, char16_t separator)
+{
+    QString out;
+    const QString *previous = nullptr;
+    for (const QString &part : parts) {
+        if (previous) {
+            const QChar gap = digitMayEnd(*previous) || digitMayStart(part) ? QChar(kFigureSpace) : QChar(u' ');
+            out += gap;
+            out += QChar(separator);
+            out += gap;
+        }
+        out += part;
+        previous = &part;
+    }
+    return out;
+}
+
+QString withVisibleSeparators(const QString &line, char16_t separator)
+{
+    const QString plain = QLatin1Char(' ') + QChar(separator) + QLatin1Char(' ');
+    return joinedParts(line.split(plain), separator);
 }
 
 QString withoutDirectionMarks(QString text)

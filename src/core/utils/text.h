@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace qc {
 
@@ -29,6 +30,19 @@ QString nameSpan(const QString &text);
 QString userSentence(const QString &text);
 // Whether the text holds a letter of the Persian script.
 bool hasPersian(const QString &text);
+// The separators between the parts of one line.
+inline constexpr char16_t kBulletSeparator = u'\u2022';
+inline constexpr char16_t kBarSeparator = u'|';
+// Parts of one line (a verdict's clauses, a headline's figures, a row's facts) joined by one of the
+// separators above with a space on either side, as the screens' texts are written. Where a digit
+// can stand beside the separator once the line is laid out, a bullet reads as the Persian zero and
+// a bar as the Persian one ("• ۱ رقت" as "۱۰ رقت"): there both gaps are a figure space, as wide as
+// a digit, which no line break or elision takes away and no layout collapses. Every part given is
+// kept, an empty one too (callers leave out what a line does not show).
+QString joinedParts(const QStringList &parts, char16_t separator = kBulletSeparator);
+// A line composed earlier with " • " or " | " between its parts (a stored headline), with the gaps
+// joinedParts gives it.
+QString withVisibleSeparators(const QString &line, char16_t separator = kBulletSeparator);
 // The text without the direction marks these helpers add.
 QString withoutDirectionMarks(QString text);
 

@@ -1,12 +1,12 @@
 #include "features/biochemistry/biochem_page_state.h"
 
-#include "core/utils/text.h"
 #include "core/constants/lot_status.h"
 #include "core/registry/app_registry.h"
 #include "core/utils/by_id.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
+#include "core/utils/text.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_pieces.h"
@@ -512,8 +512,8 @@ std::optional<QString> BiochemPageState::detailMessage() const
 QString BiochemPageState::lotChipLabel(const ControlLot &l)
 {
     const qint64 start = l.startDate ? *l.startDate : (l.createdAt ? *l.createdAt : JalaliUtils::nowMs());
-    return rtlLine(nameSpan(l.lotNumber) + QStringLiteral(" • شروع: ") + ltrSpan(JalaliUtils::formatDate(start)) +
-                   QStringLiteral(" • ") + LotStatusX::label(l.status));
+    return rtlLine(joinedParts({nameSpan(l.lotNumber), QStringLiteral("شروع: ") + ltrSpan(JalaliUtils::formatDate(start)),
+                                LotStatusX::label(l.status)}));
 }
 
 QString BiochemPageState::materialSubtitle(const ControlMaterial &m)
@@ -523,7 +523,7 @@ QString BiochemPageState::materialSubtitle(const ControlMaterial &m)
         parts << nameSpan(*m.company);
     if (m.level && !m.level->isEmpty())
         parts << QStringLiteral("سطح ") + nameSpan(*m.level);
-    return parts.isEmpty() ? QString() : rtlLine(parts.join(QStringLiteral(" • ")));
+    return parts.isEmpty() ? QString() : rtlLine(joinedParts(parts));
 }
 
 } // namespace qc

@@ -92,9 +92,11 @@ QCoro::Task<> CapaPageState::resolve(sqlite::Row row)
 
 QString CapaPageState::violationDetail(const sqlite::Row &row)
 {
-    return rtlLine(QStringLiteral("قانون ") + ltrSpan(westgardRuleLabel(text(row, "rule"))) + QStringLiteral(" | ") +
-                   userSentence(text(row, "probable_error")) + QStringLiteral(" | لات ") + nameSpan(text(row, "lot_number")) +
-                   QStringLiteral(" | ") + ltrSpan(JalaliUtils::formatDate(row.value(QStringLiteral("entered_at")).toLongLong())));
+    return rtlLine(joinedParts({QStringLiteral("قانون ") + ltrSpan(westgardRuleLabel(text(row, "rule"))),
+                                userSentence(text(row, "probable_error")),
+                                QStringLiteral("لات ") + nameSpan(text(row, "lot_number")),
+                                ltrSpan(JalaliUtils::formatDate(row.value(QStringLiteral("entered_at")).toLongLong()))},
+                               kBarSeparator));
 }
 
 QString CapaPageState::actionTitle(const sqlite::Row &row)
@@ -103,7 +105,7 @@ QString CapaPageState::actionTitle(const sqlite::Row &row)
                   nameSpan(orDash(text(row, "analyte_name")));
     const QString rule = text(row, "rule");
     if (!rule.isEmpty())
-        out += QStringLiteral(" | قانون ") + ltrSpan(westgardRuleLabel(rule));
+        out = joinedParts({out, QStringLiteral("قانون ") + ltrSpan(westgardRuleLabel(rule))}, kBarSeparator);
     return rtlLine(out);
 }
 

@@ -66,9 +66,10 @@ QString ResolveDialog::dialogTitle(const sqlite::Row &row)
 
 QString ResolveDialog::dialogContext(const sqlite::Row &row)
 {
-    return rtlLine(nameSpan(rowText(row, "material_name")) + QStringLiteral(" - ") + nameSpan(rowText(row, "analyte_name")) +
-                   QStringLiteral(" | لات ") + nameSpan(rowText(row, "lot_number")) + QStringLiteral(" | مقدار ") +
-                   ltrSpan(Numbers::format(row.value(QStringLiteral("value")).toDouble())));
+    return rtlLine(joinedParts({nameSpan(rowText(row, "material_name")) + QStringLiteral(" - ") + nameSpan(rowText(row, "analyte_name")),
+                                QStringLiteral("لات ") + nameSpan(rowText(row, "lot_number")),
+                                QStringLiteral("مقدار ") + ltrSpan(Numbers::format(row.value(QStringLiteral("value")).toDouble()))},
+                               kBarSeparator));
 }
 
 ResolveDialog::ResolveDialog(const sqlite::Row &row, Store store, QWidget *parent)

@@ -78,15 +78,15 @@ QString DashboardPageState::greeting(const std::optional<User> &user)
 
 QString DashboardPageState::dateLine(qint64 now)
 {
-    return JalaliUtils::weekDay(now) + QStringLiteral(" • ") + JalaliUtils::formatDate(now) +
-           QStringLiteral(" • داشبورد کنترل کیفیت");
+    return joinedParts({JalaliUtils::weekDay(now), JalaliUtils::formatDate(now), QStringLiteral("داشبورد کنترل کیفیت")});
 }
 
 QString DashboardPageState::violationText(const sqlite::Row &row)
 {
-    return rtlLine(nameSpan(row.value(QStringLiteral("material")).toString()) + QStringLiteral(" - ") +
-                   nameSpan(row.value(QStringLiteral("analyte")).toString()) + QStringLiteral(" | قانون ") +
-                   ltrSpan(westgardRuleLabel(row.value(QStringLiteral("rule")).toString())));
+    return rtlLine(joinedParts({nameSpan(row.value(QStringLiteral("material")).toString()) + QStringLiteral(" - ") +
+                                    nameSpan(row.value(QStringLiteral("analyte")).toString()),
+                                QStringLiteral("قانون ") + ltrSpan(westgardRuleLabel(row.value(QStringLiteral("rule")).toString()))},
+                               kBarSeparator));
 }
 
 } // namespace qc

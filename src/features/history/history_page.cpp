@@ -337,7 +337,7 @@ QWidget *HistoryPage::entryBox(const Entry &e, QWidget *parent)
     QString when = JalaliUtils::formatDateTime(e.enteredAt);
     const QString recorder = e.recordedBy.value_or(QString()).trimmed();
     if (!recorder.isEmpty())
-        when += QStringLiteral(" • ثبت\u200cکننده: ") + nameSpan(recorder);
+        when = joinedParts({when, QStringLiteral("ثبت\u200cکننده: ") + nameSpan(recorder)});
     auto *line = new ElidedLabel(rtlLine(when), box);
     line->setObjectName(QStringLiteral("entryLine"));
     setTextStyle(line, TextStyle::bodySmall);

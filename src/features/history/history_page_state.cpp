@@ -337,8 +337,7 @@ QString HistoryPageState::presetLabel(RangePreset p)
 QString HistoryPageState::lotLabel(const ControlLot &l)
 {
     const qint64 when = l.createdAt ? *l.createdAt : (l.startDate ? *l.startDate : JalaliUtils::nowMs());
-    return rtlLine(nameSpan(l.lotNumber) + QStringLiteral(" • ") + ltrSpan(JalaliUtils::formatDate(when)) +
-                   QStringLiteral(" • ") + LotStatusX::label(l.status));
+    return rtlLine(joinedParts({nameSpan(l.lotNumber), ltrSpan(JalaliUtils::formatDate(when)), LotStatusX::label(l.status)}));
 }
 
 QString HistoryPageState::hemaValueLine(const QString &testType, const nlohmann::ordered_json &r)

@@ -8,6 +8,7 @@
 #include "core/pdf/report_page_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
+#include "core/utils/text.h"
 #include "features/biochemistry/chart/lj_chart_model.h"
 #include "features/hematology/hema_forms.h"
 #include "features/hematology/hema_recommendations.h"
@@ -219,7 +220,8 @@ PdfBlocks ReportService::biochemSection(const BiochemReportItem &item, const Rep
     QString title = item.material.name;
     if (item.material.level && !item.material.level->isEmpty())
         title += QStringLiteral(" - سطح ") + *item.material.level;
-    title += QStringLiteral(" | لات ") + item.lot.lotNumber + QStringLiteral(" | تست ") + qc.analyte.name;
+    title = joinedParts({title, QStringLiteral("لات ") + item.lot.lotNumber, QStringLiteral("تست ") + qc.analyte.name},
+                        kBarSeparator);
     out.push_back(pdfSpace(6));
     out.push_back(titleBox(title, QColor(0xE3, 0xF2, 0xFD)));
     out.push_back(pdfSpace(6));
@@ -466,7 +468,7 @@ PdfBlocks ReportService::hemaSection(const HemaReportItem &item)
     PdfBlocks out;
     QString title = item.title;
     if (item.refDate)
-        title += QStringLiteral(" | تاریخ ") + JalaliUtils::formatDate(*item.refDate);
+        title = joinedParts({title, QStringLiteral("تاریخ ") + JalaliUtils::formatDate(*item.refDate)}, kBarSeparator);
     out.push_back(pdfSpace(6));
     out.push_back(titleBox(title, QColor(0xE0, 0xF2, 0xF1)));
     out.push_back(pdfSpace(6));

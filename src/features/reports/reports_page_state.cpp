@@ -4,6 +4,7 @@
 #include "core/pdf/print_service.h"
 #include "core/registry/app_registry.h"
 #include "core/utils/jalali_utils.h"
+#include "core/utils/text.h"
 #include "core/widgets/snack_bar.h"
 #include "features/biochemistry/biochem_service.h"
 #include "features/biochemistry/evaluation_gate.h"
@@ -262,7 +263,7 @@ void ReportsPageState::snack(const QString &text, bool error)
 QString ReportsPageState::lotLabel(const ControlLot &lot)
 {
     const qint64 when = lot.createdAt ? *lot.createdAt : lot.startDate ? *lot.startDate : JalaliUtils::nowMs();
-    return lot.lotNumber + QStringLiteral(" • ") + JalaliUtils::formatDate(when);
+    return joinedParts({lot.lotNumber, JalaliUtils::formatDate(when)});
 }
 
 } // namespace qc

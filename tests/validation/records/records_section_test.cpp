@@ -50,7 +50,7 @@ TEST_F(RecordsSectionTest, DetailLineReadsInTheOrderItWasWritten)
         {"Persian headline", R"({"headline":"4 تست • 2 قابل قبول","accepted":true})", "Sara",
          {"فروردین", "Sara", "•", "4", "تست", "•", "2", "قابل", "قبول"}},
         {"Latin headline", R"({"headline":"r=0.9997 • Slope=1.006","accepted":true})", "مدیر سیستم",
-         {"فروردین", "مدیر", "سیستم", "r=0.9997 • Slope=1.006"}},
+         {"فروردین", "مدیر", "سیستم", "r=0.9997\u2007•\u2007Slope=1.006"}},
         {"Latin author and Persian headline", R"j({"headline":"خطی در کل بازه (تا 400)","accepted":true})j", "Dr. Sara K",
          {"Dr. Sara K", "خطی", "بازه", "(تا", "400)"}},
     };
@@ -77,12 +77,12 @@ TEST_F(RecordsSectionTest, EachLineShowsTitleDetailsAndVerdict)
     };
     const Case cases[] = {
         {"accepted", " Glucose ", R"({"headline":"r=0.9997 • Slope=1.006","accepted":true})", "مدیر سیستم", "Glucose",
-         "1 فروردین 1403 - 09:05 • مدیر سیستم • r=0.9997 • Slope=1.006", QString("قابل قبول"), colors::success},
+         "1 فروردین 1403 - 09:05\u2007•\u2007مدیر سیستم\u2007•\u2007r=0.9997\u2007•\u2007Slope=1.006", QString("قابل قبول"), colors::success},
         {"rejected, no author", "B", R"({"headline":"n=20","accepted":false})", QVariant(), "B",
-         "1 فروردین 1403 - 09:05 • n=20", QString("خارج از حد"), colors::error},
+         "1 فروردین 1403 - 09:05\u2007•\u2007n=20", QString("خارج از حد"), colors::error},
         {"no verdict, blank author", QVariant(), R"({"headline":"n=3","accepted":null})", "  ", "(بدون عنوان)",
-         "1 فروردین 1403 - 09:05 • n=3", std::nullopt, {}},
-        {"unreadable summary", "   ", "{broken", "Ali", "(بدون عنوان)", "1 فروردین 1403 - 09:05 • Ali", std::nullopt, {}},
+         "1 فروردین 1403 - 09:05\u2007•\u2007n=3", std::nullopt, {}},
+        {"unreadable summary", "   ", "{broken", "Ali", "(بدون عنوان)", "1 فروردین 1403 - 09:05\u2007•\u2007Ali", std::nullopt, {}},
     };
     for (const Case &c : cases)
         storeRaw(c.title, R"({"value":"1"})", c.summary, c.author, kNowruz0905);

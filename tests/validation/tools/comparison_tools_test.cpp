@@ -117,7 +117,7 @@ TEST_F(ComparisonTools, ElisaCases)
         QStringList params0;  // CVa as reported
     };
     const Case cases[] = {
-        {"1.02 1.05 0.98 1.01 1.03", "2", "2.0 1.03 0.52 0.24 0.09", "CV=2.54% • Recovery 4/5", false, {"2%"}},
+        {"1.02 1.05 0.98 1.01 1.03", "2", "2.0 1.03 0.52 0.24 0.09", "CV=2.54%\u2007•\u2007Recovery 4/5", false, {"2%"}},
         {"1.00 1.01 0.99 1.00 1.02 0.98", "abc", "", "CV=1.41%", true, {"2%"}},
         {"1.0", "2", "1 0.4 0.3", "Recovery 3/3", true, {"2%"}},
         {"1.0", "2", "2", "Recovery 1/1", true, {"2%"}},
@@ -166,11 +166,12 @@ TEST_F(ComparisonTools, TTestCases)
         const char *data;
         QString t, tc;
         bool ok;
+        QString separator; // wider only where a digit stands beside it
     };
     const Case cases[] = {
-        {"125 128\n130 130\n140 143\n150 149\n160 165", "1.826", "2.780", true},
-        {"100 104\n110 113\n120 125\n130 133\n140 145", "8.944", "2.780", false},
-        {"100 103\n110 113\n120 123", QStringLiteral("∞"), "4.300", false},
+        {"125 128\n130 130\n140 143\n150 149\n160 165", "1.826", "2.780", true, QStringLiteral("\u2007•\u2007")},
+        {"100 104\n110 113\n120 125\n130 133\n140 145", "8.944", "2.780", false, QStringLiteral("\u2007•\u2007")},
+        {"100 103\n110 113\n120 123", QStringLiteral("∞"), "4.300", false, QStringLiteral(" • ")},
     };
     for (const Case &c : cases) {
         TTestTab tab;
@@ -181,7 +182,7 @@ TEST_F(ComparisonTools, TTestCases)
         const std::optional<ToolReport> r = tab.state().buildReport();
         ASSERT_TRUE(r);
         EXPECT_EQ(r->accepted, c.ok);
-        EXPECT_TRUE(r->headline.startsWith(QStringLiteral("t=") + c.t + QStringLiteral(" • t بحرانی="))) << c.data;
+        EXPECT_TRUE(r->headline.startsWith(QStringLiteral("t=") + c.t + c.separator + QStringLiteral("t بحرانی="))) << c.data;
     }
     TTestTab tab;
     tab.state().dataController()->setText("-1 5\n1 8");

@@ -1,5 +1,6 @@
 #include "features/biochemistry/dialogs/biochem_dialogs.h"
 
+#include "core/utils/text.h"
 #include "core/widgets/combo_box.h"
 #include "core/constants/qc_verdict.h"
 #include "core/theme/app_theme.h"
@@ -66,8 +67,8 @@ QCoro::Task<std::optional<QString>> correctiveActionDialog(QWidget *parent, Eval
     // The ticks and the text live as long as the dialog.
     auto ticked = std::make_shared<QSet<QString>>();
     auto text = std::make_shared<QString>(current);
-    auto *info = new QLabel(JalaliUtils::formatDateTime(point.entry.enteredAt) + QStringLiteral(" • ") +
-                                QcVerdictX::labelWithRules(point.result.verdict, point.result.decisiveRules()),
+    auto *info = new QLabel(joinedParts({JalaliUtils::formatDateTime(point.entry.enteredAt),
+                                         QcVerdictX::labelWithRules(point.result.verdict, point.result.decisiveRules())}),
                             dialog);
     info->setTextFormat(Qt::PlainText);
     setTextStyle(info, TextStyle::bodySmall);

@@ -102,13 +102,13 @@ RecordLine::RecordLine(SavableToolState *state, const sqlite::Row &row, bool hig
     // A headline with a Persian word ("4 تست • 2 قابل قبول") reads from the right, one of Latin
     // letters and numbers ("r=0.9990 • Slope=1.020") from the left.
     if (!summary.headline.trimmed().isEmpty())
-        parts << userSentence(summary.headline.trimmed());
+        parts << userSentence(withVisibleSeparators(summary.headline.trimmed()));
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_title = new ElidingLabel(rtlLine(title), TextStyle::titleSmall, this);
     m_title->setObjectName(QStringLiteral("recordTitle"));
-    m_detail = new ElidingLabel(rtlLine(parts.join(QStringLiteral(" • "))), TextStyle::bodySmall, this);
+    m_detail = new ElidingLabel(rtlLine(joinedParts(parts)), TextStyle::bodySmall, this);
     m_detail->setObjectName(QStringLiteral("recordDetail"));
     texts->addWidget(m_title);
     texts->addWidget(m_detail);

@@ -1,6 +1,7 @@
 #include "features/validation/tools/elisa_tab.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/status_badge.h"
@@ -151,8 +152,8 @@ std::optional<ToolReport> ElisaTabState::reportFor(const ElisaInputs &in)
         verdict << (k == m ? QStringLiteral("خطی‌بودن قابل قبول (Recovery همه‌ی رقت‌ها بین ۸۰ تا ۱۲۰ درصد)")
                            : QStringLiteral("%1 رقت از %2 رقت خارج از بازه‌ی مجاز Recovery").arg(m - k).arg(m));
     }
-    report.headline = headline.join(QStringLiteral(" • "));
-    report.verdict = verdict.join(QStringLiteral(" • "));
+    report.headline = joinedParts(headline);
+    report.verdict = joinedParts(verdict);
     report.accepted = (P && !p.ok) ? false : (k == m);
     report.params = {{QStringLiteral("CVa مجاز"), trimNum(c.cva) + QStringLiteral("%")},
                      {QStringLiteral("رقت‌سازی خطی‌بودن"), QStringLiteral("سریالی ۱:۲ (هر رقت نصف رقت قبلی)")},

@@ -1,6 +1,7 @@
 #include "features/validation/tools/regression_tab.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/status_badge.h"
@@ -83,7 +84,7 @@ std::optional<ToolReport> RegressionTabState::reportFor(const RegressionInputs &
         return std::nullopt;
     ToolReport report;
     report.title = reportTitle();
-    report.headline = QStringLiteral("r=%1 • Slope=%2").arg(fixedNum(r.r, 4), fixedNum(r.slope, 3));
+    report.headline = joinedParts({QStringLiteral("r=") + fixedNum(r.r, 4), QStringLiteral("Slope=") + fixedNum(r.slope, 3)});
     if (!r.issue.isEmpty()) {
         // No line could be judged: the reason is the verdict, and there is none overall.
         report.verdict = r.issue;

@@ -3,6 +3,7 @@
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/json_text.h"
+#include "core/utils/text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/status_badge.h"
@@ -168,7 +169,7 @@ std::optional<ToolReport> RepeatabilityTabState::reportFor(const QString &data, 
     const QString cv2 = fixedNum(s.cv, 2);
     ToolReport report;
     report.title = reportTitle();
-    report.headline = QStringLiteral("n=%1 • CV=%2%").arg(s.n).arg(cv2);
+    report.headline = joinedParts({QStringLiteral("n=%1").arg(s.n), QStringLiteral("CV=%1%").arg(cv2)});
     report.accepted = r.accepted;
     if (r.accepted)
         report.verdict = *r.accepted ? QStringLiteral("دقت قابل قبول — CV برابر %1% و در حد مجاز است").arg(cv2)

@@ -1,6 +1,7 @@
 #include "features/validation/tools/ttest_tab.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/status_badge.h"
@@ -64,7 +65,7 @@ std::optional<ToolReport> TTestTabState::reportFor(const QString &data)
     const BiochemTTest &t = *c.result;
     ToolReport report;
     report.title = reportTitle();
-    report.headline = QStringLiteral("t=%1 • t بحرانی=%2").arg(tText(t), fixedNum(t.tCritical, 2));
+    report.headline = joinedParts({QStringLiteral("t=") + tText(t), QStringLiteral("t بحرانی=") + fixedNum(t.tCritical, 2)});
     report.accepted = t.ok;
     report.verdict = t.ok ? QStringLiteral("تأیید می‌شود — اختلاف معناداری بین روش مرجع و آزمون وجود ندارد")
                           : QStringLiteral("اختلاف بین روش مرجع و آزمون از نظر آماری معنادار است");
