@@ -126,5 +126,49 @@ TEST(HemaRecommendations, Duplicate)
     EXPECT_EQ(advise("duplicate", "[]").analysis, kEmpty);
 }
 
+// A sheet that left parameters out (too few values, or unreadable) says which parameters it judged
+// and which it did not, in place of a verdict on every parameter; a failing one is named as before.
+TEST(HemaRecommendations, NamesWhatItJudgedWhenParametersWereLeftOut)
+{
+    struct Case {
+        const char *type, *summary;
+        QStringList leftOut;
+        QString analysis;
+        QStringList actions;
+    };
+    const Case cases[] = {
+        {"tbritin10", R"({"WBC":{"pass":true},"Hb":{"pass":true}})", {"RBC", "Plt"},
+         QStringLiteral("در آزمون T-Brittin با 10 نمونه، برای پارامتر(های) WBC، Hb مقدار tn کمتر از حد بحرانی است؛ "
+                        "بنابراین در این پارامترها اختلاف معناداری بین دو روز اندازه\u200cگیری وجود ندارد و کالیبراسیون "
+                        "دستگاه برای آن\u200cها تأیید می\u200cشود. پارامتر(های) RBC، Plt ارزیابی نشد، چون مقادیر کافی یا "
+                        "خوانا ندارد."),
+         {QStringLiteral("ثبت گواهی تصدیق کالیبراسیون برای پارامترهای ارزیابی\u200cشده و ادامه\u200cی پایش دوره\u200cای."),
+          QStringLiteral("انجام آزمون T-Brittin برای پارامتر(های) RBC، Plt.")}},
+        {"duplicate", R"({"Plt":{"pass":true}})", {"WBC"},
+         QStringLiteral("اختلاف نتایج تکراری در پارامتر(های) Plt کمتر از حد ۲SD است و خطای تصادفی قابل توجهی در "
+                        "آن\u200cها مشاهده نشد؛ تکرارپذیری اندازه\u200cگیری این پارامترها مطلوب است. پارامتر(های) WBC "
+                        "ارزیابی نشد، چون مقادیر کافی یا خوانا ندارد."),
+         {QStringLiteral("ثبت نتیجه و ادامه\u200cی پایش معمول."),
+          QStringLiteral("اندازه\u200cگیری دوتایی برای پارامتر(های) WBC.")}},
+        // A failure is named whatever was left out.
+        {"tbritin5", R"({"WBC":{"pass":false}})", {"RBC"},
+         QStringLiteral("در پارامتر(های) WBC مقدار tn از حد بحرانی بیشتر است؛ این یعنی اختلاف معنادار بین دو "
+                        "اندازه\u200cگیری و احتمال خطای سیستماتیک/عدم صحت."),
+         {}},
+        // Nothing judged at all: nothing to analyse.
+        {"tbritin5", "{}", {"WBC", "RBC"}, kEmpty, {}},
+        {"duplicate", "{}", {"WBC"}, kEmpty, {}},
+    };
+    for (const Case &c : cases) {
+        const HemaAdvice a =
+            HemaRecommendations::forType(QString::fromLatin1(c.type), ordered_json::parse(c.summary), c.leftOut);
+        EXPECT_EQ(a.analysis, c.analysis) << c.type << " " << c.summary;
+        EXPECT_FALSE(a.analysis.contains(QStringLiteral("همه\u200cی پارامترها"))) << c.type;
+        if (!c.actions.isEmpty()) {
+            EXPECT_EQ(a.actions, c.actions) << c.type;
+        }
+    }
+}
+
 } // namespace
 } // namespace qc

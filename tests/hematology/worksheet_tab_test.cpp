@@ -310,7 +310,8 @@ TEST_F(WorksheetTabTest, AdviceFollowsTheSheet)
 {
     auto *d = place(new DuplicateCbcTab);
     auto analysis = [&] { return d->findChild<QLabel *>(QStringLiteral("analysis"))->text(); };
-    EXPECT_TRUE(analysis().startsWith(QStringLiteral("اختلاف نتایج تکراری")));
+    // An empty sheet judged nothing: it is not said to hold for every parameter.
+    EXPECT_EQ(analysis(), QStringLiteral("داده\u200cای برای تحلیل ثبت نشده است."));
     QLineEdit *focused = field(d, "WBC", 0)->edit();
     type(field(d, "WBC", 0), "10 20 30");
     type(field(d, "WBC", 1), "9 19 20");

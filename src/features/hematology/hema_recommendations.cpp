@@ -50,6 +50,17 @@ QString withNames(QString text, const QStringList &names)
     return text.replace(QStringLiteral("{names}"), joinNames(names));
 }
 
+bool any(const ordered_json &)
+{
+    return true;
+}
+
+// Begins with a blank: it follows the analysis sentence directly.
+QString leftOutNote(const QStringList &leftOut)
+{
+    return withNames(QStringLiteral(" پارامتر(های) {names} ارزیابی نشد، چون مقادیر کافی یا خوانا ندارد."), leftOut);
+}
+
 QString withMin(QString text)
 {
     return text.replace(QStringLiteral("{min}"), QString::number(kMinValues));
@@ -57,13 +68,13 @@ QString withMin(QString text)
 
 } // namespace
 
-HemaAdvice HemaRecommendations::forType(const QString &testType, const ordered_json &summary)
+HemaAdvice HemaRecommendations::forType(const QString &testType, const ordered_json &summary, const QStringList &leftOut)
 {
     if (testType == hemaTestType::replicate)
         return replicate(summary);
     if (testType == hemaTestType::duplicate)
-        return duplicate(summary);
-    return tBrittin(testType, summary);
+        return duplicate(summary, leftOut);
+    return tBrittin(testType, summary, leftOut);
 }
 
 QStringList HemaRecommendations::failing(const ordered_json &summary,
@@ -79,7 +90,7 @@ QStringList HemaRecommendations::failing(const ordered_json &summary,
     return names;
 }
 
-HemaAdvice HemaRecommendations::tBrittin(const QString &testType, const ordered_json &summary)
+HemaAdvice HemaRecommendations::tBrittin(const QString &testType, const ordered_json &summary, const QStringList &leftOut)
 {
     if (isEmpty(summary))
         return {emptyText(), {}};
@@ -96,6 +107,18 @@ HemaAdvice HemaRecommendations::tBrittin(const QString &testType, const ordered_
                 }};
     }
     const QString samples = testType == hemaTestType::tBrittin10 ? QStringLiteral("10") : QStringLiteral("5");
+    if (!leftOut.isEmpty()) {
+        QString analysis = withNames(QStringLiteral("در آزمون T-Brittin با {samples} نمونه، برای پارامتر(های) {names} مقدار tn "
+                                                    "کمتر از حد بحرانی است؛ بنابراین در این پارامترها اختلاف معناداری بین دو "
+                                                    "روز اندازه\u200cگیری وجود ندارد و کالیبراسیون دستگاه برای آن\u200cها تأیید "
+                                                    "می\u200cشود."),
+                                     failing(summary, any))
+                           + leftOutNote(leftOut);
+        analysis.replace(QStringLiteral("{samples}"), samples);
+        return {analysis,
+                {QStringLiteral("ثبت گواهی تصدیق کالیبراسیون برای پارامترهای ارزیابی\u200cشده و ادامه\u200cی پایش دوره\u200cای."),
+                 withNames(QStringLiteral("انجام آزمون T-Brittin برای پارامتر(های) {names}."), leftOut)}};
+    }
     QString analysis = QStringLiteral("در آزمون T-Brittin با {samples} نمونه، برای همه\u200cی پارامترها مقدار tn کمتر از "
                                       "حد بحرانی است؛ بنابراین اختلاف معناداری بین دو روز اندازه\u200cگیری وجود ندارد و "
                                       "کالیبراسیون دستگاه تأیید می\u200cشود.");
@@ -103,11 +126,20 @@ HemaAdvice HemaRecommendations::tBrittin(const QString &testType, const ordered_
     return {analysis, {QStringLiteral("ثبت گواهی تصدیق کالیبراسیون و ادامه\u200cی پایش دوره\u200cای.")}};
 }
 
-HemaAdvice HemaRecommendations::duplicate(const ordered_json &summary)
+HemaAdvice HemaRecommendations::duplicate(const ordered_json &summary, const QStringList &leftOut)
 {
     if (isEmpty(summary))
         return {emptyText(), {}};
     const QStringList failed = failing(summary, fails);
+    if (failed.isEmpty() && !leftOut.isEmpty()) {
+        return {withNames(QStringLiteral("اختلاف نتایج تکراری در پارامتر(های) {names} کمتر از حد ۲SD است و خطای تصادفی "
+                                         "قابل توجهی در آن\u200cها مشاهده نشد؛ تکرارپذیری اندازه\u200cگیری این پارامترها "
+                                         "مطلوب است."),
+                          failing(summary, any))
+                    + leftOutNote(leftOut),
+                {QStringLiteral("ثبت نتیجه و ادامه\u200cی پایش معمول."),
+                 withNames(QStringLiteral("اندازه\u200cگیری دوتایی برای پارامتر(های) {names}."), leftOut)}};
+    }
     if (failed.isEmpty()) {
         return {QStringLiteral("اختلاف نتایج تکراری در همه\u200cی پارامترها کمتر از حد ۲SD است و خطای تصادفی قابل توجهی "
                                "مشاهده نشد؛ تکرارپذیری اندازه\u200cگیری مطلوب است."),

@@ -19,11 +19,16 @@ class HemaRecommendations {
 public:
     // "replicate" and "duplicate" (exactly) choose their advice, any other type the T-Brittin
     // advice. The summary is read in its own key order; entries that are not objects are skipped.
-    static HemaAdvice forType(const QString &testType, const nlohmann::ordered_json &summary);
+    // `leftOut` names the sheet's parameters that were not judged (too few values, or a value
+    // that could not be read), which the summary then leaves out: an advice that would speak of
+    // every parameter names those it judged and those it left out instead.
+    static HemaAdvice forType(const QString &testType, const nlohmann::ordered_json &summary,
+                              const QStringList &leftOut = {});
 
 private:
-    static HemaAdvice tBrittin(const QString &testType, const nlohmann::ordered_json &summary);
-    static HemaAdvice duplicate(const nlohmann::ordered_json &summary);
+    static HemaAdvice tBrittin(const QString &testType, const nlohmann::ordered_json &summary,
+                               const QStringList &leftOut);
+    static HemaAdvice duplicate(const nlohmann::ordered_json &summary, const QStringList &leftOut);
     static HemaAdvice replicate(const nlohmann::ordered_json &summary);
     // Names of the object entries that satisfy test, in summary order.
     static QStringList failing(const nlohmann::ordered_json &summary,

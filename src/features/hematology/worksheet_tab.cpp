@@ -228,7 +228,7 @@ void WorksheetTab::updateAdvice()
 {
     if (!m_adviceHost)
         return;
-    const HemaAdvice advice = HemaRecommendations::forType(m_state->testType(), m_state->summary(texts(0), texts(1)));
+    const HemaAdvice advice = m_state->advice(texts(0), texts(1));
     if (m_adviceShown && sameAdvice(*m_adviceShown, advice))
         return;
     m_adviceShown = advice;

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
 namespace qc {
 
 using nlohmann::ordered_json;
@@ -53,6 +55,53 @@ ordered_json WorksheetTabState::summary(const CbcTexts &first, const CbcTexts &s
             judged.erase(std::string(cbcParams[i].name.data(), std::size_t(cbcParams[i].name.size())));
     }
     return judged;
+}
+
+HemaAdvice WorksheetTabState::advice(const CbcTexts &first, const CbcTexts &second) const
+{
+    return adviceOn(summary(first, second), first, second);
+}
+
+HemaAdvice WorksheetTabState::adviceOn(ordered_json judged, const CbcTexts &first, const CbcTexts &second) const
+{
+    QStringList leftOut;
+    for (std::size_t i = 0; i < cbcParams.size(); ++i) {
+        const ParamView v = view(i, first[i], second[i]);
+        if (v.shown && v.judged)
+            continue;
+        leftOut << QString(cbcParams[i].name);
+        if (judged.is_object())
+            judged.erase(std::string(cbcParams[i].name.data(), std::size_t(cbcParams[i].name.size())));
+    }
+    return HemaRecommendations::forType(m_testType, judged, leftOut);
+}
+
+HemaAdvice WorksheetTabState::storedAdvice(const QString &testType, const QString &payload, const ordered_json &summary)
+{
+    std::unique_ptr<WorksheetTabState> sheet;
+    if (testType == hemaTestType::tBrittin5)
+        sheet = std::make_unique<TBrittinTabState>(TBrittinConfig::fiveSamples(), testType);
+    else if (testType == hemaTestType::tBrittin10)
+        sheet = std::make_unique<TBrittinTabState>(TBrittinConfig::tenSamples(), testType);
+    else if (testType == hemaTestType::duplicate)
+        sheet = std::make_unique<DuplicateCbcTabState>();
+    else if (testType == hemaTestType::replicate)
+        sheet = std::make_unique<ReplicateCbcTabState>();
+    const ordered_json stored = ordered_json::parse(payload.toStdString(), nullptr, false);
+    const auto holds = [&](const char *key) {
+        const auto object = stored.is_object() ? stored.find(key) : stored.end();
+        return stored.is_object() && object != stored.end() && object->is_object();
+    };
+    // A sheet stored without its texts (or of another form) keeps the advice on what it holds.
+    if (!sheet || !holds(sheet->field(0).key))
+        return HemaRecommendations::forType(testType, summary);
+    CbcTexts texts[2];
+    for (int side = 0; side < 2; ++side) {
+        const CbcStoredTexts read = HemaForms::fieldTexts(stored, sheet->field(side).key);
+        for (std::size_t i = 0; i < cbcParams.size(); ++i)
+            texts[side][i] = read[i].value_or(QString());
+    }
+    return sheet->adviceOn(summary, texts[0], texts[1]);
 }
 
 ParamView WorksheetTabState::view(std::size_t param, const QString &first, const QString &second) const

@@ -5,6 +5,7 @@
 
 #include "features/hematology/hema_calc.h"
 #include "features/hematology/hema_forms.h"
+#include "features/hematology/hema_recommendations.h"
 #include "features/hematology/hema_worksheet_row.h"
 
 #include <QList>
@@ -78,6 +79,12 @@ public:
     virtual QString message(int side, const QString &text) const;
     // True when a field of the parameter shows a message.
     bool refused(const QString &first, const QString &second) const;
+    // The advice on the sheet, judged only from the parameters whose cards show a verdict; the
+    // others (too few values, or a field with a message) are named as left out.
+    HemaAdvice advice(const CbcTexts &first, const CbcTexts &second) const;
+    // The same for a stored sheet, its texts read from its payload. A type without a sheet of its
+    // own, or a payload that does not hold the sheet's texts, gives the advice on the whole summary.
+    static HemaAdvice storedAdvice(const QString &testType, const QString &payload, const nlohmann::ordered_json &summary);
 
     std::optional<qint64> editingId;
     std::vector<HemaWorksheetRow> history;
@@ -90,6 +97,9 @@ protected:
     virtual ParamView judge(std::size_t param, const QString &first, const QString &second) const = 0;
 
 private:
+    // The advice on `judged` without the parameters the texts leave unjudged.
+    HemaAdvice adviceOn(nlohmann::ordered_json judged, const CbcTexts &first, const CbcTexts &second) const;
+
     QString m_testType, m_title, m_explanation;
     std::array<Field, 2> m_fields;
 };

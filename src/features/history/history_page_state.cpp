@@ -16,6 +16,7 @@
 #include "features/hematology/hema_recommendations.h"
 #include "features/hematology/hema_test_types.h"
 #include "features/hematology/hematology_repository.h"
+#include "features/hematology/worksheet_tab_state.h"
 #include "features/history/hema_sheet_dialog.h"
 
 namespace qc {
@@ -250,7 +251,7 @@ QCoro::Task<> HistoryPageState::viewHema(HemaWorksheetRow row)
     nlohmann::ordered_json summary = nlohmann::ordered_json::object();
     if (!row.summary.isEmpty())
         summary = nlohmann::ordered_json::parse(row.summary.toStdString());
-    const HemaAdvice advice = HemaRecommendations::forType(row.testType, summary);
+    const HemaAdvice advice = WorksheetTabState::storedAdvice(row.testType, row.payload, summary);
     QCoro::Task<> showing = showHemaSheetDialog(view, hemaDialogTitle(row.testType), *lines, advice.analysis);
     co_await std::move(showing);
 }

@@ -12,6 +12,7 @@
 #include "features/biochemistry/chart/lj_chart_model.h"
 #include "features/hematology/hema_forms.h"
 #include "features/hematology/hema_recommendations.h"
+#include "features/hematology/worksheet_tab_state.h"
 
 #include <QCoroFuture>
 #include <QMutex>
@@ -485,7 +486,7 @@ PdfBlocks ReportService::hemaAdvice(const HemaReportItem &item)
 {
     PdfBlocks out;
     const nlohmann::ordered_json summary = item.summary.is_null() ? nlohmann::ordered_json::object() : item.summary;
-    const HemaAdvice advice = HemaRecommendations::forType(item.testType, summary);
+    const HemaAdvice advice = WorksheetTabState::storedAdvice(item.testType, item.payload, summary);
     if (advice.analysis.isEmpty())
         return out;
     out.push_back(pdfSpace(6));

@@ -44,6 +44,7 @@ struct HemaReportItem {
     QString title;
     std::optional<qint64> refDate;
     nlohmann::ordered_json summary = nlohmann::ordered_json::object();  // in stored key order
+    QString payload;  // the sheet's texts, which tell the parameters it judged
 };
 
 class ReportService {

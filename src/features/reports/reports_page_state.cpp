@@ -157,6 +157,7 @@ QCoro::Task<> ReportsPageState::generate()
                 item.testType = t.type;
                 item.title = row.title ? *row.title : t.label;
                 item.refDate = row.refDate;
+                item.payload = row.payload;
                 if (!row.summary.trimmed().isEmpty())
                     item.summary = nlohmann::ordered_json::parse(row.summary.toStdString());
                 hema.append(std::move(item));
