@@ -78,6 +78,28 @@ void revealRefusedField(QWidget *field, QWidget *message)
     revealSoon(field, widgets);
 }
 
+namespace {
+
+bool showsMessage(const QLabel *label, const QWidget *root)
+{
+    return label->property("role").toString() == QLatin1String("error") && !label->text().isEmpty()
+        && !label->isHidden() && label->isVisibleTo(root);
+}
+
+} // namespace
+
+QString fieldMessage(QWidget *field)
+{
+    if (!field)
+        return QString();
+    const QList<QLabel *> labels = field->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+    for (QLabel *label : labels) {
+        if (showsMessage(label, field))
+            return label->text();
+    }
+    return QString();
+}
+
 QWidget *firstFieldWithMessage(QWidget *root)
 {
     if (!root)
@@ -86,8 +108,7 @@ QWidget *firstFieldWithMessage(QWidget *root)
     QPoint bestAt;
     const QList<QLabel *> labels = root->findChildren<QLabel *>();
     for (QLabel *label : labels) {
-        if (label->property("role").toString() != QLatin1String("error") || label->text().isEmpty()
-            || label->isHidden() || !label->isVisibleTo(root))
+        if (!showsMessage(label, root))
             continue;
         QWidget *field = label->parentWidget();
         if (!field || field == root || !focusTarget(field))

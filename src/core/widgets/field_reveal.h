@@ -3,6 +3,8 @@
 // message, and gives it the focus, so the refusal is never out of view.
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace qc {
@@ -17,5 +19,8 @@ void revealRefusedField(QWidget *field, QWidget *message = nullptr);
 // The topmost widget under root (the first of its row in reading order) that shows a message of a
 // failed check (a text field or a data field whose message is not empty), or nullptr.
 QWidget *firstFieldWithMessage(QWidget *root);
+
+// The message a field found by firstFieldWithMessage shows under it, or empty (also for nullptr).
+QString fieldMessage(QWidget *field);
 
 } // namespace qc

@@ -184,11 +184,12 @@ TEST_F(OutOfRange, NoToolShowsJudgesSavesOrPrintsValuesTooLargeForItsArithmetic)
         EXPECT_TRUE(o.tab->column()->resultsPart()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty());
         EXPECT_FALSE(o.records->hooks().buildReport());
 
+        // The refusal gives its real reason, not a want of data.
         runSync(o.records->saveRecord());
-        EXPECT_EQ(services.lastSnack(), SavableToolState::saveNeedsDataText());
+        EXPECT_TRUE(services.lastSnack().contains(toolText::outOfRange())) << services.lastSnack().toStdString();
         EXPECT_TRUE(rows(c.tool).empty());
         runSync(o.records->printRecord());
-        EXPECT_EQ(services.lastSnack(), SavableToolState::printNeedsDataText());
+        EXPECT_TRUE(services.lastSnack().contains(toolText::outOfRange())) << services.lastSnack().toStdString();
         EXPECT_TRUE(services.pdfCalls.empty());
         EXPECT_TRUE(printer.jobs.isEmpty());
     }

@@ -1,4 +1,5 @@
 // The tools' records: what a save stores, what loading shows, what printing hands on.
+#include "core/utils/text.h"
 #include "core/widgets/text_field.h"
 #include "features/validation/tools/cell_lin_tab.h"
 #include "features/validation/tools/linearity_tab.h"
@@ -68,7 +69,11 @@ TEST_F(ToolRecords, TooLittleDataStoresAndPrintsNothing)
     lin.state().dataController()->setText("100 155");
     lin.state().volumeController()->setText("0");
     runSync(lin.state().records()->saveRecord());
-    EXPECT_EQ(services.lastSnack(), QStringLiteral("برای ذخیره، ابتدا داده‌ی کافی وارد کنید"));
+    // The field's message is the reason, so it is what the snack says.
+    ASSERT_FALSE(lin.state().volumeController()->error().isEmpty());
+    EXPECT_EQ(services.lastSnack(), rtlParagraphs(lin.state().volumeController()->error()));
+    runSync(lin.state().records()->printRecord());
+    EXPECT_EQ(services.lastSnack(), rtlParagraphs(lin.state().volumeController()->error()));
     EXPECT_TRUE(rows("linearity").empty());
 }
 

@@ -207,6 +207,18 @@ void SavableToolState::toolSnack(const QString &message, std::optional<QColor> c
     services().snack(m_tab, message, color);
 }
 
+void SavableToolState::refused(const QString &needsData)
+{
+    // A field's message is the reason when one shows: the snack says it, and the field comes into
+    // view; "enough data" would send the user looking for a field that is not empty.
+    QWidget *field = firstFieldWithMessage(m_tab);
+    QString reason = fieldMessage(field);
+    if (reason.isEmpty())
+        reason = m_hooks.refusedReason();
+    toolSnack(reason.isEmpty() ? needsData : reason);
+    revealRefusedField(field);
+}
+
 void SavableToolState::clearEditing()
 {
     m_editingId.reset();
@@ -220,9 +232,7 @@ QCoro::Task<> SavableToolState::saveRecord()
         co_return;
     const std::optional<ToolReport> report = m_hooks.buildReport();
     if (!report) {
-        toolSnack(saveNeedsDataText());
-        // A field whose message is the reason comes into view.
-        revealRefusedField(firstFieldWithMessage(m_tab));
+        refused(saveNeedsDataText());
         co_return;
     }
     m_hooks.beforeSave();
@@ -320,9 +330,7 @@ QCoro::Task<> SavableToolState::printRecord()
         co_return;
     const std::optional<ToolReport> report = m_hooks.buildReport();
     if (!report) {
-        toolSnack(printNeedsDataText());
-        // A field whose message is the reason comes into view.
-        revealRefusedField(firstFieldWithMessage(m_tab));
+        refused(printNeedsDataText());
         co_return;
     }
     // Everything the document shows is taken now: a record loaded while the document is

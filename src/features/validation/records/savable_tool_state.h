@@ -52,6 +52,9 @@ public:
     virtual void clearInputs() = 0;
     // Runs once a save has passed its check, before anything is stored.
     virtual void beforeSave() {}
+    // Why there is no report, when the tab shows the reason elsewhere than under a field (empty:
+    // too little data).
+    virtual QString refusedReason() const { return QString(); }
 };
 
 // The services the flows call, which tests replace.
@@ -124,6 +127,8 @@ Q_SIGNALS:
 private:
     SavableToolServices services() const;
     void clearEditing();
+    // A save or print refused for want of a report: says why and shows the field at fault.
+    void refused(const QString &needsData);
 
     SavableToolHooks &m_hooks;
     QPointer<QWidget> m_tab;

@@ -374,6 +374,11 @@ std::optional<ToolReport> BiasTeSigmaTabState::buildReport() const
     return reportFor(texts());
 }
 
+QString BiasTeSigmaTabState::refusedReason() const
+{
+    return calc().outOfRange ? toolText::outOfRange() : QString();
+}
+
 std::optional<ToolReport> BiasTeSigmaTabState::reportFor(const QList<RowTexts> &rows)
 {
     const BiasTeSigmaCalc c = calc(rows);

@@ -83,6 +83,8 @@ public:
     QString titleHint() const override { return QStringLiteral("مثلاً: کنترل کیفی خارجی بیوشیمی — دوره‌ی بهار"); }
     static std::optional<ToolReport> reportFor(const QList<RowTexts> &rows);
     std::optional<ToolReport> buildReport() const override;
+    // The out-of-range notice stands above the rows, under no field.
+    QString refusedReason() const override;
     OrderedJson payload() const override;
     void applyPayload(const OrderedJson &payload) override;
     void clearInputs() override;
