@@ -1,3 +1,4 @@
+#include "core/theme/app_theme.h"
 #include "core/utils/text.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/field_block.h"
@@ -203,6 +204,43 @@ TEST_F(CapaPageTest, ALongOpenListIsBuiltAsItScrollsIntoView)
     }
     EXPECT_GT(list->built(), before);
     EXPECT_EQ(list->built(), 301);
+}
+
+// Every open violation card takes the height its wrapped text needs at the width it has, after a
+// narrower window and after each change of theme.
+TEST_F(CapaPageTest, CardsFitTheirTextAfterAResizeAndAThemeSwitch)
+{
+    const QString cause = QString(QStringLiteral("خطای سیستماتیک در کالیبراسیون دستگاه ")).repeated(6);
+    for (int i = 0; i < 6; ++i)
+        seed.violation(entry, "1_3s", "reject", kNow - i * 1000, false, cause);
+    AppTheme::apply(AppTheme::light());
+    showPage();
+    auto fits = [&](int *detailHeight) {
+        const QList<QWidget *> cards = page->findChildren<QWidget *>(QStringLiteral("openViolation"));
+        if (cards.size() != 7)
+            return false;
+        for (QWidget *card : cards) {
+            auto *detail = card->findChild<QLabel *>(QStringLiteral("violationDetail"));
+            if (!detail || card->height() != card->heightForWidth(card->width()) ||
+                detail->height() < detail->heightForWidth(detail->width()) ||
+                card->width() != card->parentWidget()->width())
+                return false;
+            if (detailHeight && withoutDirectionMarks(detail->text()).contains(QStringLiteral("کالیبراسیون")))
+                *detailHeight = detail->height();
+        }
+        return true;
+    };
+    int wide = 0, narrow = 0;
+    ASSERT_TRUE(waitUntil([&] { return fits(&wide); }));
+    page->resize(560, 800);
+    ASSERT_TRUE(waitUntil([&] { return fits(&narrow) && narrow > wide; })) << wide << " " << narrow;
+    for (const bool dark : {true, false}) {
+        AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+        EXPECT_TRUE(waitUntil([&] { return fits(nullptr); })) << dark;
+    }
+    page->resize(1000, 800);
+    int again = 0;
+    EXPECT_TRUE(waitUntil([&] { return fits(&again) && again == wide; })) << wide << " " << again;
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/scroll_keeper.h"
 #include "core/widgets/fade_slide_in.h"
+#include "core/widgets/paragraph_label.h"
+#include "core/widgets/wrapping_label.h"
 #include "core/widgets/section_header.h"
 #include "core/widgets/side_drawer.h"
 #include "core/widgets/snack_bar.h"
@@ -41,6 +43,7 @@
 #include <QCoroTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace qc;
@@ -115,6 +118,161 @@ TEST(FadeSlideIn, ChildSettlesInPlaceAfterItsAnimation)
     ASSERT_TRUE(test::waitUntil([&] { return item->isSettled(); }, 3000));
     EXPECT_EQ(label->geometry().top(), 0);
     EXPECT_EQ(label->graphicsEffect(), nullptr);
+}
+
+// The list around an entrance keeps giving it the height its content needs, whatever changed
+// in the content and whether the list was on screen then or not.
+TEST(FadeSlideIn, TheListAroundFollowsEveryChangeOfTheChildsHeight)
+{
+    const QString shortText = QStringLiteral("یک خط");
+    const QString longText = QString(QStringLiteral("متنی بلند که در این پهنا چند خط می‌شود ")).repeated(8);
+    struct Case {
+        const char *what;
+        std::function<void(QWidget &host, QLabel *label, AppCard *card)> change;
+    };
+    const Case cases[] = {
+        {"longer text on screen", [&](QWidget &, QLabel *label, AppCard *) { label->setText(longText); }},
+        {"longer text while the window is hidden",
+         [&](QWidget &host, QLabel *label, AppCard *) {
+             host.hide();
+             label->setText(longText);
+             QCoreApplication::processEvents();
+             host.show();
+         }},
+        {"larger font", [&](QWidget &, QLabel *label, AppCard *) {
+             QFont f = label->font();
+             f.setPixelSize(40);
+             label->setFont(f);
+         }},
+        {"style sheet padding", [&](QWidget &, QLabel *label, AppCard *) {
+             label->setStyleSheet(QStringLiteral("padding: 30px 0;"));
+         }},
+        {"wider card padding", [&](QWidget &, QLabel *, AppCard *card) { card->setPadding(60); }},
+        {"a second label", [&](QWidget &, QLabel *, AppCard *card) {
+             card->body()->addWidget(new QLabel(QStringLiteral("دوم"), card));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget host;
+        auto *column = new QVBoxLayout(&host);
+        auto *label = new QLabel(shortText);
+        label->setWordWrap(true);
+        auto *card = new AppCard(label, 10);
+        auto *item = new FadeSlideIn(card, 0, &host);
+        column->addWidget(item);
+        column->addStretch(1);
+        host.resize(260, 900);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(test::waitUntil([&] { return item->isSettled(); }, 3000));
+        const int before = item->height();
+        ASSERT_EQ(before, card->heightForWidth(item->width()));
+        c.change(host, label, card);
+        // Settled: what the entrance answers is what its child needs now, and the list gave it that.
+        const bool followed = test::waitUntil([&] {
+            const int need = card->heightForWidth(item->width());
+            return need > before && item->heightForWidth(item->width()) == need && item->height() == need &&
+                   card->height() == need && card->width() == item->width();
+        }, 3000);
+        EXPECT_TRUE(followed) << "before " << before << ", now " << item->height() << ", needs "
+                              << card->heightForWidth(item->width());
+        // A narrower list: taller again, with nothing remembered from the old width.
+        host.resize(180, 900);
+        EXPECT_TRUE(test::waitUntil([&] {
+            const int need = card->heightForWidth(item->width());
+            return item->width() < 260 && item->height() == need && item->heightForWidth(item->width()) == need;
+        }, 3000));
+        EXPECT_EQ(item->sizeHint(), card->sizeHint());
+        EXPECT_EQ(item->minimumSizeHint(), card->minimumSizeHint());
+    }
+}
+
+// A wrapped label answers the heights a fresh label of the same text, font and margins gives, for
+// widths asked in any order and after every kind of change.
+TEST(WrappingLabel, HeightsAreThoseOfAFreshLabelAfterEveryChange)
+{
+    const QString text = QString(QStringLiteral("نتیجه‌ی کنترل خارج از محدوده 2SD ")).repeated(5);
+    WrappingLabel label(text);
+    label.setTextFormat(Qt::PlainText);
+    auto same = [&](const char *after) {
+        QLabel fresh(label.text());
+        fresh.setTextFormat(label.textFormat());
+        fresh.setWordWrap(label.wordWrap());
+        fresh.setFont(label.font());
+        fresh.setContentsMargins(label.contentsMargins());
+        fresh.setMargin(label.margin());
+        fresh.setIndent(label.indent());
+        fresh.setAlignment(label.alignment());
+        fresh.setLayoutDirection(label.layoutDirection());
+        for (int width : {90, 240, 90, 500, 91, 240, 60, 30})
+            EXPECT_EQ(label.heightForWidth(width), fresh.heightForWidth(width)) << after << " at " << width;
+    };
+    same("made");
+    label.setText(text + text);
+    same("longer text");
+    QFont f = label.font();
+    f.setPixelSize(f.pixelSize() > 0 ? f.pixelSize() * 2 : 30);
+    label.setFont(f);
+    same("larger font");
+    label.setContentsMargins(6, 20, 6, 20);
+    same("contents margins");
+    label.setMargin(9);
+    same("margin");
+    label.setIndent(40);
+    same("indent");
+    label.setWordWrap(false);
+    same("no wrap");
+    label.setWordWrap(true);
+    label.setText(QStringLiteral("کوتاه"));
+    same("short text");
+    EXPECT_TRUE(label.hasHeightForWidth());
+}
+
+// A name label's measured widths follow its font, however the font was changed.
+TEST(ElidedLabel, HintAndCutFollowTheFont)
+{
+    QWidget window;
+    window.resize(400, 100);
+    auto *label = new ElidedLabel(QStringLiteral("Material name that is long"), &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto hintFor = [&](const QFont &font) { return QFontMetrics(font).horizontalAdvance(label->fullText()) + 2; };
+    EXPECT_EQ(label->sizeHint().width(), hintFor(label->font()));
+    label->setGeometry(0, 0, label->sizeHint().width(), label->sizeHint().height());
+    EXPECT_FALSE(label->isElided());
+    QFont big = label->font();
+    big.setPixelSize(32);
+    label->setFont(big);
+    EXPECT_EQ(label->sizeHint().width(), hintFor(label->font()));
+    EXPECT_TRUE(label->isElided()) << "the same place is too narrow for the larger font";
+    label->setStyleSheet(QStringLiteral("font-size: 9px;"));
+    EXPECT_EQ(label->sizeHint().width(), hintFor(label->font()));
+    label->setGeometry(0, 0, label->sizeHint().width(), label->sizeHint().height());
+    EXPECT_FALSE(label->isElided());
+    label->setFullText(QStringLiteral("Another"));
+    EXPECT_EQ(label->sizeHint().width(), hintFor(label->font()));
+}
+
+// The size hint of a paragraph label follows its text and its font.
+TEST(ParagraphLabel, HintFollowsTextAndFont)
+{
+    ParagraphLabel label(QStringLiteral("علت: کالیبراسیون\nRecalibrated"));
+    auto fresh = [&] {
+        ParagraphLabel other(label.text());
+        other.setFont(label.font());
+        other.setMargin(label.margin());
+        return other.sizeHint();
+    };
+    EXPECT_EQ(label.sizeHint(), fresh());
+    label.setText(QString(QStringLiteral("اقدام اصلاحی طولانی ")).repeated(20));
+    EXPECT_EQ(label.sizeHint(), fresh());
+    QFont f = label.font();
+    f.setPixelSize(28);
+    label.setFont(f);
+    EXPECT_EQ(label.sizeHint(), fresh());
+    label.setMargin(7);
+    EXPECT_EQ(label.sizeHint(), fresh());
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/wrapping_label.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -44,10 +45,9 @@ QCoro::Task<std::optional<bool>> confirmDialog(QWidget *parent, QString title, Q
         new FormDialog(title, textWidth > 0 ? textWidth + 48 : 420, actionText, parent,
                        danger ? FormDialog::Action::danger : FormDialog::Action::filled);
     dialog->setObjectName(QStringLiteral("confirmDialog"));
-    auto *label = new QLabel(text, dialog);
+    auto *label = new WrappingLabel(text, dialog);
     label->setObjectName(QStringLiteral("confirmText"));
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     if (textWidth > 0)
         label->setFixedWidth(textWidth);
     dialog->body()->addWidget(label);

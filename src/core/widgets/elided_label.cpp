@@ -16,23 +16,33 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent)
 void ElidedLabel::setFullText(const QString &text)
 {
     m_full = text;
+    m_widths.reset();
     refit();
     updateGeometry();
+}
+
+const ElidedLabel::Widths &ElidedLabel::widths() const
+{
+    // The font is compared, not followed by events: a style sheet or a parent can change it.
+    if (!m_widths || !(m_measuredFont == font())) {
+        const QFontMetrics fm(font());
+        m_measuredFont = font();
+        m_widths = Widths{fm.horizontalAdvance(m_full), fm.horizontalAdvance(QStringLiteral("……"))};
+    }
+    return *m_widths;
 }
 
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics fm(font());
     const QMargins m = contentsMargins();
-    return QSize(fm.horizontalAdvance(m_full) + 2 * margin() + m.left() + m.right() + 2,
-                 fm.height() + 2 * margin() + m.top() + m.bottom());
+    return QSize(widths().full + 2 * margin() + m.left() + m.right() + 2, fm.height() + 2 * margin() + m.top() + m.bottom());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    const QFontMetrics fm(font());
     const QSize full = sizeHint();
-    return QSize(std::min(full.width(), fm.horizontalAdvance(QStringLiteral("……")) + 2), full.height());
+    return QSize(std::min(full.width(), widths().ellipsis + 2), full.height());
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event)
@@ -52,10 +62,9 @@ void ElidedLabel::changeEvent(QEvent *event)
 
 void ElidedLabel::refit()
 {
-    const QFontMetrics fm(font());
     const int room = contentsRect().width() - 2 * margin();
-    const bool fits = fm.horizontalAdvance(m_full) <= room || room <= 0;
-    const QString shown = fits ? m_full : fm.elidedText(m_full, Qt::ElideRight, room);
+    const bool fits = widths().full <= room || room <= 0;
+    const QString shown = fits ? m_full : QFontMetrics(font()).elidedText(m_full, Qt::ElideRight, room);
     m_elided = shown != m_full;
     if (text() != shown)
         QLabel::setText(shown);

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+#include <optional>
+
 namespace qc {
 
 class ElidedLabel : public QLabel {
@@ -26,8 +28,16 @@ protected:
 
 private:
     void refit();
+    // Widths of the whole text and of the ellipsis in the label's font: every resize and every
+    // size question of the layouts needs them, and measuring shapes the text each time.
+    struct Widths {
+        int full = 0, ellipsis = 0;
+    };
+    const Widths &widths() const;
     QString m_full;
     bool m_elided = false;
+    mutable QFont m_measuredFont;
+    mutable std::optional<Widths> m_widths;
 };
 
 // Aligns a label to the start of its place (the right in a right-to-left window) whatever the

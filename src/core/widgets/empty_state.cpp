@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/wrapping_label.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -22,10 +23,9 @@ EmptyState::EmptyState(QString icon, const QString &message, QAbstractButton *ac
     outer->addWidget(m_icon, 0, Qt::AlignHCenter);
     outer->addSpacing(12);
 
-    m_message = new QLabel(message, this);
+    m_message = new WrappingLabel(message, this);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
     setTextStyle(m_message, TextStyle::titleMedium);
     // Full width: a word-wrapped label sized by its own hint clips once the title font is applied.
     outer->addWidget(m_message);

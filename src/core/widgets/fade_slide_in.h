@@ -2,7 +2,11 @@
 // into place. Later items of a list take longer (60 ms per position, at most 500 ms more).
 #pragma once
 
+#include "core/widgets/heights_by_width.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
@@ -30,11 +34,20 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void placeChild();
+    // The child's sizes change: drop what was measured and let the layout above ask again.
+    void childChanged();
+
+    // The child's answers, kept until it changes: without them every question of the layouts
+    // above would lay out the child's wrapped text anew.
+    mutable HeightsByWidth m_heights;
+    mutable std::optional<QSize> m_hint, m_minimumHint;
     QWidget *m_child;
     int m_index;
     qreal m_progress = 0.0;

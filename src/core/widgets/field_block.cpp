@@ -1,4 +1,5 @@
 #include "core/widgets/field_block.h"
+#include "core/widgets/wrapping_label.h"
 
 #include "core/theme/app_theme.h"
 
@@ -14,10 +15,9 @@ FieldBlock::FieldBlock(const QString &label, Direction direction, Echo echo, QWi
 {
     if (direction == Direction::leftToRight)
         setLeftToRight(true);
-    m_help = new QLabel(this);
+    m_help = new WrappingLabel(this);
     m_help->setObjectName(QStringLiteral("fieldHelp"));
     m_help->setTextFormat(Qt::PlainText);
-    m_help->setWordWrap(true);
     setTextStyle(m_help, TextStyle::bodySmall);
     m_help->hide();
     if (auto *column = qobject_cast<QVBoxLayout *>(layout()))

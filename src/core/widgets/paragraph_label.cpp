@@ -78,12 +78,20 @@ int ParagraphLabel::heightForWidth(int width) const
 
 QSize ParagraphLabel::sizeHint() const
 {
+    const QString shown = text();
+    const QFont shownFont = font();
+    const int horizontal = horizontalMargins(), vertical = verticalMargins();
+    if (m_hint && m_hint->horizontal == horizontal && m_hint->vertical == vertical && m_hint->font == shownFont &&
+        m_hint->text == shown)
+        return m_hint->size;
     QTextDocument doc;
     prepare(doc, text(), font(), -1);
     const int ideal = int(std::ceil(doc.idealWidth()));
     // As wide as the longest paragraph, up to what a label would take before it wraps.
     const int width = std::min(ideal, fontMetrics().averageCharWidth() * 80);
-    return QSize(width + horizontalMargins(), heightForWidth(width + horizontalMargins()));
+    const QSize size(width + horizontal, heightForWidth(width + horizontal));
+    m_hint = Hint{shown, shownFont, horizontal, vertical, size};
+    return size;
 }
 
 QSize ParagraphLabel::minimumSizeHint() const

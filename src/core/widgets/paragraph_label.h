@@ -6,6 +6,8 @@
 
 #include <QLabel>
 
+#include <optional>
+
 class QPainter;
 
 namespace qc {
@@ -33,6 +35,16 @@ protected:
 private:
     int horizontalMargins() const;
     int verticalMargins() const;
+
+    // The last size hint and what it was measured from: the layouts ask it again after every
+    // change around the label, and each answer lays the paragraphs out twice.
+    struct Hint {
+        QString text;
+        QFont font;
+        int horizontal = 0, vertical = 0;
+        QSize size;
+    };
+    mutable std::optional<Hint> m_hint;
 };
 
 } // namespace qc

@@ -1,4 +1,5 @@
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/wrapping_label.h"
 
 #include "core/theme/app_theme.h"
 
@@ -20,9 +21,8 @@ SnackBar::SnackBar(QWidget *window, const QString &message, std::optional<QColor
     setAttribute(Qt::WA_DeleteOnClose);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
-    m_label = new QLabel(message, this);
+    m_label = new WrappingLabel(message, this);
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setWordWrap(true);
     const QColor fg = m_color ? QColor(Qt::white) : (AppTheme::current().isDark() ? QColor(0x0F, 0x17, 0x2A) : QColor(Qt::white));
     m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(fg.name()));
     row->addWidget(m_label, 1);

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/wrapping_label.h"
 
 #include <QAction>
 #include <QEvent>
@@ -66,10 +67,9 @@ TextField::TextField(const QString &label, const QString &icon, QWidget *parent)
     m_edit->setProperty("filled", true);
     m_edit->setAccessibleName(label);
     col->addWidget(m_edit);
-    m_error = new QLabel(this);
+    m_error = new WrappingLabel(this);
     m_error->setTextFormat(Qt::PlainText);
     m_error->setProperty("role", QStringLiteral("error"));
-    m_error->setWordWrap(true);
     m_error->hide();
     col->addWidget(m_error);
     if (!icon.isEmpty())

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/wrapping_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -30,9 +31,8 @@ QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *p
 
 QLabel *plainTextLabel(const QString &text, TextStyle style, QWidget *parent, bool wrap)
 {
-    auto *label = new QLabel(text, parent);
+    QLabel *label = wrap ? new WrappingLabel(text, parent) : new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
     setTextStyle(label, style);
     return label;
 }

@@ -417,9 +417,8 @@ void BiochemPage::rebuildDetail()
     if (const std::optional<QString> message = s.detailMessage()) {
         auto *card = new AppCard(nullptr, 18, m_detailContent);
         card->setObjectName(QStringLiteral("detailMessage"));
-        auto *text = plainTextLabel(*message, TextStyle::titleSmall, card);
+        auto *text = plainTextLabel(*message, TextStyle::titleSmall, card, true);
         text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
         card->body()->addWidget(text);
         m_detailLayout->addWidget(card);
     } else {

@@ -172,9 +172,8 @@ QWidget *CapaPage::violationCard(const sqlite::Row &row, QWidget *parent)
     setTextStyle(title, TextStyle::titleMedium);
     title->setObjectName(QStringLiteral("violationTitle"));
     text->addWidget(title);
-    auto *detail = styledLabel(CapaPageState::violationDetail(row), TextStyle::bodySmall, card);
+    auto *detail = plainTextLabel(CapaPageState::violationDetail(row), TextStyle::bodySmall, card, true);
     detail->setObjectName(QStringLiteral("violationDetail"));
-    detail->setWordWrap(true);
     text->addWidget(detail);
     h->addLayout(text, 1);
     auto *button = new QPushButton(tintedIcon(QStringLiteral("check"), Qt::white), QStringLiteral("رسیدگی"), card);

@@ -8,6 +8,7 @@
 #include "core/widgets/field_reveal.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/text_area.h"
+#include "core/widgets/wrapping_label.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -77,10 +78,9 @@ ResolveDialog::ResolveDialog(const sqlite::Row &row, Store store, QWidget *paren
       m_store(std::move(store))
 {
     setObjectName(QStringLiteral("resolveDialog"));
-    auto *context = new QLabel(ResolveDialog::dialogContext(row), this);
+    auto *context = new WrappingLabel(ResolveDialog::dialogContext(row), this);
     context->setObjectName(QStringLiteral("resolveContext"));
     context->setTextFormat(Qt::PlainText);
-    context->setWordWrap(true);
     setTextStyle(context, TextStyle::bodySmall);
     body()->addWidget(context);
     m_cause = addTextArea(body(), QStringLiteral("علت احتمالی *"), QStringLiteral("causeField"), &m_causeError, this);

@@ -48,9 +48,8 @@ public:
         m_value = styledLabel(data.value, TextStyle::headlineMedium, this);
         m_value->setObjectName(QStringLiteral("statValue"));
         col->addWidget(m_value);
-        m_title = styledLabel(data.label, TextStyle::bodySmall, this);
+        m_title = plainTextLabel(data.label, TextStyle::bodySmall, this, true);
         m_title->setObjectName(QStringLiteral("statTitle"));
-        m_title->setWordWrap(true);
         m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 2);
         col->addWidget(m_title);
         col->addStretch(1);

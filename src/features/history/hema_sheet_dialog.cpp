@@ -39,9 +39,8 @@ QCoro::Task<> showHemaSheetDialog(QWidget *parent, QString title, std::vector<He
         dialog->body()->addWidget(row);
     }
     dialog->body()->addWidget(dividerLine(dialog));
-    auto *advice = styledLabel(analysis, TextStyle::bodySmall, dialog);
+    auto *advice = plainTextLabel(analysis, TextStyle::bodySmall, dialog, true);
     advice->setObjectName(QStringLiteral("hemaAnalysis"));
-    advice->setWordWrap(true);
     dialog->body()->addWidget(advice);
     QCoro::Task<int> closing = openForm(dialog);
     co_await std::move(closing);

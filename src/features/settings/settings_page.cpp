@@ -7,6 +7,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/section_header.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/wrapping_label.h"
 #include "features/settings/lab_name.h"
 
 #include <QAction>
@@ -38,9 +39,8 @@ QLabel *heading(const QString &text, QWidget *parent)
 
 QLabel *smallText(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new WrappingLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     setTextStyle(label, TextStyle::bodySmall);
     return label;
 }

@@ -6,6 +6,7 @@
 #include "core/widgets/field_block.h"
 #include "core/widgets/field_reveal.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/wrapping_label.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -148,9 +149,8 @@ ActivationDialog::ActivationDialog(bool deactivate, const QString &fullName, QWi
                                  "دوباره فعالش کنید.")
             : QStringLiteral("حساب «") + fullName +
                   QStringLiteral("» دوباره فعال شود؟ این کاربر می‌تواند با همان نام کاربری و رمز قبلی وارد شود.");
-    m_message = new QLabel(text, this);
+    m_message = new WrappingLabel(text, this);
     m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
     body()->addWidget(m_message);
     actionButton()->setIcon(tintedIcon(deactivate ? QStringLiteral("person_off") : QStringLiteral("person"), Qt::white));
     connect(actionButton(), &QPushButton::clicked, this, &QDialog::accept);

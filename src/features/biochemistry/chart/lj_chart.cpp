@@ -4,6 +4,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/wrapping_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -27,10 +28,9 @@ QWidget *hintRow(QWidget *parent, const QString &icon, const QColor &color, cons
     iconLabel->setObjectName(QStringLiteral("hintIcon"));
     iconLabel->setFixedSize(kHintIconSize, kHintIconSize);
     iconLabel->setPixmap(iconPixmap(icon, color, kHintIconSize, row->devicePixelRatioF()));
-    auto *textLabel = new QLabel(text, row);
+    auto *textLabel = new WrappingLabel(text, row);
     textLabel->setObjectName(QStringLiteral("hintText"));
     textLabel->setTextFormat(Qt::PlainText);
-    textLabel->setWordWrap(true);
     setTextStyle(textLabel, TextStyle::bodySmall);
     layout->addWidget(iconLabel, 0, Qt::AlignTop);
     layout->addWidget(textLabel, 1, Qt::AlignTop);
@@ -51,10 +51,9 @@ LeveyJenningsChart::LeveyJenningsChart(QWidget *parent) : QWidget(parent)
     m_empty = new QWidget(this);
     m_empty->setFixedHeight(LjChartModel::kEmptyHeight);
     auto *emptyLayout = new QVBoxLayout(m_empty);
-    auto *emptyText = new QLabel(QStringLiteral("برای نمایش نمودار حداقل به پروفایل آماری (میانگین/SD) نیاز است."), m_empty);
+    auto *emptyText = new WrappingLabel(QStringLiteral("برای نمایش نمودار حداقل به پروفایل آماری (میانگین/SD) نیاز است."), m_empty);
     emptyText->setTextFormat(Qt::PlainText);
     emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setWordWrap(true);
     setTextStyle(emptyText, TextStyle::bodySmall);
     emptyLayout->addWidget(emptyText);
     layout->addWidget(m_empty);

@@ -4,6 +4,7 @@
 #include "core/utils/jalali_utils.h"
 #include "core/widgets/date_picker_field.h"
 #include "core/widgets/field_block.h"
+#include "core/widgets/wrapping_label.h"
 #include "features/controls/controls_repository.h"
 
 #include <QLabel>
@@ -38,9 +39,8 @@ LotDialog::LotDialog(ControlsRepository &repo, const ControlMaterial &material, 
                                       [this](qint64 picked) { setStartMs(picked); }, this);
     body()->addWidget(m_startDate);
 
-    auto *note = new QLabel(QStringLiteral("هر لات مستقل ثبت می‌شود؛ لات‌های هم‌نام ادغام نمی‌شوند."), this);
+    auto *note = new WrappingLabel(QStringLiteral("هر لات مستقل ثبت می‌شود؛ لات‌های هم‌نام ادغام نمی‌شوند."), this);
     note->setObjectName(QStringLiteral("smallNote"));
-    note->setWordWrap(true);
     setTextStyle(note, TextStyle::bodySmall);
     body()->addWidget(note);
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include "core/widgets/text_area.h"
+#include "core/widgets/wrapping_label.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -35,10 +36,9 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
 
 QLabel *errorLine(QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new WrappingLabel(parent);
     label->setObjectName(QStringLiteral("fieldError"));
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(colors::error.name()));
     label->hide();
     return label;
@@ -232,10 +232,9 @@ EditMaterialDialog::EditMaterialDialog(ControlsRepository &repo, const ControlMa
     submitOnEnter(m_name->field());
     submitOnEnter(m_company->field());
 
-    auto *note = new QLabel(QStringLiteral("لات‌ها، تست‌ها و همه‌ی داده‌های ثبت‌شده‌ی این سرم کنترل دست‌نخورده می‌مانند."),
+    auto *note = new WrappingLabel(QStringLiteral("لات‌ها، تست‌ها و همه‌ی داده‌های ثبت‌شده‌ی این سرم کنترل دست‌نخورده می‌مانند."),
                             this);
     note->setObjectName(QStringLiteral("smallNote"));
-    note->setWordWrap(true);
     setTextStyle(note, TextStyle::bodySmall);
     body()->addWidget(note);
     m_name->field()->setFocus(Qt::OtherFocusReason);

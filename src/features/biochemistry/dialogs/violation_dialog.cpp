@@ -9,6 +9,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/widget_pieces.h"
+#include "core/widgets/wrapping_label.h"
 #include "features/biochemistry/panel/corrective_action_fields.h"
 
 #include <QFrame>
@@ -49,9 +50,8 @@ ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, Westg
     if (!m_unit.isEmpty())
         valueText += QStringLiteral(" ") + m_unit;
     valueText += QStringLiteral(" پیش از ثبت بررسی شد:");
-    auto *valueLabel = new QLabel(valueText, content);
+    auto *valueLabel = new WrappingLabel(valueText, content);
     valueLabel->setTextFormat(Qt::PlainText);
-    valueLabel->setWordWrap(true);
     col->addWidget(valueLabel);
     col->addWidget(StatusBadge::verdict(m_state.result.verdict, m_state.result.decisiveRules(), content), 0,
                    Qt::AlignLeading);
@@ -92,9 +92,8 @@ ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, Westg
                                       },
                                       content);
     col->addWidget(m_fields);
-    m_error = new QLabel(content);
+    m_error = new WrappingLabel(content);
     m_error->setObjectName(QStringLiteral("actionError"));
-    m_error->setWordWrap(true);
     m_error->setProperty("role", QStringLiteral("error"));
     m_error->hide();
     col->addWidget(m_error);

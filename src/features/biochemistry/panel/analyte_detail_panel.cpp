@@ -407,9 +407,8 @@ QWidget *AnalyteDetail::profileNotice()
                                QString::number(m_state->qc->remaining) +
                                QStringLiteral(" داده دیگر تا تکمیل ") + QString::number(BiochemService::profileSize) +
                                QStringLiteral(" داده اولیه."),
-                           TextStyle::bodyMedium, card);
+                           TextStyle::bodyMedium, card, true);
     text->setObjectName(QStringLiteral("profileNoticeText"));
-    text->setWordWrap(true);
     row->addWidget(text, 1);
     auto *manual = textButton(QStringLiteral("تعریف دستی"), QStringLiteral("tune"), card);
     manual->setObjectName(QStringLiteral("manualProfileButton"));
@@ -476,9 +475,8 @@ QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
         head->addWidget(iconLabel(QStringLiteral("build"), colors::error, 20, card));
         auto *headText = plainTextLabel(QStringLiteral("اقدام اصلاحی برای داده\u200cی ") + Numbers::format(target->entry.value) +
                                        QStringLiteral(" — ") + JalaliUtils::formatDateTime(target->entry.enteredAt),
-                                   TextStyle::titleSmall, card);
+                                   TextStyle::titleSmall, card, true);
         headText->setObjectName(QStringLiteral("panelTitle"));
-        headText->setWordWrap(true);
         head->addWidget(headText, 1);
         if (!suggestions.isEmpty()) {
             m_panelCounter = plainTextLabel(QString(), TextStyle::labelMedium, card);

@@ -5,6 +5,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/widget_pieces.h"
+#include "core/widgets/wrapping_label.h"
 #include "features/validation/charts/validation_chart_canvas.h"
 
 #include <QHBoxLayout>
@@ -40,10 +41,9 @@ AppCard *chartCard(const QString &title, QWidget *chart, QWidget *parent)
     row->setSpacing(8);
     row->addWidget(iconLabel(QStringLiteral("insights"), colors::primary, 20, card), 0, Qt::AlignVCenter);
     // A leading right-to-left mark keeps a title that begins with a Latin word right to left.
-    auto *label = new QLabel(rtlLine(title), card);
+    auto *label = new WrappingLabel(rtlLine(title), card);
     label->setObjectName(QStringLiteral("chartCardTitle"));
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     setTextStyle(label, TextStyle::titleMedium);
     row->addWidget(label, 1);
     body->addLayout(row);

@@ -10,6 +10,7 @@
 #include "core/widgets/scroll_keeper.h"
 #include "core/widgets/text_field.h"
 #include "core/widgets/widget_pieces.h"
+#include "core/widgets/wrapping_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -398,11 +399,10 @@ DataField::DataField(const QString &label, const QString &hint, int minLines, QW
     const int lineHeight = m_edit->fontMetrics().lineSpacing();
     m_edit->setMinimumHeight(std::max(minLines, 2) * lineHeight + 24);
     col->addWidget(m_edit);
-    m_error = new QLabel(this);
+    m_error = new WrappingLabel(this);
     m_error->setObjectName(QStringLiteral("error"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setProperty("role", QStringLiteral("error"));
-    m_error->setWordWrap(true);
     m_error->hide();
     col->addWidget(m_error);
     connect(m_edit, &QPlainTextEdit::textChanged, this, &DataField::changed);
