@@ -3,6 +3,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/field_block.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/widget_pieces.h"
 #include "features/biochemistry/panel/analyte_chip.h"
 #include "features/biochemistry/panel/analyte_detail_panel.h"
 #include "features/biochemistry/biochem_page.h"
@@ -194,6 +195,22 @@ TEST_F(PageTest, TheFlagsAreStoredAndSurviveARestart)
         auto *box = page->findChild<QCheckBox *>("flag-biochem_flag_cv");
         return box && box->isChecked();
     }));
+}
+
+// The page reads the stored flags as it opens; a flag switched before they arrive keeps the
+// user's choice on the screen, as in the file.
+TEST_F(PageTest, AFlagSwitchedWhileTheStoredOnesAreReadKeepsTheChoice)
+{
+    f.signInAdmin();
+    f.makeMaterial();
+    runSync(f.db().setSetting("biochem_flag_westgard", "1"));
+    page = std::make_unique<BiochemPage>();
+    startDetached(page->state().toggleFlag(BiochemPageState::kFlagCv));
+    ASSERT_TRUE(waitUntil([&] { return runSync(f.db().getSetting("biochem_flag_cv")) == QStringLiteral("1"); }));
+    // Every read the page started has been handed back by now: later jobs resume after earlier ones.
+    runSync(f.db().getSetting("biochem_flag_cv"));
+    EXPECT_TRUE(page->state().flagCv);
+    EXPECT_TRUE(page->state().flagWestgard); // the flag left alone shows what is stored
 }
 
 TEST_F(PageTest, CompactLayoutShowsOneSideAtATime)

@@ -17,7 +17,7 @@ struct LabError : std::runtime_error {
 
 QCoro::Task<int> awaitThrowingJob(AppDatabase &db)
 {
-    QFuture<int> job = db.run([](sqlite::Connection &) -> int { throw LabError(42); });
+    DatabaseJob<int> job = db.run([](sqlite::Connection &) -> int { throw LabError(42); });
     const int v = co_await job;
     co_return v;
 }
@@ -29,11 +29,51 @@ TEST(DatabaseWorker, JobsRunOneAtATimeInTheOrderTheyWereMade)
     std::vector<int> seen;
     std::vector<QFuture<void>> futures;
     for (int i = 0; i < 200; ++i)
-        futures.push_back(t.db().run([&seen, i](sqlite::Connection &) { seen.push_back(i); }));
+        futures.push_back(t.db().run([&seen, i](sqlite::Connection &) { seen.push_back(i); }).future());
     runSync(futures.back());
     ASSERT_EQ(seen.size(), 200u);
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ(seen[i], i);
+}
+
+// A job that has already ended when it is awaited still resumes after every earlier job's
+// awaiting coroutine: otherwise an older read can land after a newer one.
+TEST(DatabaseWorker, AwaitingCoroutinesResumeInTheOrderTheJobsWereSubmitted)
+{
+    test::TempDatabase t;
+    std::vector<QString> resumed;
+    auto await = [&resumed](DatabaseJob<int> job, QString who) -> QCoro::Task<> {
+        const int v = co_await job;
+        resumed.push_back(who + QString::number(v));
+    };
+    auto value = [](int v) { return [v](sqlite::Connection &) { return v; }; };
+
+    // The older job ends while its coroutine waits on the queue.
+    QCoro::Task<> older = await(t.db().run(value(1)), QStringLiteral("older"));
+    // The newer one has ended before it is awaited: nothing of the queue was handled in between.
+    DatabaseJob<int> quick = t.db().run(value(2));
+    quick.future().waitForFinished();
+    ASSERT_TRUE(quick.isFinished());
+    QCoro::Task<> newer = await(quick, QStringLiteral("newer"));
+    EXPECT_TRUE(resumed.empty()); // neither resumes inline
+
+    runSync(t.db().run(value(3)));
+    EXPECT_EQ(resumed, (std::vector<QString>{QStringLiteral("older1"), QStringLiteral("newer2")}));
+
+    // A job refused before the database is open resumes the same way, with its error.
+    AppDatabase closed;
+    auto refused = [](AppDatabase &db, bool &threw) -> QCoro::Task<> {
+        try {
+            co_await db.run([](sqlite::Connection &) { return 0; });
+        } catch (const DatabaseStateError &) {
+            threw = true;
+        }
+    };
+    bool threw = false;
+    QCoro::Task<> refusal = refused(closed, threw);
+    EXPECT_FALSE(threw);
+    runSync(std::move(refusal));
+    EXPECT_TRUE(threw);
 }
 
 TEST(DatabaseWorker, AnExceptionKeepsItsTypeUpToTheAwaitingCoroutine)

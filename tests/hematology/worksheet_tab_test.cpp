@@ -278,7 +278,7 @@ TEST_F(WorksheetTabTest, CvSettingEdgeCases)
     runSync(ui.db().setSetting(ReplicateCbcTab::settingKey(), QStringLiteral(R"({"Hb":2,"WBC":9})")));
     // Hold the database worker so that the tab's reading of the setting waits behind it.
     QSemaphore gate;
-    QFuture<void> held = ui.db().run([&gate](sqlite::Connection &) { gate.acquire(); });
+    DatabaseJob<void> held = ui.db().run([&gate](sqlite::Connection &) { gate.acquire(); });
     auto *early = new ReplicateCbcTab;
     window.layout()->addWidget(early);
     retype(early->field(param("WBC"), 1), "2.5");

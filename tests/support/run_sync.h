@@ -2,6 +2,7 @@
 // rethrows its exception with its own type (QCoro::waitFor hangs when the task throws).
 #pragma once
 
+#include "core/database/database_job.h"
 #include "support/qt_printers.h"
 
 #include <QCoroFuture>
@@ -49,17 +50,29 @@ T runSync(QCoro::Task<T> task, int timeoutMs = 60000)
         return std::move(*result);
 }
 
-// Waits for a future the same way.
+// Waits for anything co_await takes (a future, a database job) the same way.
+template <typename T, typename Awaitable>
+T runSyncAwaiting(Awaitable awaitable, int timeoutMs)
+{
+    auto wrap = [](Awaitable a) -> QCoro::Task<T> {
+        if constexpr (std::is_void_v<T>)
+            co_await a;
+        else
+            co_return co_await a;
+    };
+    return runSync<T>(wrap(std::move(awaitable)), timeoutMs);
+}
+
 template <typename T>
 T runSync(QFuture<T> future, int timeoutMs = 60000)
 {
-    auto wrap = [](QFuture<T> f) -> QCoro::Task<T> {
-        if constexpr (std::is_void_v<T>)
-            co_await f;
-        else
-            co_return co_await f;
-    };
-    return runSync<T>(wrap(std::move(future)), timeoutMs);
+    return runSyncAwaiting<T>(std::move(future), timeoutMs);
+}
+
+template <typename T>
+T runSync(DatabaseJob<T> job, int timeoutMs = 60000)
+{
+    return runSyncAwaiting<T>(std::move(job), timeoutMs);
 }
 
 } // namespace qc::test

@@ -28,7 +28,7 @@ public:
 
 private:
     template <typename T>
-    static T runSyncFuture(QFuture<T> f);
+    static T runSyncFuture(DatabaseJob<T> f);
 
     QTemporaryDir m_dir;
     QString m_path;
@@ -40,7 +40,7 @@ private:
 #include "support/run_sync.h"
 
 template <typename T>
-T qc::test::TempDatabase::runSyncFuture(QFuture<T> f)
+T qc::test::TempDatabase::runSyncFuture(DatabaseJob<T> f)
 {
     return qc::test::runSync(std::move(f));
 }

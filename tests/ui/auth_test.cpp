@@ -124,7 +124,7 @@ TEST_F(Accounts, SignInWhileAnotherRunsDoesNothing)
 {
     // Hold the database worker so that the first sign-in is still running.
     std::atomic<bool> release{false};
-    QFuture<void> hold = db().run([&release](sqlite::Connection &) {
+    DatabaseJob<void> hold = db().run([&release](sqlite::Connection &) {
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     });

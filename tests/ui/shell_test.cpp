@@ -121,7 +121,7 @@ TEST_F(Root, EyeShowsAndHidesThePasswordAndEnterMovesOn)
 TEST_F(Root, BusySignInShowsTheRingAndIgnoresASecondPress)
 {
     std::atomic<bool> release{false};
-    QFuture<void> hold = db().run([&release](sqlite::Connection &) {
+    DatabaseJob<void> hold = db().run([&release](sqlite::Connection &) {
         while (!release)
             QThread::msleep(2);
     });

@@ -185,19 +185,19 @@ void writeSetting(sqlite::Connection &c, const QString &key, const QString &valu
 
 QCoro::Task<std::optional<QString>> AppDatabase::getSetting(QString key) const
 {
-    QFuture<std::optional<QString>> job = run([key](sqlite::Connection &c) { return readSetting(c, key); });
+    DatabaseJob<std::optional<QString>> job = run([key](sqlite::Connection &c) { return readSetting(c, key); });
     co_return co_await job;
 }
 
 QCoro::Task<> AppDatabase::setSetting(QString key, QString value) const
 {
-    QFuture<void> job = run([key, value](sqlite::Connection &c) { writeSetting(c, key, value); });
+    DatabaseJob<void> job = run([key, value](sqlite::Connection &c) { writeSetting(c, key, value); });
     co_await job;
 }
 
 QCoro::Task<> AppDatabase::updateSetting(QString key, std::function<QString(std::optional<QString>)> change) const
 {
-    QFuture<void> job = run([key, change = std::move(change)](sqlite::Connection &c) {
+    DatabaseJob<void> job = run([key, change = std::move(change)](sqlite::Connection &c) {
         writeSetting(c, key, change(readSetting(c, key)));
     });
     co_await job;

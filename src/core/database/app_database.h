@@ -2,6 +2,7 @@
 // its schema, the settings store, and the gate through which every repository runs its jobs.
 #pragma once
 
+#include "core/database/database_job.h"
 #include "core/database/database_worker.h"
 #include "core/database/sqlite.h"
 
@@ -45,8 +46,9 @@ public:
 
     // Runs job(connection) as one job on the database worker. A job that must not be split
     // (a transaction) does all of its statements inside this one call.
+    // Awaiting jobs resume in the order they were submitted (see DatabaseJob).
     template <typename F>
-    auto run(F &&job) const -> QFuture<std::invoke_result_t<F, sqlite::Connection &>>
+    auto run(F &&job) const -> DatabaseJob<std::invoke_result_t<F, sqlite::Connection &>>
     {
         using R = std::invoke_result_t<F, sqlite::Connection &>;
         if (!m_conn) {
@@ -55,9 +57,10 @@ public:
             failed.start();
             failed.setException(std::make_exception_ptr(DatabaseStateError()));
             failed.finish();
-            return future;
+            return DatabaseJob<R>(future);
         }
-        return worker().submit([conn = m_conn, job = std::forward<F>(job)]() mutable { return job(*conn); });
+        return DatabaseJob<R>(
+            worker().submit([conn = m_conn, job = std::forward<F>(job)]() mutable { return job(*conn); }));
     }
 
     QCoro::Task<std::optional<QString>> getSetting(QString key) const;

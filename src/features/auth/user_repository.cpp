@@ -22,7 +22,7 @@ QCoro::Task<std::optional<User>> UserRepository::authenticate(QString username, 
 {
     const QString name = username.trimmed();
     const QString hash = Schema::hashPassword(password);
-    QFuture<std::optional<User>> job = m_db.run([name, hash](sqlite::Connection &c) -> std::optional<User> {
+    DatabaseJob<std::optional<User>> job = m_db.run([name, hash](sqlite::Connection &c) -> std::optional<User> {
         const sqlite::Rows rows = c.query(
             QStringLiteral("SELECT * FROM users WHERE username = ? AND password_hash = ? AND is_active = 1 LIMIT 1"),
             {name, hash});
@@ -38,7 +38,7 @@ QCoro::Task<bool> UserRepository::isDeactivated(QString username, QString passwo
 {
     const QString name = username.trimmed();
     const QString hash = Schema::hashPassword(password);
-    QFuture<bool> job = m_db.run([name, hash](sqlite::Connection &c) {
+    DatabaseJob<bool> job = m_db.run([name, hash](sqlite::Connection &c) {
         return !c.query(QStringLiteral("SELECT id FROM users WHERE username = ? AND password_hash = ? AND is_active = 0 LIMIT 1"),
                         {name, hash})
                     .empty();
@@ -49,7 +49,7 @@ QCoro::Task<bool> UserRepository::isDeactivated(QString username, QString passwo
 
 QCoro::Task<QList<User>> UserRepository::all() const
 {
-    QFuture<QList<User>> job = m_db.run([](sqlite::Connection &c) {
+    DatabaseJob<QList<User>> job = m_db.run([](sqlite::Connection &c) {
         return toUsers(c.query(QStringLiteral("SELECT * FROM users ORDER BY created_at DESC")));
     });
     QList<User> users = co_await job;
@@ -58,7 +58,7 @@ QCoro::Task<QList<User>> UserRepository::all() const
 
 QCoro::Task<QList<User>> UserRepository::active() const
 {
-    QFuture<QList<User>> job = m_db.run([](sqlite::Connection &c) {
+    DatabaseJob<QList<User>> job = m_db.run([](sqlite::Connection &c) {
         return toUsers(c.query(QStringLiteral("SELECT * FROM users WHERE is_active = 1 ORDER BY full_name")));
     });
     QList<User> users = co_await job;
@@ -70,7 +70,7 @@ QCoro::Task<qint64> UserRepository::create(QString fullName, QString password, Q
     const QString name = username.trimmed();
     const QString hash = Schema::hashPassword(password);
     const qint64 now = clock::nowMs();
-    QFuture<qint64> job = m_db.run([name, hash, fullName, role, now](sqlite::Connection &c) {
+    DatabaseJob<qint64> job = m_db.run([name, hash, fullName, role, now](sqlite::Connection &c) {
         c.execute(QStringLiteral("INSERT INTO users(username, password_hash, full_name, role, is_active, created_at) "
                                  "VALUES(?, ?, ?, ?, 1, ?)"),
                   {name, hash, fullName, role, now});
@@ -82,7 +82,7 @@ QCoro::Task<qint64> UserRepository::create(QString fullName, QString password, Q
 
 QCoro::Task<> UserRepository::setActive(qint64 userId, bool active) const
 {
-    QFuture<void> job = m_db.run([userId, active](sqlite::Connection &c) {
+    DatabaseJob<void> job = m_db.run([userId, active](sqlite::Connection &c) {
         c.execute(QStringLiteral("UPDATE users SET is_active = ? WHERE id = ?"), {active ? 1 : 0, userId});
     });
     co_await job;
@@ -91,7 +91,7 @@ QCoro::Task<> UserRepository::setActive(qint64 userId, bool active) const
 QCoro::Task<> UserRepository::changePassword(qint64 userId, QString newPassword) const
 {
     const QString hash = Schema::hashPassword(newPassword);
-    QFuture<void> job = m_db.run([userId, hash](sqlite::Connection &c) {
+    DatabaseJob<void> job = m_db.run([userId, hash](sqlite::Connection &c) {
         c.execute(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"), {hash, userId});
     });
     co_await job;
@@ -99,7 +99,7 @@ QCoro::Task<> UserRepository::changePassword(qint64 userId, QString newPassword)
 
 QCoro::Task<int> UserRepository::activeAdminCount() const
 {
-    QFuture<int> job = m_db.run([](sqlite::Connection &c) {
+    DatabaseJob<int> job = m_db.run([](sqlite::Connection &c) {
         const sqlite::Rows rows =
             c.query(QStringLiteral("SELECT COUNT(*) c FROM users WHERE role = 'admin' AND is_active = 1"));
         if (rows.empty())

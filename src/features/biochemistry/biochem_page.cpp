@@ -359,14 +359,15 @@ QWidget *BiochemPage::flagToggle(const QString &label, const QString &key, bool 
     auto *box = new QCheckBox(row);
     box->setObjectName(QStringLiteral("flag-") + key);
     box->setChecked(value);
-    connect(box, &QCheckBox::clicked, this, [this, key, value] { startDetached(m_state->setFlag(key, !value)); });
+    // Both turn over the flag as it is now, not as it was when the row was made.
+    connect(box, &QCheckBox::clicked, this, [this, key] { startDetached(m_state->toggleFlag(key)); });
     h->addWidget(box);
     auto *text = new QPushButton(label, row);
     text->setObjectName(QStringLiteral("flagLabel-") + key);
     text->setFlat(true);
     text->setProperty("variant", QStringLiteral("text"));
     text->setStyleSheet(QStringLiteral("text-align: right; color: palette(window-text);"));
-    connect(text, &QPushButton::clicked, this, [this, key, value] { startDetached(m_state->setFlag(key, !value)); });
+    connect(text, &QPushButton::clicked, this, [this, key] { startDetached(m_state->toggleFlag(key)); });
     h->addWidget(text);
     h->addStretch(1);
     return row;

@@ -46,8 +46,11 @@ QCoro::Task<> BiochemPageState::loadFlagSettings()
     const std::optional<QString> wg = co_await std::move(wgRead);
     if (!self)
         co_return;
-    flagCv = cv == QStringLiteral("1");
-    flagWestgard = wg == QStringLiteral("1");
+    // A flag switched while these were read keeps what the user chose.
+    if (!m_flagCvChosen)
+        flagCv = cv == QStringLiteral("1");
+    if (!m_flagWestgardChosen)
+        flagWestgard = wg == QStringLiteral("1");
     emit changed();
 }
 
@@ -433,16 +436,25 @@ QCoro::Task<> BiochemPageState::deleteAnalyte()
 
 QCoro::Task<> BiochemPageState::setFlag(QString key, bool on)
 {
-    if (key == kFlagCv)
+    if (key == kFlagCv) {
         flagCv = on;
-    else
+        m_flagCvChosen = true;
+    } else {
         flagWestgard = on;
+        m_flagWestgardChosen = true;
+    }
     emit changed();
     try {
         QCoro::Task<> write = AppRegistry::current().database().setSetting(key, on ? QStringLiteral("1") : QStringLiteral("0"));
         co_await std::move(write);
     } catch (...) {
     }
+}
+
+QCoro::Task<> BiochemPageState::toggleFlag(QString key)
+{
+    QCoro::Task<> write = setFlag(key, !(key == kFlagCv ? flagCv : flagWestgard));
+    co_await std::move(write);
 }
 
 // ---- rules ----

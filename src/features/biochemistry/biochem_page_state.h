@@ -74,6 +74,8 @@ public:
     QCoro::Task<> editAnalyte();
     QCoro::Task<> deleteAnalyte();
     QCoro::Task<> setFlag(QString key, bool on);
+    // Turns the flag over from what it is now.
+    QCoro::Task<> toggleFlag(QString key);
 
     // ---- rules of the screen ----
     std::vector<ControlLot> visibleLots() const;
@@ -91,6 +93,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Flags the user set since the page opened: the stored values read at the opening no longer apply.
+    bool m_flagCvChosen = false;
+    bool m_flagWestgardChosen = false;
     // Reads the selected material again; nothing when none is selected.
     QCoro::Task<> reselectMaterial();
     // Reads the material again, then selects the lot with this id when it is listed.

@@ -196,7 +196,7 @@ AnalyteQc BiochemService::evaluateOn(Connection &c, qint64 lotId, const Analyte 
 
 QCoro::Task<AnalyteQc> BiochemService::evaluate(ControlLot lot, Analyte analyte, bool persist)
 {
-    QFuture<AnalyteQc> job = m_repo.database().run([lotId = lot.id, analyte, persist](Connection &c) {
+    DatabaseJob<AnalyteQc> job = m_repo.database().run([lotId = lot.id, analyte, persist](Connection &c) {
         if (!persist) {
             // Reading alone needs no write lock, unless the automatic profile is due.
             sqlite::Transaction read(c, "BEGIN DEFERRED");
@@ -226,7 +226,7 @@ QCoro::Task<> BiochemService::sync(qint64 lotId, qint64 analyteId, QList<Evaluat
 
 QCoro::Task<WestgardResult> BiochemService::preview(ControlLot lot, Analyte analyte, double value)
 {
-    QFuture<WestgardResult> job = m_repo.database().run([lotId = lot.id, analyteId = analyte.id, value](Connection &c) {
+    DatabaseJob<WestgardResult> job = m_repo.database().run([lotId = lot.id, analyteId = analyte.id, value](Connection &c) {
         sqlite::Transaction read(c, "BEGIN DEFERRED");
         std::optional<LotProfile> profile = ControlsRepository::profileOn(c, lotId, analyteId);
         // When the value completes the automatic profile it is judged against that profile.
@@ -309,7 +309,7 @@ QCoro::Task<AnalyteQc> BiochemService::addEntryAndEvaluate(ControlLot lot, Analy
     const QString trimmed = action.value_or(QString()).trimmed();
     // One transaction: the result, the profile and the lot's activation when due, the verdicts,
     // the violations and the corrective action are stored together or not at all.
-    QFuture<AddOutcome> job = m_repo.database().run(
+    DatabaseJob<AddOutcome> job = m_repo.database().run(
         [lotId = lot.id, analyte, value, recordedBy, notConfirmed, trimmed, known = std::move(current)](Connection &c) {
             sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
             AddOutcome out = addOn(c, lotId, analyte, value, recordedBy, notConfirmed, trimmed, known);
@@ -328,7 +328,7 @@ QCoro::Task<AnalyteQc> BiochemService::addEntryAndEvaluate(ControlLot lot, Analy
 QCoro::Task<AnalyteQc> BiochemService::setExcluded(ControlLot lot, Analyte analyte, qint64 entryId, bool notConfirmed)
 {
     // The flag and the evaluation it calls for are one transaction.
-    QFuture<AnalyteQc> job = m_repo.database().run([lotId = lot.id, analyte, entryId, notConfirmed](Connection &c) {
+    DatabaseJob<AnalyteQc> job = m_repo.database().run([lotId = lot.id, analyte, entryId, notConfirmed](Connection &c) {
         sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
         ControlsRepository::setEntryRejectedOn(c, entryId, notConfirmed);
         AnalyteQc qc = evaluateOn(c, lotId, analyte, true);

@@ -128,7 +128,7 @@ ControlsRepository::ControlsRepository(AppDatabase &db) : m_db(db) {}
 
 QCoro::Task<> ControlsRepository::execute(QString sql, QVariantList params) const
 {
-    QFuture<void> job = m_db.run([sql, params](Connection &c) { c.execute(sql, params); });
+    DatabaseJob<void> job = m_db.run([sql, params](Connection &c) { c.execute(sql, params); });
     co_await job;
 }
 
@@ -142,7 +142,7 @@ QString ControlsRepository::causeText(const QString &rule, const std::optional<Q
 
 QCoro::Task<std::vector<ControlMaterial>> ControlsRepository::materials() const
 {
-    QFuture<std::vector<ControlMaterial>> job = m_db.run([](Connection &c) {
+    DatabaseJob<std::vector<ControlMaterial>> job = m_db.run([](Connection &c) {
         return readAll<ControlMaterial>(c, QStringLiteral("SELECT * FROM control_materials\n"
                                                           " WHERE section = ?\n"
                                                           " ORDER BY is_pinned DESC, created_at DESC"),
@@ -154,7 +154,7 @@ QCoro::Task<std::vector<ControlMaterial>> ControlsRepository::materials() const
 QCoro::Task<qint64> ControlsRepository::createMaterial(QString name, std::optional<QString> company,
                                                        std::optional<QString> level) const
 {
-    QFuture<qint64> job = m_db.run([name, company, level](Connection &c) {
+    DatabaseJob<qint64> job = m_db.run([name, company, level](Connection &c) {
         c.execute(QStringLiteral("INSERT INTO control_materials(name, company, level, section, description, created_at)\n"
                                  "VALUES(?, ?, ?, ?, ?, ?)"),
                   {name, param(company), param(level), QStringLiteral("biochem"), QVariant(), clock::nowMs()});
@@ -180,13 +180,13 @@ QCoro::Task<> ControlsRepository::setMaterialPinned(qint64 materialId, bool pinn
 
 QCoro::Task<std::vector<ControlLot>> ControlsRepository::lots(qint64 materialId) const
 {
-    QFuture<std::vector<ControlLot>> job = m_db.run([materialId](Connection &c) { return lotsOf(c, materialId); });
+    DatabaseJob<std::vector<ControlLot>> job = m_db.run([materialId](Connection &c) { return lotsOf(c, materialId); });
     co_return co_await job;
 }
 
 QCoro::Task<ControlsRepository::MaterialContents> ControlsRepository::lotsAndAnalytes(qint64 materialId) const
 {
-    QFuture<MaterialContents> job = m_db.run([materialId](Connection &c) {
+    DatabaseJob<MaterialContents> job = m_db.run([materialId](Connection &c) {
         return MaterialContents{lotsOf(c, materialId), analytesOf(c, materialId)};
     });
     co_return co_await job;
@@ -194,7 +194,7 @@ QCoro::Task<ControlsRepository::MaterialContents> ControlsRepository::lotsAndAna
 
 QCoro::Task<std::optional<ControlLot>> ControlsRepository::lotById(qint64 lotId) const
 {
-    QFuture<std::optional<ControlLot>> job = m_db.run([lotId](Connection &c) {
+    DatabaseJob<std::optional<ControlLot>> job = m_db.run([lotId](Connection &c) {
         return readFirst<ControlLot>(c, QStringLiteral("SELECT * FROM control_lots\n WHERE id = ?\n LIMIT 1"),
                                      {lotId});
     });
@@ -204,7 +204,7 @@ QCoro::Task<std::optional<ControlLot>> ControlsRepository::lotById(qint64 lotId)
 QCoro::Task<qint64> ControlsRepository::createLot(qint64 materialId, QString lotNumber,
                                                   std::optional<qint64> startDate) const
 {
-    QFuture<qint64> job = m_db.run([materialId, lotNumber, startDate](Connection &c) {
+    DatabaseJob<qint64> job = m_db.run([materialId, lotNumber, startDate](Connection &c) {
         c.execute(QStringLiteral("INSERT INTO control_lots(material_id, lot_number, start_date, expire_date, "
                                  "use_reference, status, created_at)\n"
                                  "VALUES(?, ?, ?, ?, ?, ?, ?)"),
@@ -230,7 +230,7 @@ QCoro::Task<> ControlsRepository::deleteLot(qint64 lotId) const
 
 QCoro::Task<> ControlsRepository::updateLotStatus(qint64 lotId, LotStatus status) const
 {
-    QFuture<void> job = m_db.run([lotId, status](Connection &c) { setLotStatus(c, lotId, status); });
+    DatabaseJob<void> job = m_db.run([lotId, status](Connection &c) { setLotStatus(c, lotId, status); });
     co_await job;
 }
 
@@ -242,7 +242,7 @@ QCoro::Task<> ControlsRepository::archiveLot(qint64 lotId) const
 
 QCoro::Task<LotStatus> ControlsRepository::unarchiveLot(qint64 lotId) const
 {
-    QFuture<LotStatus> job = m_db.run([lotId](Connection &c) {
+    DatabaseJob<LotStatus> job = m_db.run([lotId](Connection &c) {
         const Rows rows = c.query(QStringLiteral("SELECT COUNT(*) c FROM lot_profiles\n"
                                                  " WHERE lot_id = ? AND mean IS NOT NULL AND sd IS NOT NULL AND sd > 0"),
                                   {lotId});
@@ -266,7 +266,7 @@ bool activateIfBuilding(Connection &c, qint64 lotId)
 
 QCoro::Task<bool> ControlsRepository::activateLotIfBuilding(qint64 lotId) const
 {
-    QFuture<bool> job = m_db.run([lotId](Connection &c) { return activateIfBuilding(c, lotId); });
+    DatabaseJob<bool> job = m_db.run([lotId](Connection &c) { return activateIfBuilding(c, lotId); });
     co_return co_await job;
 }
 
@@ -283,7 +283,7 @@ void ControlsRepository::storeAutomaticProfileOn(Connection &c, qint64 lotId, qi
 QCoro::Task<> ControlsRepository::storeAutomaticProfile(qint64 lotId, qint64 analyteId, double mean, double sd,
                                                         double cv, std::optional<double> target, qint64 n) const
 {
-    QFuture<void> job = m_db.run([=](Connection &c) {
+    DatabaseJob<void> job = m_db.run([=](Connection &c) {
         sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
         storeAutomaticProfileOn(c, lotId, analyteId, mean, sd, cv, target, n);
         tx.commit();
@@ -295,14 +295,14 @@ QCoro::Task<> ControlsRepository::storeAutomaticProfile(qint64 lotId, qint64 ana
 
 QCoro::Task<std::vector<Analyte>> ControlsRepository::analytes(qint64 materialId) const
 {
-    QFuture<std::vector<Analyte>> job = m_db.run([materialId](Connection &c) { return analytesOf(c, materialId); });
+    DatabaseJob<std::vector<Analyte>> job = m_db.run([materialId](Connection &c) { return analytesOf(c, materialId); });
     co_return co_await job;
 }
 
 QCoro::Task<qint64> ControlsRepository::createAnalyte(qint64 materialId, QString name,
                                                       std::optional<double> acceptableCv) const
 {
-    QFuture<qint64> job = m_db.run([materialId, name, acceptableCv](Connection &c) {
+    DatabaseJob<qint64> job = m_db.run([materialId, name, acceptableCv](Connection &c) {
         c.execute(QStringLiteral("INSERT INTO analytes(material_id, name, unit, tea, acceptable_cv, decimals, created_at)\n"
                                  "VALUES(?, ?, ?, ?, ?, ?, ?)"),
                   {materialId, name, QVariant(), QVariant(), param(acceptableCv), 2, clock::nowMs()});
@@ -376,7 +376,7 @@ QCoro::Task<std::vector<Entry>> ControlsRepository::entries(qint64 lotId, qint64
                                                             std::optional<qint64> fromMs,
                                                             std::optional<qint64> toMs) const
 {
-    QFuture<std::vector<Entry>> job = m_db.run([lotId, analyteId, fromMs, toMs](Connection &c) {
+    DatabaseJob<std::vector<Entry>> job = m_db.run([lotId, analyteId, fromMs, toMs](Connection &c) {
         return entriesOn(c, lotId, analyteId, fromMs, toMs);
     });
     co_return co_await job;
@@ -410,7 +410,7 @@ Entry ControlsRepository::addEntryOn(Connection &c, qint64 lotId, qint64 analyte
 QCoro::Task<qint64> ControlsRepository::addEntry(qint64 lotId, qint64 analyteId, double value, bool notConfirmed,
                                                  QString recordedBy) const
 {
-    QFuture<qint64> job = m_db.run([lotId, analyteId, value, notConfirmed, recordedBy](Connection &c) {
+    DatabaseJob<qint64> job = m_db.run([lotId, analyteId, value, notConfirmed, recordedBy](Connection &c) {
         return addEntryOn(c, lotId, analyteId, value, notConfirmed, recordedBy).id;
     });
     co_return co_await job;
@@ -462,7 +462,7 @@ std::optional<LotProfile> ControlsRepository::profileOn(Connection &c, qint64 lo
 
 QCoro::Task<std::optional<LotProfile>> ControlsRepository::profile(qint64 lotId, qint64 analyteId) const
 {
-    QFuture<std::optional<LotProfile>> job = m_db.run([lotId, analyteId](Connection &c) {
+    DatabaseJob<std::optional<LotProfile>> job = m_db.run([lotId, analyteId](Connection &c) {
         return profileOn(c, lotId, analyteId);
     });
     co_return co_await job;
@@ -472,7 +472,7 @@ QCoro::Task<> ControlsRepository::upsertProfile(qint64 lotId, qint64 analyteId, 
                                                 std::optional<double> sd, std::optional<double> cv,
                                                 std::optional<double> target, bool manual, qint64 n) const
 {
-    QFuture<void> job = m_db.run([=](Connection &c) {
+    DatabaseJob<void> job = m_db.run([=](Connection &c) {
         c.execute(QStringLiteral("INSERT OR REPLACE INTO lot_profiles(lot_id, analyte_id, mean, sd, cv, target, n, "
                                  "is_manual, updated_at)\n"
                                  "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -488,7 +488,7 @@ QCoro::Task<qint64> ControlsRepository::addViolation(qint64 entryId, QString rul
                                                      QString probableError, QString description,
                                                      qint64 createdAt) const
 {
-    QFuture<qint64> job = m_db.run([=](Connection &c) {
+    DatabaseJob<qint64> job = m_db.run([=](Connection &c) {
         c.execute(QStringLiteral("INSERT INTO westgard_violations(entry_id, rule, verdict, probable_error, description, "
                                  "resolved, created_at)\n"
                                  "VALUES(?, ?, ?, ?, ?, ?, ?)"),
@@ -569,7 +569,7 @@ QSet<QString> ControlsRepository::resolvedViolationKeysOn(Connection &c, qint64 
 
 QCoro::Task<QSet<QString>> ControlsRepository::resolvedViolationKeys(qint64 lotId, qint64 analyteId) const
 {
-    QFuture<QSet<QString>> job =
+    DatabaseJob<QSet<QString>> job =
         m_db.run([lotId, analyteId](Connection &c) { return resolvedViolationKeysOn(c, lotId, analyteId); });
     co_return co_await job;
 }
@@ -611,7 +611,7 @@ QCoro::Task<sqlite::Rows> ControlsRepository::violationsFor(qint64 lotId, qint64
                                                             std::optional<qint64> fromMs,
                                                             std::optional<qint64> toMs) const
 {
-    QFuture<Rows> job = m_db.run([lotId, analyteId, fromMs, toMs](Connection &c) {
+    DatabaseJob<Rows> job = m_db.run([lotId, analyteId, fromMs, toMs](Connection &c) {
         return c.query(kPeriodViolationsSql, {lotId, analyteId, param(fromMs), param(toMs)});
     });
     co_return co_await job;
@@ -619,7 +619,7 @@ QCoro::Task<sqlite::Rows> ControlsRepository::violationsFor(qint64 lotId, qint64
 
 QCoro::Task<sqlite::Rows> ControlsRepository::unresolvedViolations() const
 {
-    QFuture<Rows> job = m_db.run([](Connection &c) {
+    DatabaseJob<Rows> job = m_db.run([](Connection &c) {
         return c.query(QStringLiteral("SELECT v.*, e.entered_at, e.value, e.lot_id, e.analyte_id, a.name AS analyte_name, "
                                       "m.name AS material_name, l.lot_number\n"
                                       "  FROM westgard_violations v\n"
@@ -676,7 +676,7 @@ const QString ControlsRepository::kOpenCountSql = QStringLiteral("SELECT e.analy
 
 QCoro::Task<std::map<qint64, AnalyteStatus>> ControlsRepository::lotAnalyteStatus(qint64 lotId) const
 {
-    QFuture<std::map<qint64, AnalyteStatus>> job = m_db.run([lotId](Connection &c) { return lotAnalyteStatusOn(c, lotId); });
+    DatabaseJob<std::map<qint64, AnalyteStatus>> job = m_db.run([lotId](Connection &c) { return lotAnalyteStatusOn(c, lotId); });
     co_return co_await job;
 }
 
@@ -728,7 +728,7 @@ void ControlsRepository::writeEvaluationOn(Connection &c, qint64 lotId, qint64 a
 QCoro::Task<> ControlsRepository::writeEvaluation(qint64 lotId, qint64 analyteId,
                                                   std::vector<EntryJudgement> judgements) const
 {
-    QFuture<void> job = m_db.run([lotId, analyteId, judgements = std::move(judgements)](Connection &c) mutable {
+    DatabaseJob<void> job = m_db.run([lotId, analyteId, judgements = std::move(judgements)](Connection &c) mutable {
         sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
         // The stored verdicts as they are now; results deleted since they were read are passed over.
         std::map<qint64, std::optional<QString>> now;
@@ -776,7 +776,7 @@ void ControlsRepository::recordCorrectiveActionOn(Connection &c, const QString &
 
 QCoro::Task<> ControlsRepository::recordCorrectiveAction(QString action, qint64 entryId, QString verifiedBy) const
 {
-    QFuture<void> job = m_db.run([action = action.trimmed(), entryId, verifiedBy](Connection &c) {
+    DatabaseJob<void> job = m_db.run([action = action.trimmed(), entryId, verifiedBy](Connection &c) {
         sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
         recordCorrectiveActionOn(c, action, entryId, verifiedBy);
         tx.commit();
@@ -790,7 +790,7 @@ QCoro::Task<bool> ControlsRepository::resolveViolation(qint64 violationId, QStri
     // The check and the writes share one job and one transaction: nothing can close the violation in
     // between, and a failed write leaves no action row behind a violation that stays open (a retry
     // would otherwise add a second one).
-    QFuture<bool> job = m_db.run([violationId, cause, action, verifiedBy](Connection &c) {
+    DatabaseJob<bool> job = m_db.run([violationId, cause, action, verifiedBy](Connection &c) {
         sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
         if (c.query(QStringLiteral("SELECT 1 FROM westgard_violations WHERE id = ? AND resolved = 0"), {violationId}).empty())
             return false;
@@ -806,7 +806,7 @@ QCoro::Task<bool> ControlsRepository::resolveViolation(qint64 violationId, QStri
 
 QCoro::Task<sqlite::Rows> ControlsRepository::correctiveActions() const
 {
-    QFuture<Rows> job = m_db.run([](Connection &c) {
+    DatabaseJob<Rows> job = m_db.run([](Connection &c) {
         return c.query(QStringLiteral("SELECT c.*, v.rule, a.name AS analyte_name, m.name AS material_name\n"
                                       "  FROM corrective_actions c\n"
                                       "  LEFT JOIN westgard_violations v ON v.id = c.violation_id\n"

@@ -65,7 +65,7 @@ DashboardRepository::DashboardRepository(AppDatabase &db) : m_db(db) {}
 QCoro::Task<DashboardStats> DashboardRepository::load() const
 {
     const DashboardMoments t = DashboardMoments::at(JalaliUtils::nowMs());
-    QFuture<DashboardStats> job = m_db.run([t](Connection &c) {
+    DatabaseJob<DashboardStats> job = m_db.run([t](Connection &c) {
         DashboardStats s;
         s.testsToday = firstValue(c, QStringLiteral("SELECT COUNT(*) FROM entries WHERE entered_at >= ?"), {t.todayStart});
         s.validToday = firstValue(
@@ -95,13 +95,13 @@ QCoro::Task<DashboardStats> DashboardRepository::load() const
 
 QCoro::Task<qint64> DashboardRepository::count(QString sql, QVariantList args) const
 {
-    QFuture<qint64> job = m_db.run([sql, args](Connection &c) { return firstValue(c, sql, args); });
+    DatabaseJob<qint64> job = m_db.run([sql, args](Connection &c) { return firstValue(c, sql, args); });
     co_return co_await job;
 }
 
 QCoro::Task<sqlite::Rows> DashboardRepository::recentViolations() const
 {
-    QFuture<sqlite::Rows> job = m_db.run([](Connection &c) {
+    DatabaseJob<sqlite::Rows> job = m_db.run([](Connection &c) {
         return c.query(QStringLiteral("SELECT v.rule, v.verdict, v.created_at, a.name AS analyte, m.name AS material\n"
                                       "FROM westgard_violations v\n"
                                       "JOIN entries e ON e.id = v.entry_id\n"
@@ -117,7 +117,7 @@ QCoro::Task<sqlite::Rows> DashboardRepository::recentViolations() const
 QCoro::Task<std::vector<TrendItem>> DashboardRepository::monthlyCvTrend() const
 {
     const TrendMonths months = TrendMonths::endingAt(JalaliUtils::nowMs());
-    QFuture<std::vector<TrendItem>> job = m_db.run([months](Connection &c) {
+    DatabaseJob<std::vector<TrendItem>> job = m_db.run([months](Connection &c) {
         // Per month: lot and analyte -> values, in time order.
         std::vector<std::map<std::pair<qint64, qint64>, QList<double>>> groups(6);
         sqlite::Statement st(c, QStringLiteral("SELECT lot_id, analyte_id, value, entered_at\n"

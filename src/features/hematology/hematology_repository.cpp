@@ -42,7 +42,7 @@ QCoro::Task<qint64> HematologyRepository::saveWorksheet(QString testType, QStrin
                                                         QString payload, QString summary) const
 {
     const qint64 now = JalaliUtils::nowMs();
-    QFuture<qint64> job = m_db.run([=](Connection &c) {
+    DatabaseJob<qint64> job = m_db.run([=](Connection &c) {
         c.execute(QStringLiteral("INSERT INTO hema_worksheet(test_type, title, ref_date, payload, summary, created_at)\n"
                                  "VALUES(?, ?, ?, ?, ?, ?)"),
                   {testType, title, refDate, payload, summary, now});
@@ -54,7 +54,7 @@ QCoro::Task<qint64> HematologyRepository::saveWorksheet(QString testType, QStrin
 QCoro::Task<bool> HematologyRepository::updateWorksheet(qint64 id, QString title, qint64 refDate, QString payload,
                                                         QString summary) const
 {
-    QFuture<bool> job = m_db.run([=](Connection &c) {
+    DatabaseJob<bool> job = m_db.run([=](Connection &c) {
         return c.execute(QStringLiteral("UPDATE hema_worksheet\n"
                                         "   SET title = ?, ref_date = ?, payload = ?, summary = ?\n"
                                         " WHERE id = ?"),
@@ -66,7 +66,7 @@ QCoro::Task<bool> HematologyRepository::updateWorksheet(qint64 id, QString title
 
 QCoro::Task<std::vector<HemaWorksheetRow>> HematologyRepository::allWorksheets() const
 {
-    QFuture<std::vector<HemaWorksheetRow>> job = m_db.run([](Connection &c) {
+    DatabaseJob<std::vector<HemaWorksheetRow>> job = m_db.run([](Connection &c) {
         return readRows(c.query(QStringLiteral("SELECT * FROM hema_worksheet") + kNewestFirst + limitClause(100)));
     });
     co_return co_await job;
@@ -76,14 +76,14 @@ QCoro::Task<std::vector<HemaWorksheetRow>> HematologyRepository::worksheetHistor
 {
     const QString sql = QStringLiteral("SELECT * FROM hema_worksheet\n WHERE test_type = ?") + kNewestFirst
         + limitClause(limit);
-    QFuture<std::vector<HemaWorksheetRow>> job =
+    DatabaseJob<std::vector<HemaWorksheetRow>> job =
         m_db.run([sql, testType](Connection &c) { return readRows(c.query(sql, {testType})); });
     co_return co_await job;
 }
 
 QCoro::Task<> HematologyRepository::deleteWorksheet(qint64 id) const
 {
-    QFuture<void> job = m_db.run(
+    DatabaseJob<void> job = m_db.run(
         [id](Connection &c) { c.execute(QStringLiteral("DELETE FROM hema_worksheet WHERE id = ?"), {id}); });
     co_await job;
 }
@@ -93,7 +93,7 @@ QCoro::Task<> HematologyRepository::saveCheck(QString sampleId, QString paramete
                                               QString reason, QString approvedBy, bool reportable) const
 {
     const qint64 now = JalaliUtils::nowMs();
-    QFuture<void> job = m_db.run([=](Connection &c) {
+    DatabaseJob<void> job = m_db.run([=](Connection &c) {
         c.execute(QStringLiteral("INSERT INTO hema_check(sample_id, parameter, initial_result, reason, repeat_result,\n"
                                  "                       final_result, approved_by, reportable, created_at)\n"
                                  "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),

@@ -172,7 +172,7 @@ TEST_F(Repeatability, ALimitTypedBeforeTheMemoryIsReadKeepsTheOtherTests)
     runSync(f.db().setSetting(RepeatabilityTabState::settingsKey(), R"({"glucose":5.0,"alt":4.0})"));
     // The worker is busy with a job that waits: the tab's read waits behind it.
     std::atomic<bool> release = false;
-    QFuture<void> held = f.db().run([&release](sqlite::Connection &) {
+    DatabaseJob<void> held = f.db().run([&release](sqlite::Connection &) {
         while (!release)
             QThread::msleep(2);
     });

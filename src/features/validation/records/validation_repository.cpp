@@ -24,7 +24,7 @@ ValidationRepository::ValidationRepository(AppDatabase &db) : m_db(db) {}
 
 QCoro::Task<sqlite::Rows> ValidationRepository::history(QString tool) const
 {
-    QFuture<sqlite::Rows> job = m_db.run([tool](sqlite::Connection &c) {
+    DatabaseJob<sqlite::Rows> job = m_db.run([tool](sqlite::Connection &c) {
         return c.query(QStringLiteral("SELECT * FROM validation_records\n"
                                       " WHERE tool = ?\n"
                                       " ORDER BY created_at DESC, id DESC\n"
@@ -37,7 +37,7 @@ QCoro::Task<sqlite::Rows> ValidationRepository::history(QString tool) const
 QCoro::Task<qint64> ValidationRepository::save(QString tool, std::optional<QString> title, QString payload,
                                                QString summary, std::optional<QString> author) const
 {
-    QFuture<qint64> job = m_db.run([tool, title, payload, summary, author](sqlite::Connection &c) {
+    DatabaseJob<qint64> job = m_db.run([tool, title, payload, summary, author](sqlite::Connection &c) {
         c.execute(QStringLiteral("INSERT INTO validation_records(tool, title, payload, summary, created_by, created_at)\n"
                                  "VALUES(?, ?, ?, ?, ?, ?)"),
                   {tool, textOrNull(title), payload, summary, textOrNull(author), JalaliUtils::nowMs()});
@@ -49,7 +49,7 @@ QCoro::Task<qint64> ValidationRepository::save(QString tool, std::optional<QStri
 QCoro::Task<> ValidationRepository::update(qint64 id, QString payload, QString summary,
                                            std::optional<QString> title) const
 {
-    QFuture<void> job = m_db.run([id, payload, summary, title](sqlite::Connection &c) {
+    DatabaseJob<void> job = m_db.run([id, payload, summary, title](sqlite::Connection &c) {
         const int changed = c.execute(QStringLiteral("UPDATE validation_records\n"
                                                      "   SET title = ?, payload = ?, summary = ?\n"
                                                      " WHERE id = ?"),
@@ -62,7 +62,7 @@ QCoro::Task<> ValidationRepository::update(qint64 id, QString payload, QString s
 
 QCoro::Task<> ValidationRepository::remove(qint64 id) const
 {
-    QFuture<void> job = m_db.run([id](sqlite::Connection &c) {
+    DatabaseJob<void> job = m_db.run([id](sqlite::Connection &c) {
         c.execute(QStringLiteral("DELETE FROM validation_records\n WHERE id = ?"), {id});
     });
     co_await job;
