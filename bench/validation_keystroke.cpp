@@ -22,6 +22,7 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -87,12 +88,14 @@ QString replicatesText()
     });
 }
 
-// Serial 1:2 dilutions: each mean about half the one before, recoveries near 100 %.
+// Serial 1:2 dilutions: each mean about half the one before, recoveries near 100 %, so that
+// every dilution stays within the arithmetic's range and the whole table is shown (the deepest
+// ones read as 0, as their expected values do).
 QString dilutionsText()
 {
     return lines(1, [](int i, std::mt19937 &gen) {
         std::normal_distribution<double> noise(1.0, 0.03);
-        return QString::number(2.0 * std::ldexp(1.0, -(i % 40)) * noise(gen), 'g', 6);
+        return QString::number(2.0 * std::ldexp(1.0, -i) * noise(gen), 'g', 6);
     });
 }
 
@@ -139,6 +142,11 @@ void toolKeystroke(benchmark::State &state, const std::function<DataField *(Tab 
     ShownTab<Tab> shown;
     field(shown.tab)->setText(text);
     shown.settle();
+    // A tool that shows nothing of the data (values out of its range) would time nothing.
+    if (!shown.tab.column()->resultsPart()->isVisible()) {
+        state.SkipWithError("the tool shows no results for the data");
+        return;
+    }
     typeLoop(state, field(shown.tab)->edit());
 }
 

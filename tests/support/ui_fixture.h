@@ -10,7 +10,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
 #include <QTest>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -29,6 +32,16 @@ inline bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 20000)
         QTest::qWait(5);
     }
     return true;
+}
+
+// The named child of within as it paints once the deletes and layouts that wait in the event
+// queue are done; an empty image when there is none.
+inline QImage settledImage(QWidget *within, const QString &name)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *child = within->findChild<QWidget *>(name);
+    return child ? child->grab().toImage() : QImage();
 }
 
 // Stores theme_mode through the database worker without waiting, as start-up does.

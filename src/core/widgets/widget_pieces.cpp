@@ -119,4 +119,12 @@ void clearLayoutLater(QLayout *layout, QWidget *keep)
     }
 }
 
+void relayoutAncestors(QWidget *changed)
+{
+    // Each widget's size cache in the layout above it is dropped and that layout asked to be
+    // redone now, from the bottom up, so that the one pass that follows sees every change.
+    for (QWidget *w = changed; w && !w->isWindow(); w = w->parentWidget())
+        w->updateGeometry();
+}
+
 } // namespace qc

@@ -41,5 +41,9 @@ void passFocusBeforeLeaving(QWidget *leaving, QWidget *heir = nullptr);
 // Empties a layout that is filled again: its widgets (but keep) leave the screen at once, without
 // taking the keyboard focus elsewhere, and are deleted once the event that led here has ended.
 void clearLayoutLater(QLayout *layout, QWidget *keep = nullptr);
+// A widget kept on screen whose contents grew or shrank: every layout above it is redone in the
+// same pass of the event loop. Left alone, each layout above takes the new size one pass after
+// the one below it, and a card is painted a moment at its old size.
+void relayoutAncestors(QWidget *changed);
 
 } // namespace qc

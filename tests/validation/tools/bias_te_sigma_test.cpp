@@ -6,6 +6,7 @@
 #include "validation/records/records_fixture.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace qc;
 using namespace qc::test;
@@ -293,4 +296,88 @@ TEST_F(SigmaTool, DeletingARowLeavesThePageWhereItWas)
         const int heir = std::min<int>(r, int(tab.state().rows().size()) - 1);
         EXPECT_EQ(focus, tab.state().rows()[heir]->editor->findChild<QPushButton *>(QStringLiteral("remove"))) << r;
     }
+}
+
+namespace {
+
+OrderedJson sigmaRows(const QList<QStringList> &rows)
+{
+    OrderedJson out = OrderedJson::array();
+    for (const QStringList &r : rows)
+        out.push_back({{"name", r[0].toStdString()},
+                       {"lab", r[1].toStdString()},
+                       {"group", r[2].toStdString()},
+                       {"cv", r[3].toStdString()},
+                       {"tea", r[4].toStdString()}});
+    return OrderedJson{{"rows", out}};
+}
+
+// What the results card shows where: every label's text and every badge's text and colour, by
+// their places in the card.
+QStringList resultsTexts(QWidget *tab)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *card = tab->findChild<QWidget *>(QStringLiteral("resultsCard"));
+    if (!card)
+        return {};
+    QList<std::pair<QRect, QString>> shown;
+    for (QWidget *w : card->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(card))
+            continue;
+        const QRect place(w->mapTo(card, QPoint(0, 0)), w->size());
+        if (auto *l = qobject_cast<QLabel *>(w))
+            shown.append({place, l->text() + " | " + l->toolTip() + " | " + l->styleSheet()});
+        else if (auto *b = qobject_cast<StatusBadge *>(w))
+            shown.append({place, b->label() + " | " + b->color().name() + " | " + b->icon()});
+    }
+    std::sort(shown.begin(), shown.end(), [](const auto &a, const auto &b) {
+        return std::pair(a.first.top(), a.first.left()) < std::pair(b.first.top(), b.first.left());
+    });
+    QStringList out;
+    for (const auto &[place, text] : shown)
+        out << QStringLiteral("%1,%2 %3x%4 ").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height()) + text;
+    return out;
+}
+
+} // namespace
+
+// The results a tab keeps and updates change by change show, and paint, what results made at
+// once from the final rows show: rows that come and go, numbers, verdicts, tiers and names that
+// change, and results that go and come back.
+TEST_F(SigmaTool, KeptResultsShowWhatFreshOnesShow)
+{
+    const QStringList glucose{"Glucose", "96.4", "92.1", "2.3", "10"};
+    const QStringList alt{"ALT", "48", "40", "5", "20"};
+    const QStringList chol{"Cholesterol", "198", "200", "1.5", "10"};
+    const QList<QList<QStringList>> steps{
+        {glucose},
+        {glucose, alt, chol},                                    // rows more
+        {glucose, {"ALT", "41", "40", "5", "20"}, chol},         // a verdict and a tier turn
+        {{"", "96.4", "92.1", "2.3", "10"}, alt, chol},          // a name goes: the default one
+        {glucose, {"ALT", "48", "0", "5", "20"}, chol},          // a row turns invalid: the rest move up
+        {chol},                                                  // fewer rows
+        {{"", "", "", "", ""}},                                  // no results at all
+        {alt, glucose, {"A very long test name that does not fit its column", "5", "-10", "2", "10"}},
+    };
+    BiasTeSigmaTab kept;
+    kept.resize(1000, 700);
+    kept.show();
+    for (const QList<QStringList> &rows : steps) {
+        kept.state().applyPayload(sigmaRows(rows));
+        BiasTeSigmaTab fresh;
+        fresh.resize(1000, 700);
+        fresh.show();
+        fresh.state().applyPayload(sigmaRows(rows));
+        const std::string step = sigmaRows(rows).dump();
+        EXPECT_EQ(resultsTexts(&kept), resultsTexts(&fresh)) << step;
+        EXPECT_TRUE(settledImage(&kept, "resultsCard") == settledImage(&fresh, "resultsCard")) << step;
+    }
+
+    // Typing in one row leaves the cells of the other rows as they were.
+    auto *table = kept.findChild<QWidget *>(QStringLiteral("sigmaTable"));
+    ASSERT_TRUE(table);
+    const QList<QLabel *> before = table->findChildren<QLabel *>();
+    kept.state().rows()[1]->lab->edit()->setText("97");
+    EXPECT_EQ(kept.findChild<QWidget *>(QStringLiteral("sigmaTable")), table);
+    EXPECT_EQ(table->findChildren<QLabel *>(), before);
 }

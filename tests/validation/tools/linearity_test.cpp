@@ -202,10 +202,7 @@ Shown shownBy(QWidget *tab)
 
 QImage resultsImage(QWidget *tab)
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    auto *card = tab->findChild<QWidget *>(QStringLiteral("resultsCard"));
-    return card ? card->grab().toImage() : QImage();
+    return settledImage(tab, QStringLiteral("resultsCard"));
 }
 
 } // namespace

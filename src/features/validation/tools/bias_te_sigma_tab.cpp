@@ -611,7 +611,7 @@ QWidget *guideCard(QWidget *parent)
     return card;
 }
 
-QWidget *cellLabel(const QString &text, bool bold, QWidget *parent)
+QLabel *cellLabel(const QString &text, bool bold, QWidget *parent)
 {
     QLabel *l = plainTextLabel(text, TextStyle::bodySmall, parent);
     l->setAlignment(Qt::AlignCenter);
@@ -620,58 +620,159 @@ QWidget *cellLabel(const QString &text, bool bold, QWidget *parent)
     return l;
 }
 
-// The eight-column table, at least 820 pixels wide and scrolled sideways when narrower.
-QWidget *resultsTableOf(const QList<BiasTeSigmaItem> &items, QWidget *parent)
+StatusBadge *evaluationBadge(bool over, QWidget *parent)
 {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("sigmaTable"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *table = new QWidget;
-    table->setMinimumWidth(820);
-    auto *grid = new QGridLayout(table);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(6);
-    grid->setColumnMinimumWidth(0, 40);
-    const int stretch[] = {0, 16, 10, 10, 10, 18, 9, 16};
-    for (int c = 0; c < 8; ++c)
-        grid->setColumnStretch(c, stretch[c]);
-    auto *header = new RoundedPanel(withAlpha(colors::primary, 0.08), QColor(0, 0, 0, 0), 6, table);
-    grid->addWidget(header, 0, 0, 1, 8);
-    const QStringList titles{QStringLiteral("#"),      QStringLiteral("نام تست"), QStringLiteral("Bias (٪)"),
-                             QStringLiteral("TE (٪)"), QStringLiteral("TEa (٪)"), QStringLiteral("ارزیابی خطای کل"),
-                             QStringLiteral("Sigma"),  QStringLiteral("سطح عملکرد")};
-    for (int c = 0; c < 8; ++c) {
-        QWidget *l = cellLabel(titles[c], true, table);
-        l->setContentsMargins(0, 8, 0, 8);
-        grid->addWidget(l, 0, c);
+    return over ? new StatusBadge(QStringLiteral("بیش از حد مجاز"), colors::error, QStringLiteral("cancel"), parent)
+                : new StatusBadge(QStringLiteral("قابل قبول"), colors::success, QStringLiteral("check_circle"), parent);
+}
+
+void setText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void setBold(QLabel *label, bool bold)
+{
+    const QString sheet = bold ? QStringLiteral("font-weight: bold;") : QString();
+    if (label->styleSheet() != sheet)
+        label->setStyleSheet(sheet);
+}
+
+// The eight-column table, at least 820 pixels wide and scrolled sideways when narrower. It is
+// kept while the tab has results: handed new items it changes only the cells that changed, so
+// that a keystroke in one row costs that row, not the whole table.
+class SigmaTable : public QScrollArea {
+public:
+    explicit SigmaTable(QWidget *parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("sigmaTable"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_table = new QWidget;
+        m_table->setMinimumWidth(820);
+        m_grid = new QGridLayout(m_table);
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        m_grid->setHorizontalSpacing(6);
+        m_grid->setVerticalSpacing(6);
+        m_grid->setColumnMinimumWidth(0, 40);
+        const int stretch[] = {0, 16, 10, 10, 10, 18, 9, 16};
+        for (int c = 0; c < 8; ++c)
+            m_grid->setColumnStretch(c, stretch[c]);
+        auto *header = new RoundedPanel(withAlpha(colors::primary, 0.08), QColor(0, 0, 0, 0), 6, m_table);
+        m_grid->addWidget(header, 0, 0, 1, 8);
+        const QStringList titles{QStringLiteral("#"),      QStringLiteral("نام تست"), QStringLiteral("Bias (٪)"),
+                                 QStringLiteral("TE (٪)"), QStringLiteral("TEa (٪)"), QStringLiteral("ارزیابی خطای کل"),
+                                 QStringLiteral("Sigma"),  QStringLiteral("سطح عملکرد")};
+        for (int c = 0; c < 8; ++c) {
+            QWidget *l = cellLabel(titles[c], true, m_table);
+            l->setContentsMargins(0, 8, 0, 8);
+            m_grid->addWidget(l, 0, c);
+        }
+        setWidget(m_table);
     }
-    int r = 1;
-    for (const BiasTeSigmaItem &it : items) {
+
+    void setItems(const QList<BiasTeSigmaItem> &items)
+    {
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (i < m_rows.size())
+                update(m_rows[i], items[i]);
+            else
+                m_rows.append(add(int(i) + 1, items[i]));
+        }
+        // Rows no longer shown go at once: their place in the grid stays empty and takes no room.
+        while (m_rows.size() > items.size()) {
+            for (QWidget *w : m_rows.last().widgets())
+                delete w;
+            m_rows.removeLast();
+        }
+        const int height = m_table->sizeHint().height() + horizontalScrollBar()->sizeHint().height() + 2;
+        if (minimumHeight() != height || maximumHeight() != height) {
+            setFixedHeight(height);
+            relayoutAncestors(this);
+        }
+    }
+
+private:
+    struct Row {
+        QLabel *index, *name, *bias, *te, *tea;
+        StatusBadge *evaluation;
+        QLabel *sigma;
+        StatusBadge *tier;
+        bool over = false;
+        QList<QWidget *> widgets() const { return {index, name, bias, te, tea, evaluation, sigma, tier}; }
+    };
+
+    static QString teText(const BiasTeSigmaItem &it) { return Numbers::fixed(it.result.te, 2); }
+
+    Row add(int r, const BiasTeSigmaItem &it)
+    {
+        Row row;
+        row.over = it.result.te > it.tea;
+        const SigmaTier tier = sigmaTier::forSigma(it.result.sigma);
+        row.index = cellLabel(QString::number(it.index), false, m_table);
+        m_grid->addWidget(row.index, r, 0);
+        row.name = plainTextLabel(it.name, TextStyle::bodySmall, m_table);
+        row.name->setAlignment(Qt::AlignCenter);
+        row.name->setToolTip(it.name);
+        m_grid->addWidget(row.name, r, 1);
+        row.bias = cellLabel(Numbers::fixed(it.result.bias, 2), false, m_table);
+        m_grid->addWidget(row.bias, r, 2);
+        row.te = cellLabel(teText(it), row.over, m_table);
+        m_grid->addWidget(row.te, r, 3);
+        row.tea = cellLabel(wholeForm(it.tea), false, m_table);
+        m_grid->addWidget(row.tea, r, 4);
+        row.evaluation = evaluationBadge(row.over, m_table);
+        m_grid->addWidget(row.evaluation, r, 5, Qt::AlignCenter);
+        row.sigma = cellLabel(BiasTeSigmaTabState::sigmaText(it.result.sigma, false), true, m_table);
+        m_grid->addWidget(row.sigma, r, 6);
+        row.tier = new StatusBadge(sigmaTier::label(tier), sigmaTier::color(tier), QString(), m_table);
+        m_grid->addWidget(row.tier, r, 7, Qt::AlignCenter);
+        // A table already on screen shows what is added to it.
+        if (m_table->isVisible()) {
+            for (QWidget *w : row.widgets())
+                w->show();
+        }
+        return row;
+    }
+
+    void update(Row &row, const BiasTeSigmaItem &it)
+    {
         const bool over = it.result.te > it.tea;
         const SigmaTier tier = sigmaTier::forSigma(it.result.sigma);
-        grid->addWidget(cellLabel(QString::number(it.index), false, table), r, 0);
-        QLabel *name = plainTextLabel(it.name, TextStyle::bodySmall, table);
-        name->setAlignment(Qt::AlignCenter);
-        name->setToolTip(it.name);
-        grid->addWidget(name, r, 1);
-        grid->addWidget(cellLabel(Numbers::fixed(it.result.bias, 2), false, table), r, 2);
-        grid->addWidget(cellLabel(Numbers::fixed(it.result.te, 2), over, table), r, 3);
-        grid->addWidget(cellLabel(wholeForm(it.tea), false, table), r, 4);
-        grid->addWidget(over ? new StatusBadge(QStringLiteral("بیش از حد مجاز"), colors::error, QStringLiteral("cancel"), table)
-                             : new StatusBadge(QStringLiteral("قابل قبول"), colors::success, QStringLiteral("check_circle"), table),
-                        r, 5, Qt::AlignCenter);
-        grid->addWidget(cellLabel(BiasTeSigmaTabState::sigmaText(it.result.sigma, false), true, table), r, 6);
-        grid->addWidget(new StatusBadge(sigmaTier::label(tier), sigmaTier::color(tier), QString(), table), r, 7,
-                        Qt::AlignCenter);
-        ++r;
+        setText(row.index, QString::number(it.index));
+        setText(row.name, it.name);
+        if (row.name->toolTip() != it.name)
+            row.name->setToolTip(it.name);
+        setText(row.bias, Numbers::fixed(it.result.bias, 2));
+        setText(row.te, teText(it));
+        setBold(row.te, over);
+        setText(row.tea, wholeForm(it.tea));
+        if (over != row.over) {
+            // The badge has another icon: made again in its place.
+            StatusBadge *badge = evaluationBadge(over, m_table);
+            const int r = m_grid->indexOf(row.evaluation);
+            int at = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            m_grid->getItemPosition(r, &at, &column, &rowSpan, &columnSpan);
+            delete row.evaluation;
+            m_grid->addWidget(badge, at, column, Qt::AlignCenter);
+            if (m_table->isVisible())
+                badge->show();
+            row.evaluation = badge;
+            row.over = over;
+        }
+        setText(row.sigma, BiasTeSigmaTabState::sigmaText(it.result.sigma, false));
+        if (row.tier->label() != sigmaTier::label(tier))
+            row.tier->setLabel(sigmaTier::label(tier));
+        if (row.tier->color() != sigmaTier::color(tier))
+            row.tier->setColor(sigmaTier::color(tier));
     }
-    scroll->setWidget(table);
-    scroll->setFixedHeight(table->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height() + 2);
-    return scroll;
-}
+
+    QWidget *m_table = nullptr;
+    QGridLayout *m_grid = nullptr;
+    QList<Row> m_rows;
+};
 
 } // namespace
 
@@ -736,53 +837,85 @@ void BiasTeSigmaTab::layOutRows()
 void BiasTeSigmaTab::refresh()
 {
     const BiasTeSigmaCalc c = m_state->calc();
-    while (QLayoutItem *item = m_messagesBox->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
+    // The lines under the rows are made again only when they change: most keystrokes leave them.
+    QStringList lines;
+    if (c.outOfRange)
+        lines << QString();
+    for (const QString &m : c.messages)
+        lines << m;
+    if (lines != m_messages) {
+        m_messages = lines;
+        while (QLayoutItem *item = m_messagesBox->takeAt(0)) {
+            if (QWidget *w = item->widget())
+                w->deleteLater();
+            delete item;
+        }
+        if (c.outOfRange) {
+            QWidget *line = helpLine(QStringLiteral("error_outline"), colors::error, toolText::outOfRange(),
+                                     m_messagesBox->parentWidget());
+            line->setObjectName(QStringLiteral("outOfRange"));
+            m_messagesBox->addWidget(line);
+        }
+        for (const QString &m : c.messages) {
+            QWidget *line = helpLine(QStringLiteral("info"), colors::warning,
+                                     m + QStringLiteral(" این ردیف در نتایج نمی‌آید."), m_messagesBox->parentWidget());
+            line->setObjectName(QStringLiteral("message"));
+            m_messagesBox->addWidget(line);
+        }
     }
-    if (c.outOfRange) {
-        QWidget *line = helpLine(QStringLiteral("error_outline"), colors::error, toolText::outOfRange(),
-                                 m_messagesBox->parentWidget());
-        line->setObjectName(QStringLiteral("outOfRange"));
-        m_messagesBox->addWidget(line);
-    }
-    for (const QString &m : c.messages) {
-        QWidget *line = helpLine(QStringLiteral("info"), colors::warning, m + QStringLiteral(" این ردیف در نتایج نمی‌آید."),
-                                 m_messagesBox->parentWidget());
-        line->setObjectName(QStringLiteral("message"));
-        m_messagesBox->addWidget(line);
-    }
-    if (!renewResults(c.outOfRange) || !c.hasResults())
+    if (!renewResults(c.outOfRange) || !c.hasResults()) {
+        column()->dropResult(m_resultsCard);
+        m_resultsCard = nullptr;
+        dropChartCard();
         return;
+    }
     const int n = int(c.items.size());
     const int a = int(std::count_if(c.items.cbegin(), c.items.cend(),
                                     [](const BiasTeSigmaItem &it) { return it.result.te <= it.tea; }));
-    AppCard *card = newResultsCard();
-    card->body()->addWidget(cardTitle(QStringLiteral("table_rows"), QStringLiteral("نتایج"), card));
-    auto *badges = new QWidget(card);
-    badges->setObjectName(QStringLiteral("badges"));
-    auto *flow = new FlowLayout(badges, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->addWidget(new StatusBadge(QStringLiteral("%1 تست").arg(n), colors::info, QStringLiteral("list"), badges));
-    flow->addWidget(new StatusBadge(QStringLiteral("%1 قابل قبول").arg(a), colors::success, QStringLiteral("check_circle"), badges));
-    if (n - a > 0)
-        flow->addWidget(new StatusBadge(QStringLiteral("%1 بیش از حد مجاز").arg(n - a), colors::error, QStringLiteral("cancel"), badges));
-    card->body()->addWidget(badges);
-    card->body()->addWidget(resultsTableOf(c.items, card));
-    card->body()->addWidget(smallText(QStringLiteral("مقادیر اریبی، خطای کل و خطای مجاز بر حسب درصد هستند. ارزیابی خطای کل: TE "
-                                                     "کمتر یا مساوی TEa یعنی قابل قبول."),
-                                      card));
-    column()->addResult(card);
+    if (!m_resultsCard) {
+        AppCard *card = newResultsCard();
+        card->body()->addWidget(cardTitle(QStringLiteral("table_rows"), QStringLiteral("نتایج"), card));
+        m_badges = nullptr;
+        m_counts = {-1, -1};
+        m_badgesAt = card->body()->count();
+        m_table = new SigmaTable(card);
+        card->body()->addWidget(m_table);
+        card->body()->addWidget(smallText(QStringLiteral("مقادیر اریبی، خطای کل و خطای مجاز بر حسب درصد هستند. ارزیابی خطای "
+                                                         "کل: TE کمتر یا مساوی TEa یعنی قابل قبول."),
+                                          card));
+        m_resultsCard = card;
+        column()->addLastingResult(card);
+    }
+    if (m_counts != std::pair(n, a)) {
+        m_counts = {n, a};
+        auto *badges = new QWidget(m_resultsCard);
+        badges->setObjectName(QStringLiteral("badges"));
+        auto *flow = new FlowLayout(badges, 8, 8);
+        flow->setContentsMargins(0, 0, 0, 0);
+        flow->addWidget(new StatusBadge(QStringLiteral("%1 تست").arg(n), colors::info, QStringLiteral("list"), badges));
+        flow->addWidget(new StatusBadge(QStringLiteral("%1 قابل قبول").arg(a), colors::success, QStringLiteral("check_circle"), badges));
+        if (n - a > 0)
+            flow->addWidget(new StatusBadge(QStringLiteral("%1 بیش از حد مجاز").arg(n - a), colors::error, QStringLiteral("cancel"), badges));
+        if (m_badges) {
+            delete m_resultsCard->body()->replaceWidget(m_badges, badges);
+            delete m_badges;
+        } else {
+            m_resultsCard->body()->insertWidget(m_badgesAt, badges);
+        }
+        m_badges = badges;
+        if (m_resultsCard->isVisible())
+            badges->show();
+    }
+    static_cast<SigmaTable *>(m_table.data())->setItems(c.items);
     QList<QString> names;
     QList<double> sigmas;
     for (const BiasTeSigmaItem &it : c.items) {
         names << it.name;
         sigmas << it.result.sigma;
     }
-    AppCard *chart = chartCard(QStringLiteral("نمودار سیگما به تفکیک تست"), sigmaBarChart(names, sigmas, m_chart));
-    chart->setObjectName(QStringLiteral("chartCard"));
-    column()->addResult(chart);
+    showChartCard(
+        QStringLiteral("نمودار سیگما به تفکیک تست"), false, [&] { return sigmaBarChart(names, sigmas, m_chart); },
+        [&] { m_chart->setModel(SigmaBarModel::build(names, sigmas)); });
 }
 
 } // namespace qc

@@ -16,11 +16,13 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QVBoxLayout;
 
 namespace qc {
 
+class AppCard;
 class SigmaBarChart;
 class TextField;
 
@@ -126,6 +128,14 @@ private:
     BiasTeSigmaTabState *m_state = nullptr;
     QVBoxLayout *m_rowsBox = nullptr;
     QVBoxLayout *m_messagesBox = nullptr;
+    QStringList m_messages;  // what the lines under the rows say now (an empty text: out of range)
+    // The results card, kept while there are results so that a change updates it in place: its
+    // badges (made again when the counts change) and its table.
+    QPointer<AppCard> m_resultsCard;
+    QWidget *m_badges = nullptr;
+    std::pair<int, int> m_counts{-1, -1};  // tests, accepted
+    int m_badgesAt = 0;
+    QPointer<QWidget> m_table;
     // Kept from one change of the rows to the next, so that it animates.
     QPointer<SigmaBarChart> m_chart;
 };

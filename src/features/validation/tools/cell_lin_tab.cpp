@@ -184,7 +184,7 @@ void CellLinTab::refresh()
                           r.outOfRange() ? toolText::outOfRange() : QString()}));
 
     if (!renewResults(r.outOfRange()) || !r.hasResults()) {
-        dropTableCard();
+        dropKeptResults();
         return;
     }
     // The limit is where the accepted tubes end: a judgement too.
@@ -206,9 +206,7 @@ void CellLinTab::refresh()
             verdicts << t.ok;
     }
     table->setRows(rows, verdicts);
-    AppCard *chart = chartCard(QStringLiteral("نمودار خطی‌بودن سل‌کانتر (Mean / Expected)"), validationChart(ValidationChartModel::cellLin(r.tubes), m_chart));
-    chart->setObjectName(QStringLiteral("chartCard"));
-    column()->addResult(chart);
+    showChartCard(QStringLiteral("نمودار خطی‌بودن سل‌کانتر (Mean / Expected)"), ValidationChartModel::cellLin(r.tubes));
 }
 
 } // namespace qc

@@ -18,7 +18,6 @@
 
 namespace qc {
 
-class ValidationChartCanvas;
 
 class DataField;
 class TextField;
@@ -85,8 +84,6 @@ public:
 
 private:
     CellLinTabState *m_state = nullptr;
-    // Kept from one change of the inputs to the next, so that it animates.
-    QPointer<ValidationChartCanvas> m_chart;
 };
 
 } // namespace qc

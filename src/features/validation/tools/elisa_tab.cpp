@@ -281,6 +281,7 @@ void ElisaTab::refresh()
     };
     if (!renewResults(c.outOfRange())) {
         dropLinTable();
+        dropKeptResults();
         return;
     }
     if (c.hasPrecision()) {
@@ -315,11 +316,10 @@ void ElisaTab::refresh()
     } else {
         dropLinTable();
     }
-    if (c.dilutions.size() >= 2) {
-        AppCard *chart = chartCard(QStringLiteral("نمودار Recovery (٪) در برابر رقت"), validationChart(ValidationChartModel::elisa(c.dilutions), m_chart));
-        chart->setObjectName(QStringLiteral("chartCard"));
-        column()->addResult(chart);
-    }
+    if (c.dilutions.size() >= 2)
+        showChartCard(QStringLiteral("نمودار Recovery (٪) در برابر رقت"), ValidationChartModel::elisa(c.dilutions));
+    else
+        dropChartCard();
 }
 
 } // namespace qc

@@ -18,7 +18,6 @@ class QVBoxLayout;
 
 namespace qc {
 
-class ValidationChartCanvas;
 
 class DataField;
 class ResultsTable;
@@ -98,8 +97,6 @@ public:
 
 private:
     ElisaTabState *m_state = nullptr;
-    // Kept from one change of the inputs to the next, so that it animates.
-    QPointer<ValidationChartCanvas> m_chart;
     // The parts of the two input cards that each change rebuilds.
     QWidget *m_precResults = nullptr;
     QWidget *m_linResults = nullptr;

@@ -216,7 +216,7 @@ void LinearityTab::refresh()
                           r.outOfRange() ? toolText::outOfRange() : QString()}));
 
     if (!renewResults(r.outOfRange()) || !r.hasResults()) {
-        dropTableCard();
+        dropKeptResults();
         return;
     }
     // The limit is where the accepted points end: a judgement too.
@@ -234,9 +234,7 @@ void LinearityTab::refresh()
             verdicts << p.ok;
     }
     table->setRows(rows, verdicts);
-    AppCard *chart = chartCard(QStringLiteral("نمودار خطی‌بودن (Observed / Expected)"), validationChart(ValidationChartModel::linearity(r.points), m_chart));
-    chart->setObjectName(QStringLiteral("chartCard"));
-    column()->addResult(chart);
+    showChartCard(QStringLiteral("نمودار خطی‌بودن (Observed / Expected)"), ValidationChartModel::linearity(r.points));
 }
 
 } // namespace qc

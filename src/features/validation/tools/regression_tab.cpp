@@ -197,8 +197,10 @@ void RegressionTab::refresh()
                           c.shortLines > 0 ? toolText::shortLines(c.shortLines) : QString(),
                           c.outOfRange() && !c.levelsOutOfRange() ? toolText::outOfRange() : QString()}));
 
-    if (!renewResults(c.outOfRange()) || !c.hasResults())
+    if (!renewResults(c.outOfRange()) || !c.hasResults()) {
+        dropKeptResults();
         return;
+    }
     AppCard *card = newResultsCard();
     auto *tiles = new QWidget(card);
     auto *tileFlow = new FlowLayout(tiles, 10, 10);
@@ -240,9 +242,7 @@ void RegressionTab::refresh()
         }
     }
     column()->addResult(card);
-    AppCard *chart = chartCard(QStringLiteral("نمودار رگرسیون (X مرجع / Y آزمون)"), validationChart(ValidationChartModel::regression(c.xs, c.ys, r), m_chart));
-    chart->setObjectName(QStringLiteral("chartCard"));
-    column()->addResult(chart);
+    showChartCard(QStringLiteral("نمودار رگرسیون (X مرجع / Y آزمون)"), ValidationChartModel::regression(c.xs, c.ys, r));
 }
 
 } // namespace qc

@@ -17,7 +17,6 @@
 
 namespace qc {
 
-class ValidationChartCanvas;
 
 class DataField;
 class TextField;
@@ -89,8 +88,6 @@ public:
 
 private:
     RegressionTabState *m_state = nullptr;
-    // Kept from one change of the inputs to the next, so that it animates.
-    QPointer<ValidationChartCanvas> m_chart;
 };
 
 } // namespace qc

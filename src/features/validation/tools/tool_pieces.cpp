@@ -332,6 +332,7 @@ ResultsTable::Row ResultsTable::makeRow(int index, const QStringList &cells, std
 
 void ResultsTable::setRows(const QList<QStringList> &rows, const QList<bool> &verdicts)
 {
+    const qsizetype before = m_rows.size();
     const auto verdictOf = [&](qsizetype i) {
         return i < verdicts.size() ? std::optional<bool>(verdicts[i]) : std::nullopt;
     };
@@ -365,6 +366,8 @@ void ResultsTable::setRows(const QList<QStringList> &rows, const QList<bool> &ve
         discard(m_rows.last().widget);
         m_rows.removeLast();
     }
+    if (m_rows.size() != before)
+        relayoutAncestors(this);
 }
 
 QWidget *resultsTable(const QStringList &header, const QList<QStringList> &rows, const QList<bool> &verdicts,
@@ -519,6 +522,7 @@ void ToolColumn::addTop(QWidget *w)
 
 namespace {
 const char *const kLastingResult = "lastingResult";
+const char *const kTrailingResult = "trailingResult";
 }
 
 void ToolColumn::clearResults()
@@ -545,7 +549,15 @@ void ToolColumn::clearResults()
 
 void ToolColumn::addResult(QWidget *w)
 {
-    m_resultsLayout->addWidget(w);
+    // Before the trailing results, which stand last.
+    int at = m_resultsLayout->count();
+    while (at > 0) {
+        QWidget *before = m_resultsLayout->itemAt(at - 1)->widget();
+        if (!before || !before->property(kTrailingResult).toBool())
+            break;
+        --at;
+    }
+    m_resultsLayout->insertWidget(at, w);
     m_results->show();
 }
 
@@ -553,6 +565,14 @@ void ToolColumn::addLastingResult(QWidget *w)
 {
     w->setProperty(kLastingResult, true);
     addResult(w);
+}
+
+void ToolColumn::addTrailingResult(QWidget *w)
+{
+    w->setProperty(kLastingResult, true);
+    w->setProperty(kTrailingResult, true);
+    m_resultsLayout->addWidget(w);
+    m_results->show();
 }
 
 void ToolColumn::dropResult(QWidget *w)

@@ -204,6 +204,9 @@ public:
     // A result that stays through clearResults, for a tab that updates it in place; it stands
     // before the results added after it. dropResult takes it out and deletes it.
     void addLastingResult(QWidget *w);
+    // A lasting result that stands after every other result, also those added after it (the
+    // chart under a tab's results).
+    void addTrailingResult(QWidget *w);
     void dropResult(QWidget *w);
     // Adds a piece below the results part (the records section).
     void addBottom(QWidget *w);

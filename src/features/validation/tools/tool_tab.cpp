@@ -4,6 +4,8 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/widget_pieces.h"
+#include "features/validation/charts/validation_chart_canvas.h"
+#include "features/validation/charts/validation_charts.h"
 #include "features/validation/records/records_section.h"
 #include "features/validation/records/savable_tool_state.h"
 #include "features/validation/tools/tool_pieces.h"
@@ -104,6 +106,44 @@ void ToolTab::dropTableCard()
     m_tableCard = nullptr;
     m_tableHeadline = nullptr;
     m_table = nullptr;
+}
+
+void ToolTab::showChartCard(const QString &title, ValidationChartModel model)
+{
+    const bool empty = model.isEmpty();
+    showChartCard(
+        title, empty, [&] { return validationChart(std::move(model), m_chart); },
+        [&] { m_chart->setModel(std::move(model)); });
+}
+
+void ToolTab::showChartCard(const QString &title, bool empty, const std::function<QWidget *()> &make,
+                            const std::function<void()> &update)
+{
+    if (m_chartCard && (m_chartEmpty != empty || m_chartTitle != title))
+        dropChartCard();
+    if (m_chartCard) {
+        if (!empty)
+            update();
+        return;
+    }
+    AppCard *card = chartCard(title, make());
+    card->setObjectName(QStringLiteral("chartCard"));
+    m_chartCard = card;
+    m_chartTitle = title;
+    m_chartEmpty = empty;
+    m_column->addTrailingResult(card);
+}
+
+void ToolTab::dropChartCard()
+{
+    m_column->dropResult(m_chartCard);
+    m_chartCard = nullptr;
+}
+
+void ToolTab::dropKeptResults()
+{
+    dropTableCard();
+    dropChartCard();
 }
 
 } // namespace qc

@@ -1,6 +1,9 @@
 // The frame every validation tool tab shares: a scrolling column with the input card at the
-// top, the results and chart cards that each change rebuilds, and the records section last.
+// top, the results and chart cards that each change brings up to date, and the records section
+// last.
 #pragma once
+
+#include "features/validation/charts/validation_chart_model.h"
 
 #include <QList>
 #include <QPointer>
@@ -18,6 +21,7 @@ class AppCard;
 class ResultsTable;
 class SavableToolState;
 class ToolColumn;
+class ValidationChartCanvas;
 
 class ToolTab : public QWidget {
     Q_OBJECT
@@ -51,11 +55,30 @@ protected:
     // No results: the kept card goes.
     void dropTableCard();
 
+    // The chart card (named "chartCard") that stands last in the results part, kept while the
+    // tab shows a chart: a change hands the kept canvas its new model, so the chart animates to
+    // it, and the card with its title stays where it is. The card is made anew only when the
+    // title changes or the model turns empty or not (then it holds the empty element).
+    void showChartCard(const QString &title, ValidationChartModel model);
+    // The same for another kind of chart: make gives the card's chart (its canvas or the empty
+    // element) and is called only when the card is made; update hands the kept canvas the new
+    // model and is called only when the card stays.
+    void showChartCard(const QString &title, bool empty, const std::function<QWidget *()> &make,
+                       const std::function<void()> &update);
+    // No chart: the kept card goes.
+    void dropChartCard();
+    // No results at all: the kept table and chart cards go.
+    void dropKeptResults();
+
 private:
     ToolColumn *m_column = nullptr;
     QPointer<AppCard> m_tableCard;
     QLabel *m_tableHeadline = nullptr;
     ResultsTable *m_table = nullptr;
+    QPointer<AppCard> m_chartCard;
+    QString m_chartTitle;
+    bool m_chartEmpty = false;
+    QPointer<ValidationChartCanvas> m_chart;
 };
 
 } // namespace qc
