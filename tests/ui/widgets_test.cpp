@@ -275,6 +275,23 @@ TEST(ParagraphLabel, HintFollowsTextAndFont)
     EXPECT_EQ(label.sizeHint(), fresh());
 }
 
+// In a column narrower than its hint a paragraph label gets the height of all of its lines.
+TEST(ParagraphLabel, ANarrowColumnGivesItTheHeightOfAllItsLines)
+{
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    auto *label = new ParagraphLabel(QString(QStringLiteral("اقدام اصلاحی Recalibrated طولانی ")).repeated(12), &column);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    for (int width : {160, 320, 900}) {
+        column.resize(width, 1200);
+        column.show();
+        layout->activate();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << width;
+        EXPECT_LE(label->width(), width) << width;
+    }
+}
+
 namespace {
 
 struct FakeOpener : UrlOpener {

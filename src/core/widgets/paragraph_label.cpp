@@ -56,7 +56,11 @@ ParagraphLabel::ParagraphLabel(const QString &text, QWidget *parent) : QLabel(te
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // A layout gives it the height its paragraphs take at the width it gets, not its hint's height:
+    // in a column narrower than the hint the last lines would be cut.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 int ParagraphLabel::horizontalMargins() const
