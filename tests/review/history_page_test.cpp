@@ -176,7 +176,7 @@ TEST_F(HistoryPageTest, PeriodsTakeTheResultsOnTheirBounds)
     preset(RangePreset::all);
     EXPECT_EQ(shownValues().size(), 6);
     // Newest first on the screen.
-    EXPECT_EQ(texts("entryValue").value(0), QStringLiteral("5.0"));
+    EXPECT_EQ(withoutDirectionMarks(texts("entryValue").value(0)), QStringLiteral("5.0"));
 }
 
 TEST_F(HistoryPageTest, StatisticsOfTheIncludedValuesAndTheBadgesOfEachResult)

@@ -5,17 +5,23 @@
 #include "support/ui_fixture.h"
 
 #include "core/utils/text.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/form_dialog.h"
 #include "core/widgets/paragraph_label.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/widget_pieces.h"
 #include "core/widgets/text_field.h"
 #include "features/capa/capa_page_state.h"
 #include "features/controls/entry.h"
 #include "features/hematology/worksheet_tab_state.h"
+#include "features/validation/tools/cell_lin_tab.h"
 #include "features/validation/tools/tool_pieces.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -42,6 +48,14 @@ QString dataFieldMessage(const QString &message)
     DataField field(QStringLiteral("هر خط: X و Y"), QStringLiteral("60 58"), 3);
     field.setError(message);
     return field.findChild<QLabel *>(QStringLiteral("error"))->text();
+}
+
+// The label above the cell counter's data field, as the tab shows it.
+QString cellCounterLabel()
+{
+    test::UiFixture ui;
+    CellLinTab tab;
+    return tab.findChild<QWidget *>(QStringLiteral("dataField"))->findChild<QLabel *>(QStringLiteral("label"))->text();
 }
 
 QString tileValue(const QString &label, const QString &value)
@@ -107,6 +121,10 @@ TEST(ReadingOrder, ComposedLinesReadInTheOrderTheyWereWritten)
         {"stored corrective action of a result",
          [] { return entryAction(QStringLiteral("Lot reagent باز شده قدیمی بود")); },
          {"اقدام", "اصلاحی:", "Lot reagent", "باز", "شده", "بود"},
+         true},
+        {"Latin example in brackets at the end of a label",
+         [] { return cellCounterLabel(); },
+         {"مقادیر", "تکرار", "(", "Assay1 Assay2 ...", ")"},
          true},
         {"range in a tile with a Latin label",
          [] { return tileValue(QStringLiteral("CI Slope"), QStringLiteral("0.954 تا 1.054")); },
@@ -266,4 +284,84 @@ TEST(ReadingOrder, ParagraphsStandAtTheSideTheyReadFrom)
     EXPECT_GT(lines[2].left(), 100);
     // The painted rows take the same height for the same text.
     EXPECT_EQ(paragraphsHeight(text, label->font(), 500), label->heightForWidth(500));
+}
+
+namespace {
+
+// The message a snack bar shows over a window.
+QString snackShown(QWidget *window, const QString &message)
+{
+    SnackBar *bar = SnackBar::show(window, message);
+    EXPECT_EQ(bar->message(), message);
+    return bar->findChild<QLabel *>()->text();
+}
+
+// The question a confirm dialog shows, read while it is open, then answered.
+QString confirmShown(QWidget *window, const QString &question)
+{
+    startDetached([](QWidget *w, QString q) -> QCoro::Task<> {
+        QCoro::Task<std::optional<bool>> asking = confirmDialog(w, QStringLiteral("حذف"), q, QStringLiteral("حذف"), true);
+        co_await std::move(asking);
+    }(window, question));
+    QPointer<FormDialog> dialog;
+    test::waitUntil([&] {
+        dialog = window->findChild<FormDialog *>(QStringLiteral("confirmDialog"));
+        return dialog && dialog->isVisible();
+    });
+    if (!dialog)
+        return QString();
+    const QString shown = dialog->findChild<QLabel *>(QStringLiteral("confirmText"))->text();
+    dialog->reject();
+    test::waitUntil([&] { return !dialog || !dialog->isVisible(); });
+    return shown;
+}
+
+} // namespace
+
+// A name inside «…» in a snack bar or a question stays whole in its place: a Latin name, one that
+// starts with a digit or ends with one, or a Persian one, neither turns the line nor breaks apart.
+TEST(ReadingOrder, QuotedNamesOfMessagesStayInTheirPlace)
+{
+    test::UiFixture ui;
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    window.resize(700, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct Case {
+        QString before, name, after;
+    };
+    const Case cases[] = {
+        {QStringLiteral("حساب «"), QStringLiteral("Sara Ahmadi"), QStringLiteral("» غیرفعال شد")},
+        {QStringLiteral("لات «"), QStringLiteral("2024-7B"), QStringLiteral("» آرشیو شد")},
+        {QStringLiteral("لات «"), QStringLiteral("Lot 12"), QStringLiteral("» از آرشیو خارج شد — وضعیت: فعال")},
+        {QStringLiteral("«"), QStringLiteral("Glucose HK"), QStringLiteral("» بالای فهرست سنجاق شد")},
+        {QStringLiteral("«"), QStringLiteral("3 Level"), QStringLiteral("» بالای فهرست سنجاق شد")},
+        {QStringLiteral("حساب «"), QStringLiteral("سارا احمدی"), QStringLiteral("» فعال شد")},
+        {QStringLiteral("حساب «"), QStringLiteral("2 Sara"), QStringLiteral("» فعال شد")},
+        {QStringLiteral("رمز عبور «"), QStringLiteral("sara.a"), QStringLiteral("» تغییر کرد")},
+    };
+    const auto words = [](const QString &s) {
+        QStringList out;
+        for (const QString &w : s.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            out << w;
+        return out;
+    };
+    for (const Case &c : cases) {
+        const QString composed = c.before + c.name + c.after;
+        // The name as one piece, read in its own direction inside the right-to-left line.
+        QStringList pieces = words(c.before);
+        pieces << c.name;
+        pieces += words(c.after);
+        for (const QString &shown : {snackShown(&window, composed), confirmShown(&window, composed)}) {
+            EXPECT_EQ(withoutDirectionMarks(shown), composed);
+            EXPECT_TRUE(test::readsInOrder(shown, pieces, true, Qt::LayoutDirectionAuto)) << composed.toStdString();
+            const QStringList inside = words(c.name);
+            EXPECT_TRUE(test::readsInOrder(shown, inside, hasPersian(c.name), Qt::LayoutDirectionAuto))
+                << composed.toStdString();
+        }
+    }
+    // A name already isolated where the text was composed is not wrapped twice.
+    const QString marked = QStringLiteral("«") + nameSpan(QStringLiteral("x")) + QStringLiteral("» عدد نیست");
+    EXPECT_EQ(messageText(marked), rtlLine(marked));
 }

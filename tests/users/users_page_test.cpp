@@ -1,6 +1,7 @@
 #include "app/app_shell.h"
 #include "core/database/schema.h"
 #include "core/utils/clock.h"
+#include "core/utils/text.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/field_block.h"
 #include "core/widgets/snack_bar.h"
@@ -228,7 +229,7 @@ TEST_F(UsersPageTest, DeactivationAndReactivationAskFirst)
     ActivationDialog *ask = waitForDialog<ActivationDialog>();
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->windowTitle(), QStringLiteral("غیرفعال‌سازی کاربر"));
-    EXPECT_TRUE(ask->message()->text().startsWith(QStringLiteral("حساب «کاربر op» غیرفعال شود؟")));
+    EXPECT_TRUE(withoutDirectionMarks(ask->message()->text()).startsWith(QStringLiteral("حساب «کاربر op» غیرفعال شود؟")));
     QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return visibleDialog<ActivationDialog>() == nullptr; }));
     QTest::qWait(30);

@@ -160,6 +160,33 @@ QString withVisibleSeparators(const QString &line, char16_t separator)
     return joinedParts(line.split(plain), separator);
 }
 
+QString messageText(const QString &text)
+{
+    QString isolated;
+    isolated.reserve(text.size() + 8);
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype open = text.indexOf(QChar(u'«'), from);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QChar(u'»'), open + 1);
+        if (close < 0)
+            break;
+        const QStringView name = QStringView(text).mid(open + 1, close - open - 1);
+        isolated += QStringView(text).mid(from, open + 1 - from);
+        const bool already = !name.isEmpty() && (name.front() == QChar(kFsi) || name.front() == QChar(kLri) ||
+                                                 name.front() == QChar(kRli));
+        isolated += already ? name.toString() : nameSpan(name.toString());
+        isolated += QChar(u'»');
+        from = close + 1;
+    }
+    isolated += QStringView(text).mid(from);
+    QStringList lines = isolated.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (hasPersian(line))
+            line = rtlLine(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString withoutDirectionMarks(QString text)
 {
     text.remove(QChar(kFsi));

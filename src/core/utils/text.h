@@ -28,6 +28,12 @@ QString nameSpan(const QString &text);
 // Persian sentence that begins with a Latin word. Each later line of a multi-line text starts a
 // paragraph of its own, read by the same rule.
 QString userSentence(const QString &text);
+// A message of Persian words around quoted names ("حساب «Sara 2» غیرفعال شد"), as a snack bar or a
+// question shows it: each «…» name kept whole in its own direction (judged by its first strong
+// letter), and each paragraph that holds a Persian letter laid out right to left, so that a Latin
+// name or one starting with a digit neither turns the line nor breaks it apart. A name already
+// isolated is left as it is.
+QString messageText(const QString &text);
 // Whether the text holds a letter of the Persian script.
 bool hasPersian(const QString &text);
 // The separators between the parts of one line.

@@ -2,6 +2,7 @@
 
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/form_dialog.h"
+#include "core/utils/text.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/wrapping_label.h"
 
@@ -45,7 +46,7 @@ QCoro::Task<std::optional<bool>> confirmDialog(QWidget *parent, QString title, Q
         new FormDialog(title, textWidth > 0 ? textWidth + 48 : 420, actionText, parent,
                        danger ? FormDialog::Action::danger : FormDialog::Action::filled);
     dialog->setObjectName(QStringLiteral("confirmDialog"));
-    auto *label = new WrappingLabel(text, dialog);
+    auto *label = new WrappingLabel(messageText(text), dialog);
     label->setObjectName(QStringLiteral("confirmText"));
     label->setTextFormat(Qt::PlainText);
     if (textWidth > 0)

@@ -2,6 +2,7 @@
 #include "core/widgets/wrapping_label.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -15,13 +16,13 @@
 namespace qc {
 
 SnackBar::SnackBar(QWidget *window, const QString &message, std::optional<QColor> color)
-    : QWidget(window), m_color(std::move(color))
+    : QWidget(window), m_message(message), m_color(std::move(color))
 {
     setObjectName(QStringLiteral("snackBar"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
-    m_label = new WrappingLabel(message, this);
+    m_label = new WrappingLabel(messageText(message), this);
     m_label->setTextFormat(Qt::PlainText);
     const QColor fg = m_color ? QColor(Qt::white) : (AppTheme::current().isDark() ? QColor(0x0F, 0x17, 0x2A) : QColor(Qt::white));
     m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(fg.name()));
@@ -73,7 +74,7 @@ SnackBar *SnackBar::current(QWidget *context)
     return nullptr;
 }
 
-QString SnackBar::message() const { return m_label->text(); }
+QString SnackBar::message() const { return m_message; }
 
 QColor SnackBar::background() const { return m_color.value_or(AppTheme::current().snackDefault()); }
 

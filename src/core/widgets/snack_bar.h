@@ -24,6 +24,8 @@ public:
     // The snack bar shown now over the window of context, or nullptr.
     static SnackBar *current(QWidget *context);
 
+    // The message as it was composed; the label shows it with the marks that keep its names in
+    // reading order (messageText).
     QString message() const;
     // The colour asked for; none for the default colour.
     std::optional<QColor> color() const { return m_color; }
@@ -42,6 +44,7 @@ private:
     void dismiss();
 
     QLabel *m_label = nullptr;
+    QString m_message;
     std::optional<QColor> m_color;
     QTimer *m_timer = nullptr;
 };

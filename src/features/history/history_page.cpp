@@ -329,7 +329,8 @@ QWidget *HistoryPage::entryBox(const Entry &e, QWidget *parent)
     col->setSpacing(4);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    auto *value = styledLabel(Numbers::format(e.value), TextStyle::titleSmall, box);
+    // A negative value keeps its minus at its left in the right-to-left row.
+    auto *value = styledLabel(ltrSpan(Numbers::format(e.value)), TextStyle::titleSmall, box);
     value->setObjectName(QStringLiteral("entryValue"));
     value->setFixedWidth(80);
     alignToStart(value);

@@ -3,6 +3,7 @@
 
 #include "core/widgets/combo_box.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/field_block.h"
 #include "core/widgets/field_reveal.h"
 #include "core/widgets/icons.h"
@@ -149,7 +150,7 @@ ActivationDialog::ActivationDialog(bool deactivate, const QString &fullName, QWi
                                  "دوباره فعالش کنید.")
             : QStringLiteral("حساب «") + fullName +
                   QStringLiteral("» دوباره فعال شود؟ این کاربر می‌تواند با همان نام کاربری و رمز قبلی وارد شود.");
-    m_message = new WrappingLabel(text, this);
+    m_message = new WrappingLabel(messageText(text), this);
     m_message->setTextFormat(Qt::PlainText);
     body()->addWidget(m_message);
     actionButton()->setIcon(tintedIcon(deactivate ? QStringLiteral("person_off") : QStringLiteral("person"), Qt::white));

@@ -1,4 +1,5 @@
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/snack_bar.h"
 #include "features/biochemistry/panel/analyte_detail_panel.h"
 #include "features/biochemistry/panel/corrective_action_fields.h"
@@ -381,7 +382,7 @@ TEST_F(PanelTest, EditAndDeleteAResultFromItsRow)
     click(0, Button::remove);
     QDialog *confirm = openDialog(panel, "confirmDialog");
     ASSERT_TRUE(confirm);
-    EXPECT_EQ(confirm->findChild<QLabel *>("confirmText")->text(), QStringLiteral("داده\u200cی «107.0» حذف شود؟"));
+    EXPECT_EQ(withoutDirectionMarks(confirm->findChild<QLabel *>("confirmText")->text()), QStringLiteral("داده\u200cی «107.0» حذف شود؟"));
     ASSERT_TRUE(pressButton(confirm, QStringLiteral("حذف")));
     ASSERT_TRUE(waitUntil([&] { return stored().empty() && rowCount() == 0 && !panel->state().loading; }));
     EXPECT_EQ(openViolations(), 0);

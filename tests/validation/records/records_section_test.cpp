@@ -1,5 +1,6 @@
 // The save-and-print card and the saved-records card as the user sees them.
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
@@ -151,7 +152,7 @@ TEST_F(RecordsSectionTest, TheDeleteButtonAsksInTheProgramsDialog)
         QPointer<FormDialog> dialog = openDialog<FormDialog>(&tool, "confirmDialog");
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->titleLabel()->text(), "حذف سابقه");
-        EXPECT_EQ(dialog->findChild<QLabel *>("confirmText")->text(), "سابقه‌ی «خطی‌بودن (Linearity) — بیوشیمی» حذف شود؟");
+        EXPECT_EQ(withoutDirectionMarks(dialog->findChild<QLabel *>("confirmText")->text()), "سابقه‌ی «خطی‌بودن (Linearity) — بیوشیمی» حذف شود؟");
         EXPECT_EQ(dialog->cancelButton()->text(), "انصراف");
         ASSERT_TRUE(pressButton(dialog, QString::fromUtf8(answer)));
         ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));

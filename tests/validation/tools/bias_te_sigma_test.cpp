@@ -1,8 +1,10 @@
+#include "core/utils/text.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
 #include "features/validation/tools/bias_te_sigma_tab.h"
 #include "features/validation/charts/sigma_bar_chart.h"
 #include "features/validation/tools/tool_pieces.h"
+#include "support/reading_order.h"
 #include "validation/records/records_fixture.h"
 
 #include <QApplication>
@@ -238,6 +240,73 @@ TEST_F(SigmaTool, ReferenceLabelsStayInsideThePlotAndApart)
             }
         }
     }
+}
+
+// Whatever the range (those of built charts and those an animation passes through), no label is
+// cut, lies over the other, or has a dashed line or the zero line running through it.
+TEST_F(SigmaTool, NoLineRunsThroughAReferenceLabelWhateverTheRange)
+{
+    const QSizeF label(72, 17);
+    QList<QPair<double, double>> ranges;
+    const double lows[] = {0, -0.5, -1, -2, -3, -4, -6, -9, -13, -20, -35, -60, -71, -100, -180, -300, -501, -1000, -5000};
+    const double highs[] = {6.5, 7, 7.5, 8, 9, 10, 12, 15, 20, 30, 45, 70, 100, 121, 200, 400, 501, 1000, 5000};
+    for (double lo : lows)
+        for (double hi : highs)
+            ranges.append({lo, hi});
+    for (const auto &[lo, hi] : ranges) {
+        SigmaBarModel m = SigmaBarModel::build({QStringLiteral("a")}, {1.0});
+        m.yMin = lo;
+        m.yMax = hi;
+        m.zeroLine = lo < 0;
+        for (const QSizeF size : {QSizeF(900, 260), QSizeF(360, 260), QSizeF(200, 260)}) {
+            const QRectF plot = SigmaBarModel::plotRect(size);
+            const std::vector<SigmaBarModel::RefLabel> refs = m.refLabels(size, label);
+            ASSERT_EQ(refs.size(), 2u);
+            std::vector<double> lines{m.yToPixel(6, plot), m.yToPixel(3, plot)};
+            if (m.zeroLine)
+                lines.push_back(m.yToPixel(0, plot));
+            const std::string where = "range " + std::to_string(lo) + ".." + std::to_string(hi) + " width " +
+                                      std::to_string(size.width());
+            for (const SigmaBarModel::RefLabel &r : refs) {
+                EXPECT_EQ(r.box.size(), label) << where;
+                EXPECT_TRUE(plot.contains(r.box)) << where << " " << r.value;
+                for (double y : lines)
+                    EXPECT_FALSE(y >= r.box.top() && y <= r.box.bottom()) << where << " label " << r.value << " line at " << y;
+            }
+            EXPECT_FALSE(refs[0].box.intersects(refs[1].box)) << where;
+        }
+    }
+    // The chart of a negative sigma that showed "Sigma 6" over "Sigma 3": each label still reads
+    // next to its own line, 6 over 3.
+    const SigmaBarModel negative = SigmaBarModel::build({QStringLiteral("Glucose")}, {-70});
+    const QRectF plot = SigmaBarModel::plotRect(QSizeF(900, 260));
+    const std::vector<SigmaBarModel::RefLabel> refs = negative.refLabels(QSizeF(900, 260), label);
+    ASSERT_EQ(refs.size(), 2u);
+    EXPECT_LE(refs[0].box.left(), refs[1].box.left());
+    EXPECT_LE(refs[0].box.top(), refs[1].box.top() + 1e-9);
+    EXPECT_LT(refs[0].box.top() - negative.yToPixel(3, plot), label.height() + 12);
+}
+
+// A negative sigma or bias in the results table keeps its minus at its left.
+TEST_F(SigmaTool, NegativeNumbersOfTheTableReadWithTheirMinusFirst)
+{
+    BiasTeSigmaTab tab;
+    tab.resize(1000, 700);
+    tab.show();
+    type(tab, 0, {"Glucose", "5", "-10", "2", "10"});
+    ASSERT_TRUE(waitUntil([&] { return tab.findChild<QWidget *>(QStringLiteral("sigmaTable")) != nullptr; }));
+    QStringList shown;
+    for (QLabel *cell : tab.findChild<QWidget *>(QStringLiteral("sigmaTable"))->findChildren<QLabel *>(QStringLiteral("cell")))
+        shown << cell->text();
+    bool sawSigma = false;
+    for (const QString &text : shown) {
+        if (withoutDirectionMarks(text) != QLatin1String("-70.0"))
+            continue;
+        sawSigma = true;
+        // The cell holds no letter: it is laid out in the row's right-to-left direction.
+        EXPECT_TRUE(test::readsInOrder(text, {QStringLiteral("-"), QStringLiteral("70.0")}, false, Qt::RightToLeft));
+    }
+    EXPECT_TRUE(sawSigma) << shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(SigmaTool, TheBarChartIsKeptAndAnimatesToEachChange)

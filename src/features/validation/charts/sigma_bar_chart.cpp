@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qc {
@@ -171,25 +172,81 @@ std::vector<SigmaBarModel::RefLabel> SigmaBarModel::refLabels(QSizeF size, QSize
                                             std::tuple{3.0, QColor(0xEF, 0x44, 0x44), QStringLiteral(" Sigma 3 ")}}) {
         if (value < yMin || value > yMax)
             continue;
-        const double y = yToPixel(value, plot);
+        out.push_back({value, text, color, QRectF()});
+    }
+    if (out.empty())
+        return out;
+    // Every line drawn across the plot that a label must not lie over: the dashed lines and the
+    // zero line.
+    std::vector<double> lines;
+    for (const RefLabel &r : out)
+        lines.push_back(yToPixel(r.value, plot));
+    if (zeroLine)
+        lines.push_back(yToPixel(0, plot));
+    const auto clear = [&](const QRectF &box) {
+        if (box.top() < plot.top() || box.bottom() > plot.bottom() || box.right() > plot.right() + 1e-9)
+            return false;
+        return std::none_of(lines.cbegin(), lines.cend(),
+                            [&](double y) { return y >= box.top() - 1 && y <= box.bottom() + 1; });
+    };
+    // The places a label may take: just above or just below any of the lines, at the plot's left
+    // or beside the other label. The one nearest to its own line's first place wins (above its
+    // line at the left); a place beside the other label costs a little, so that labels are
+    // stacked where the plot has room for it.
+    const double left = plot.left() + kLabelInset, beside = left + w + 2 * kLabelInset;
+    struct Spot {
+        QRectF box;
+        double cost;
+    };
+    const auto spots = [&](double own) {
+        std::vector<Spot> list;
+        const double wanted = own - kLabelGap - h;
+        for (double y : lines) {
+            for (double top : {y - kLabelGap - h, y + kLabelGap}) {
+                for (double x : {left, beside}) {
+                    const QRectF box(x, top, w, h);
+                    if (clear(box))
+                        list.push_back({box, std::abs(top - wanted) + (x == left ? 0.0 : 2 * h)});
+                }
+            }
+        }
+        return list;
+    };
+    if (out.size() == 1) {
+        const std::vector<Spot> list = spots(lines[0]);
+        const auto best = std::min_element(list.cbegin(), list.cend(),
+                                           [](const Spot &a, const Spot &b) { return a.cost < b.cost; });
+        if (best != list.cend()) {
+            out[0].box = best->box;
+            return out;
+        }
+    } else {
+        const std::vector<Spot> first = spots(lines[0]), second = spots(lines[1]);
+        double bestCost = std::numeric_limits<double>::infinity();
+        for (const Spot &a : first) {
+            for (const Spot &b : second) {
+                if (a.cost + b.cost < bestCost && !a.box.adjusted(-2, -2, 2, 2).intersects(b.box)) {
+                    bestCost = a.cost + b.cost;
+                    out[0].box = a.box;
+                    out[1].box = b.box;
+                }
+            }
+        }
+        if (std::isfinite(bestCost))
+            return out;
+    }
+    // A plot too small for any clear place: each label at its own line, inside the plot and
+    // apart from the other as far as it can be.
+    for (RefLabel &r : out) {
+        const double y = yToPixel(r.value, plot);
         double top = y - kLabelGap - h;
         if (top < plot.top())
             top = y + kLabelGap;
         top = std::clamp(top, plot.top(), plot.bottom() - h);
-        out.push_back({value, text, color, QRectF(plot.left() + kLabelInset, top, w, h)});
+        r.box = QRectF(left, top, w, h);
     }
-    if (out.size() == 2 && out[0].box.adjusted(-2, -2, 2, 2).intersects(out[1].box)) {
-        // The lines stand too close for one label over the other: the second one goes beside the
-        // first, at its own line's side, or (in a plot too narrow for two) at the first's other side.
-        QRectF &second = out[1].box;
-        const QRectF &first = out[0].box;
-        if (first.right() + 2 * kLabelInset + w <= plot.right()) {
-            second.moveLeft(first.right() + 2 * kLabelInset);
-        } else {
-            const double below = first.bottom() + 2 * kLabelInset, above = first.top() - 2 * kLabelInset - h;
-            second.moveTop(below + h <= plot.bottom() ? below : std::max(plot.top(), above));
-        }
-    }
+    if (out.size() == 2 && out[0].box.adjusted(-2, -2, 2, 2).intersects(out[1].box) && beside + w <= plot.right())
+        out[1].box.moveLeft(beside);
     return out;
 }
 

@@ -50,10 +50,10 @@ struct SigmaBarModel {
     std::optional<int> barAt(QPointF pos, QSizeF size) const;
 
     // The dashed reference lines (6, then 3) that fall inside the range, each with the place of
-    // its label in a widget of the size for a label of labelSize: at the top left of its line,
-    // 6 pixels above it, below the line where the plot has no room above it, and beside the
-    // other label where the two lines stand too close for one over the other. Every label lies
-    // inside the plot and apart from the other.
+    // its label in a widget of the size for a label of labelSize: at the left of the plot, 6 pixels
+    // above its line, or below it where there is no room above; where the lines stand too close
+    // for that, above or below both of them, stacked or side by side. Every label lies inside the
+    // plot, apart from the other, and no dashed line nor the zero line runs through it.
     struct RefLabel {
         double value = 0;
         QString text;

@@ -613,7 +613,9 @@ QWidget *guideCard(QWidget *parent)
 
 QLabel *cellLabel(const QString &text, bool bold, QWidget *parent)
 {
-    QLabel *l = plainTextLabel(text, TextStyle::bodySmall, parent);
+    // A number of the table reads left to right in the right-to-left row: "-70.0", not "70.0-".
+    QLabel *l = plainTextLabel(ltrNumbers(text), TextStyle::bodySmall, parent);
+    l->setObjectName(QStringLiteral("cell"));
     l->setAlignment(Qt::AlignCenter);
     if (bold)
         l->setStyleSheet(QStringLiteral("font-weight: bold;"));

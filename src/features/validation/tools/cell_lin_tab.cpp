@@ -1,6 +1,7 @@
 #include "features/validation/tools/cell_lin_tab.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/text_field.h"
@@ -32,7 +33,9 @@ CellLinTabState::CellLinTabState(QWidget *tab) : QObject(tab)
     m_ref1->setText(QStringLiteral("0"));
     m_refLast->setText(QStringLiteral("24"));
     m_bias->setText(QStringLiteral("5"));
-    m_data = new DataField(QStringLiteral("هر خط یک لوله: مقادیر تکرار (Assay1 Assay2 ...)"),
+    // The Latin example reads left to right inside the brackets, which stay at their own ends.
+    m_data = new DataField(rtlLine(QStringLiteral("هر خط یک لوله: مقادیر تکرار (") + ltrSpan(QStringLiteral("Assay1 Assay2 ...")) +
+                                   QStringLiteral(")")),
                            QStringLiteral("0.1 0.01 0.1\n2.9 2.9 3 ..."), 5, tab);
     m_data->setObjectName(QStringLiteral("dataField"));
     connect(m_data, &DataField::changed, this, changed);

@@ -391,7 +391,7 @@ DataField::DataField(const QString &label, const QString &hint, int minLines, QW
     auto *edit = new LeftToRightEdit(this);
     m_edit = edit;
     m_edit->setProperty("filled", true);
-    m_edit->setAccessibleName(label);
+    m_edit->setAccessibleName(withoutDirectionMarks(label));
     edit->setHint(hint);
     m_edit->setLayoutDirection(Qt::LeftToRight);
     QTextOption option = m_edit->document()->defaultTextOption();
