@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "features/hematology/hema_test_types.h"
 
+#include <QScrollBar>
 #include <QSemaphore>
 
 #include <functional>
@@ -321,6 +322,69 @@ TEST_F(WorksheetTabTest, AdviceFollowsTheSheet)
     EXPECT_EQ(field(d, "WBC", 0)->edit(), focused);
     EXPECT_EQ(window.focusWidget(), field(d, "WBC", 1)->edit());
     EXPECT_EQ(field(d, "WBC", 1)->edit()->cursorPosition(), 7);
+}
+
+// Loading a saved sheet fills the fields and changes the advice above the list at once; the row
+// pressed stays where it is on the screen, and so does the row that takes a deleted row's place.
+TEST_F(WorksheetTabTest, TheRowActedOnStaysWhereItIsOnTheScreen)
+{
+    auto *d = place(new DuplicateCbcTab);
+    // One sheet with differences in every parameter (a tall advice), then plain ones.
+    for (std::size_t i = 0; i < cbcParams.size(); ++i) {
+        type(d->field(i, 0), "10 20 30");
+        type(d->field(i, 1), "9 19 20");
+    }
+    clickSave(d);
+    const qint64 tall = rows(hemaTestType::duplicate).front().id;
+    QTest::mouseClick(d->newSheetButton(), Qt::LeftButton);
+    for (int k = 1; k <= 6; ++k) {
+        clock::setNowForTesting(now + k * 60'000);
+        d->newSheet();
+        type(field(d, "WBC", 0), "10 20 30");
+        type(field(d, "WBC", 1), "10 20 30");
+        clickSave(d);
+    }
+    d->newSheet();
+    const auto rowOf = [&](qint64 id) -> QWidget * {
+        for (QWidget *row : d->findChildren<QWidget *>(QStringLiteral("historyRow")))
+            if (row->isVisible() && row->property("rowId").toLongLong() == id)
+                return row;
+        return nullptr;
+    };
+    const auto onScreen = [&](qint64 id) -> std::optional<int> {
+        QWidget *row = rowOf(id);
+        if (!row)
+            return std::nullopt;
+        return row->mapTo(d->viewport(), QPoint()).y();
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowOf(tall) != nullptr; }));
+    // The list in view, the page scrolled part of the way.
+    d->widget()->layout()->activate();
+    d->verticalScrollBar()->setValue(rowOf(tall)->mapTo(d->widget(), QPoint()).y() - 300);
+    QCoreApplication::processEvents();
+    const std::optional<int> before = onScreen(tall);
+    ASSERT_TRUE(before);
+    const int listBefore = rowOf(tall)->mapTo(d->widget(), QPoint()).y();
+
+    QTest::mouseClick(rowOf(tall)->findChild<QPushButton *>(QStringLiteral("loadRowButton")), Qt::LeftButton);
+    ASSERT_EQ(d->state().editingId, tall);
+    // The advice above grew: the list lies lower in the page than it did.
+    ASSERT_TRUE(waitUntil([&] { return rowOf(tall) && rowOf(tall)->mapTo(d->widget(), QPoint()).y() > listBefore + 20; }));
+    EXPECT_TRUE(waitUntil([&] { return onScreen(tall) == before; })) << onScreen(tall).value_or(-1) << " " << *before;
+
+    // Deleting a plain row, with room below for the page to close up: the row after it comes up
+    // into its place.
+    d->verticalScrollBar()->setValue(d->verticalScrollBar()->maximum() - 150);
+    QCoreApplication::processEvents();
+    const std::vector<HemaWorksheetRow> saved = rows(hemaTestType::duplicate);
+    const qint64 gone = saved[2].id, next = saved[3].id;
+    const std::optional<int> place = onScreen(gone);
+    ASSERT_TRUE(place);
+
+    QTest::mouseClick(rowOf(gone)->findChild<QPushButton *>(QStringLiteral("deleteRowButton")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return rowOf(gone) == nullptr && !d->isBusy(); }));
+    EXPECT_TRUE(waitUntil([&] { return onScreen(next) == place; })) << onScreen(next).value_or(-1) << " " << *place;
+
 }
 
 // A parameter whose field shows a message is not judged: its line keeps the numbers read so far

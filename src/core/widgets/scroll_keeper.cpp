@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -48,6 +49,59 @@ ScrollKeeper::Place ScrollKeeper::placeOf(QWidget *widget, std::function<std::op
         if (!top)
             return std::nullopt;
         return target->mapTo(content, QPoint(0, *top)).y();
+    };
+}
+
+namespace {
+
+// The shown widgets named rowName inside content, top first.
+QList<QWidget *> shownRows(QWidget *content, const QString &rowName)
+{
+    QList<QWidget *> rows;
+    if (!content)
+        return rows;
+    for (QWidget *w : content->findChildren<QWidget *>(rowName)) {
+        if (w->isVisibleTo(content))
+            rows << w;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [content](QWidget *a, QWidget *b) {
+        return a->mapTo(content, QPoint()).y() < b->mapTo(content, QPoint()).y();
+    });
+    return rows;
+}
+
+} // namespace
+
+ScrollKeeper::Place ScrollKeeper::placeOfRow(const QString &rowName, const char *key, const QVariant &id) const
+{
+    QPointer<QAbstractScrollArea> area(m_area);
+    const auto content = [area]() -> QWidget * {
+        auto *scroll = qobject_cast<QScrollArea *>(area.data());
+        return scroll ? scroll->widget() : nullptr;
+    };
+    // The row after it now, found again by its own id once the reload has made it anew.
+    std::optional<QVariant> next;
+    const QList<QWidget *> rows = shownRows(content(), rowName);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i]->property(key) == id) {
+            if (i + 1 < rows.size())
+                next = rows[i + 1]->property(key);
+            break;
+        }
+    }
+    const QByteArray name(key);
+    return [content, rowName, name, id, next]() -> std::optional<int> {
+        QWidget *within = content();
+        const QList<QWidget *> now = shownRows(within, rowName);
+        for (const std::optional<QVariant> &wanted : {std::optional<QVariant>(id), next}) {
+            if (!wanted)
+                continue;
+            for (QWidget *row : now) {
+                if (row->property(name.constData()) == *wanted)
+                    return row->mapTo(within, QPoint()).y();
+            }
+        }
+        return std::nullopt;
     };
 }
 
@@ -114,6 +168,15 @@ QCoro::Task<> ScrollKeeper::keepingPlace(QWidget *inside, Place place, std::func
     letGo();
 }
 
+QCoro::Task<> ScrollKeeper::keepingRow(QWidget *inside, QString rowName, const char *key, QVariant id,
+                                       std::function<QCoro::Task<>()> action)
+{
+    ScrollKeeper *keeper = of(inside);
+    Place place = keeper ? keeper->placeOfRow(rowName, key, id) : Place();
+    QCoro::Task<> run = keepingPlace(inside, std::move(place), std::move(action));
+    co_await std::move(run);
+}
+
 void ScrollKeeper::watchContent()
 {
     auto *scroll = qobject_cast<QScrollArea *>(m_area.data());
@@ -147,6 +210,13 @@ void ScrollKeeper::follow()
 {
     if (!m_place || !m_bar)
         return;
+    // Rows just made may still wait for their layout: place them first, so that the place read
+    // is where they will stand.
+    if (m_content && m_content->layout() && !m_following) {
+        m_following = true;
+        m_content->layout()->activate();
+        m_following = false;
+    }
     const std::optional<int> top = m_place();
     if (!top)
         return;

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 
 #include <QCoroTask>
 
@@ -38,6 +39,11 @@ public:
     // (a painted row) given by its top in the widget's coordinates.
     Place placeOf(QWidget *widget) const;
     Place placeOf(QWidget *widget, std::function<std::optional<int>()> topInWidget) const;
+    // The place of a row made anew by each reload: among the widgets named rowName inside the
+    // area's content, the one whose property key holds id. Once that row is gone (deleted,
+    // resolved), the place is that of the row that followed it when the place was taken, so that
+    // the rows after it close up under the pointer.
+    Place placeOfRow(const QString &rowName, const char *key, const QVariant &id) const;
 
     // The position kept (what the user last chose).
     int kept() const { return m_wanted; }
@@ -54,6 +60,9 @@ public:
     // Runs an action with the thing it acts on held in place until the action has ended.
     // Without a keeper around the widget, the action simply runs.
     static QCoro::Task<> keepingPlace(QWidget *inside, Place place, std::function<QCoro::Task<>()> action);
+    // The same for an action on a row that the reload makes anew (placeOfRow).
+    static QCoro::Task<> keepingRow(QWidget *inside, QString rowName, const char *key, QVariant id,
+                                    std::function<QCoro::Task<>()> action);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -68,6 +77,7 @@ private:
     QPointer<QWidget> m_content;
     int m_wanted = 0;
     bool m_adjusting = false;
+    bool m_following = false;
     Place m_place;
     int m_placeOnScreen = 0;  // the held place's distance from the top of the viewport
     int m_holdId = 0;

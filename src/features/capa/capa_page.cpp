@@ -11,6 +11,7 @@
 #include "core/widgets/growing_list.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/scroll_keeper.h"
 #include "core/widgets/section_header.h"
 #include "core/widgets/widget_pieces.h"
 
@@ -76,6 +77,7 @@ CapaPage::CapaPage(QWidget *parent) : QWidget(parent)
     m_scroll->setObjectName(QStringLiteral("capaScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    new ScrollKeeper(m_scroll);
     auto *content = new QWidget(m_scroll);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(24, 24, 24, 24);
@@ -128,7 +130,10 @@ void CapaPage::redraw()
     m_body->setVisible(!loading);
     if (loading)
         return;
-    const int scroll = m_scroll->verticalScrollBar()->value();
+    // The scroll keeper brings the position back as the content grows again; the list builds far
+    // enough down for it first.
+    const int scroll = ScrollKeeper::of(m_scroll) ? ScrollKeeper::of(m_scroll)->kept()
+                                                              : m_scroll->verticalScrollBar()->value();
     const sqlite::Rows &open = m_state->open;
     m_openTitle->setText(QStringLiteral("نقض\u200cهای در انتظار رسیدگی (") + QString::number(open.size()) +
                          QStringLiteral(")"));
@@ -137,7 +142,6 @@ void CapaPage::redraw()
     m_openList->setRows(int(open.size()), [this](int i, QWidget *parent) {
         return violationCard(m_state->open.at(size_t(i)), parent);
     }, m_scroll);
-    // Keep what was in view: build far enough down for the old position first.
     m_openList->buildUpTo(int(open.size()) > 0 ? kOpenBatch + scroll / 80 : 0);
 
     clear(m_actionsBody);
@@ -149,10 +153,6 @@ void CapaPage::redraw()
             m_actionsBody->addWidget(actionEntry(row, m_actionsBody->parentWidget()));
         }
     }
-    QTimer::singleShot(0, m_scroll, [bar = QPointer<QScrollBar>(m_scroll->verticalScrollBar()), scroll] {
-        if (bar)
-            bar->setValue(scroll);
-    });
 }
 
 QWidget *CapaPage::violationCard(const sqlite::Row &row, QWidget *parent)
@@ -178,10 +178,19 @@ QWidget *CapaPage::violationCard(const sqlite::Row &row, QWidget *parent)
     h->addLayout(text, 1);
     auto *button = new QPushButton(tintedIcon(QStringLiteral("check"), Qt::white), QStringLiteral("رسیدگی"), card);
     button->setObjectName(QStringLiteral("resolveButton"));
-    connect(button, &QPushButton::clicked, this, [this, row] { startDetached(m_state->resolve(row)); });
+    const QVariant id = row.value(QStringLiteral("id"));
+    // The card acted on stays where it is on the screen; once resolved, the card after it takes
+    // its place.
+    connect(button, &QPushButton::clicked, this, [this, row, id] {
+        startDetached(ScrollKeeper::keepingRow(m_scroll, QStringLiteral("violationRow"), "violationId", id,
+                                               [this, row] { return m_state->resolve(row); }));
+    });
     h->addWidget(button, 0, Qt::AlignVCenter);
     card->body()->addLayout(h);
-    return new FadeSlideIn(card, 0, parent);
+    auto *entrance = new FadeSlideIn(card, 0, parent);
+    entrance->setObjectName(QStringLiteral("violationRow"));
+    entrance->setProperty("violationId", id);
+    return entrance;
 }
 
 QWidget *CapaPage::actionEntry(const sqlite::Row &row, QWidget *parent)

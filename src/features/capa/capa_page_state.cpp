@@ -86,8 +86,12 @@ QCoro::Task<> CapaPageState::resolve(sqlite::Row row)
         co_return;
     if (code == ResolveDialog::kGone && view)
         SnackBar::show(view, goneNotice(), colors::info);
-    if (code == QDialog::Accepted || code == ResolveDialog::kGone)
-        startDetached(load());
+    if (code == QDialog::Accepted || code == ResolveDialog::kGone) {
+        // Awaited, so that whoever waits for the resolve (the place kept on the screen) sees
+        // the list read again.
+        QCoro::Task<> reading = load();
+        co_await std::move(reading);
+    }
 }
 
 QString CapaPageState::violationDetail(const sqlite::Row &row)

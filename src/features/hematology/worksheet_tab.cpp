@@ -136,7 +136,12 @@ WorksheetTab::WorksheetTab(std::unique_ptr<WorksheetTabState> state, QWidget *pa
     m_save = new QPushButton(content);
     m_save->setObjectName(QStringLiteral("saveSheetButton"));
     m_save->setIcon(tintedIcon(QStringLiteral("save"), Qt::white));
-    connect(m_save, &QPushButton::clicked, this, [this] { startDetached(save()); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        // The button stays where it is on the screen while the list under it is read again.
+        ScrollKeeper *keeper = ScrollKeeper::of(this);
+        startDetached(ScrollKeeper::keepingPlace(this, keeper ? keeper->placeOf(m_save) : ScrollKeeper::Place(),
+                                                 [this] { return save(); }));
+    });
     m_newSheet = new QPushButton(QStringLiteral("برگه جدید"), content);
     m_newSheet->setObjectName(QStringLiteral("newSheetButton"));
     m_newSheet->setProperty("variant", QStringLiteral("outlined"));
@@ -247,17 +252,28 @@ void WorksheetTab::updateMode()
 
 void WorksheetTab::rebuildHistory()
 {
+    passFocusBeforeLeaving(m_history);
     delete m_history;
     QPointer<WorksheetTab> self(this);
+    // The row acted on stays where it is on the screen; once deleted, the row after it takes its
+    // place.
     m_history = historySection(
         m_state->editingId,
         [self](qint64 id) {
             if (self)
-                startDetached(self->deleteRow(id));
+                startDetached(ScrollKeeper::keepingRow(self, QStringLiteral("historyRow"), "rowId", id,
+                                                       [self, id] { return self->deleteRow(id); }));
         },
         [self](const HemaWorksheetRow &row) {
-            if (self)
-                self->loadRow(row);
+            if (!self)
+                return;
+            // Loading a sheet changes the fields and the advice above the list at once.
+            startDetached(ScrollKeeper::keepingRow(self, QStringLiteral("historyRow"), "rowId", row.id,
+                                                   [self, row]() -> QCoro::Task<> {
+                                                       if (self)
+                                                           self->loadRow(row);
+                                                       co_return;
+                                                   }));
         },
         m_state->history, m_historyHost);
     m_historyHost->layout()->addWidget(m_history);

@@ -187,6 +187,17 @@ HistoryPage::HistoryPage(QWidget *parent) : QWidget(parent)
     startDetached(m_state->loadHema());
 }
 
+QCoro::Task<> HistoryPage::keepingChoices(std::function<QCoro::Task<>()> action)
+{
+    // The card of choices stays where it is on the screen while the results are read again
+    // under it.
+    ScrollKeeper *keeper = ScrollKeeper::of(m_scroll);
+    QWidget *choices = m_biochem->findChild<QWidget *>(QStringLiteral("filterCard"));
+    QCoro::Task<> run = ScrollKeeper::keepingPlace(m_scroll, keeper && choices ? keeper->placeOf(choices) : ScrollKeeper::Place(),
+                                                   std::move(action));
+    co_await std::move(run);
+}
+
 void HistoryPage::redraw()
 {
     const bool biochem = m_state->tab != QLatin1String("hema");
@@ -271,12 +282,12 @@ void HistoryPage::rebuildActions()
     if (s.lot->status != LotStatus::archived) {
         auto *chip = new Chip(QStringLiteral("آرشیو این لات"), QStringLiteral("archive"), m_actions);
         chip->setObjectName(QStringLiteral("archiveChip"));
-        connect(chip, &Chip::clicked, this, [this] { startDetached(m_state->archiveLot()); });
+        connect(chip, &Chip::clicked, this, [this] { startDetached(keepingChoices([this] { return m_state->archiveLot(); })); });
         m_actionsFlow->addWidget(chip);
     } else if (s.isAdmin()) {
         auto *chip = new Chip(QStringLiteral("بازیابی از آرشیو"), QStringLiteral("unarchive"), m_actions);
         chip->setObjectName(QStringLiteral("restoreChip"));
-        connect(chip, &Chip::clicked, this, [this] { startDetached(m_state->unarchiveLot()); });
+        connect(chip, &Chip::clicked, this, [this] { startDetached(keepingChoices([this] { return m_state->unarchiveLot(); })); });
         m_actionsFlow->addWidget(chip);
     }
 }
@@ -439,6 +450,7 @@ QWidget *HistoryPage::hemaCard(const HemaWorksheetRow &row, QWidget *parent)
 {
     auto *card = new AppCard(nullptr, 14, parent);
     card->setObjectName(QStringLiteral("hemaSheet"));
+    card->setProperty("sheetId", row.id);
     auto *h = new QHBoxLayout;
     h->setSpacing(12);
     h->addWidget(iconLabel(QStringLiteral("description"), kTeal, 28, card));
@@ -459,7 +471,11 @@ QWidget *HistoryPage::hemaCard(const HemaWorksheetRow &row, QWidget *parent)
     h->addWidget(view);
     QPushButton *del = flatIconButton(QStringLiteral("delete"), colors::error, QStringLiteral("حذف"), card);
     del->setObjectName(QStringLiteral("deleteSheet"));
-    connect(del, &QPushButton::clicked, this, [this, id = row.id] { startDetached(m_state->deleteHema(id)); });
+    // Once the sheet is deleted, the card after it takes its place on the screen.
+    connect(del, &QPushButton::clicked, this, [this, id = row.id] {
+        startDetached(ScrollKeeper::keepingRow(m_scroll, QStringLiteral("hemaSheet"), "sheetId", id,
+                                               [this, id] { return m_state->deleteHema(id); }));
+    });
     h->addWidget(del);
     card->body()->addLayout(h);
     return card;

@@ -5,7 +5,10 @@
 
 #include "features/history/history_page_state.h"
 
+#include <QCoroTask>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QScrollArea;
@@ -35,6 +38,8 @@ public:
 
 private:
     void redraw();
+    // Runs an action on the lot chosen with its card of choices held in place on the screen.
+    QCoro::Task<> keepingChoices(std::function<QCoro::Task<>()> action);
     void fillChoices();
     void rebuildActions();
     void rebuildResults();

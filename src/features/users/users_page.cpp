@@ -14,6 +14,7 @@
 #include "core/widgets/section_header.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_badge.h"
+#include "core/widgets/widget_pieces.h"
 #include "features/auth/session_controller.h"
 #include "features/auth/user_repository.h"
 #include "features/users/user_dialogs.h"
@@ -186,6 +187,8 @@ void UsersPage::rebuild()
 {
     if (m_body) {
         m_column->removeWidget(m_body);
+        passFocusBeforeLeaving(m_body);
+        m_body->hide();
         m_body->deleteLater();
         m_body = nullptr;
     }
@@ -259,14 +262,21 @@ QWidget *UsersPage::buildRow(const User &user, QWidget *parent)
     password->setToolTip(QStringLiteral("تغییر رمز عبور"));
     password->setAccessibleName(QStringLiteral("تغییر رمز عبور"));
     password->setAutoRaise(true);
-    connect(password, &QToolButton::clicked, this, [this, user] { launch(changePassword(user)); });
+    // The row acted on stays where it is on the screen while the list is read again around it.
+    connect(password, &QToolButton::clicked, this, [this, user] {
+        launch(ScrollKeeper::keepingRow(this, QStringLiteral("userRow"), "userId", user.id,
+                                        [this, user] { return changePassword(user); }));
+    });
     h->addWidget(password, 0, Qt::AlignVCenter);
 
     QPushButton *active = user.isActive
                               ? coloredOutlined(QStringLiteral("غیرفعال‌سازی"), QStringLiteral("person_off"), colors::error, row)
                               : coloredOutlined(QStringLiteral("فعال‌سازی"), QStringLiteral("person"), colors::success, row);
     active->setObjectName(QStringLiteral("activeButton"));
-    connect(active, &QPushButton::clicked, this, [this, user] { launch(toggleActive(user)); });
+    connect(active, &QPushButton::clicked, this, [this, user] {
+        launch(ScrollKeeper::keepingRow(this, QStringLiteral("userRow"), "userId", user.id,
+                                        [this, user] { return toggleActive(user); }));
+    });
     h->addWidget(active, 0, Qt::AlignVCenter);
     return row;
 }

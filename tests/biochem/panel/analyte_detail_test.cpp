@@ -1,5 +1,6 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
+#include "core/widgets/scroll_keeper.h"
 #include "core/widgets/snack_bar.h"
 #include "features/biochemistry/panel/analyte_detail_panel.h"
 #include "features/biochemistry/panel/corrective_action_fields.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QLayout>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QTest>
 #include <QToolTip>
@@ -290,6 +293,85 @@ TEST_F(PanelTest, ACorrectiveActionFromThePanelResolvesTheOpenViolations)
     // The panel moves on to the next older rejected result without an action.
     EXPECT_EQ(panel->state().panelTargetId, entries[1].id);
     EXPECT_TRUE(panel->state().checkedActions.isEmpty());
+}
+
+// As on the biochemistry page: the panel in a scroll area with its keeper, the page scrolled down
+// to the thing acted on. Excluding a result adds a tile above the list and saving a corrective
+// action rebuilds the violations card, yet the row or card acted on stays where it is on the screen.
+TEST_F(PanelTest, TheRowOrCardActedOnStaysWhereItIsOnTheScreen)
+{
+    f.manualProfile(lot, analyte);
+    for (int i = 0; i < 12; ++i)
+        runSync(f.repo.addEntry(lot.id, analyte.id, i % 2 ? 99.0 : 101.0, false, "x"));
+    runSync(f.repo.addEntry(lot.id, analyte.id, 104.5, false, "x"));  // a warning in the middle of the list
+    for (int i = 0; i < 8; ++i)
+        runSync(f.repo.addEntry(lot.id, analyte.id, i % 2 ? 99.5 : 100.5, false, "x"));
+    for (double v : {105.0, 105.0, 105.0})  // rejects: the violations card offers their action
+        runSync(f.repo.addEntry(lot.id, analyte.id, v, false, "x"));
+    window = std::make_unique<QScrollArea>();
+    new ScrollKeeper(window.get());
+    window->setWidgetResizable(true);
+    window->resize(1100, 620);
+    panel = new AnalyteDetail(lot, analyte, [this] { ++changes; });
+    window->setWidget(panel);
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return !panel->state().loading && panel->state().recorder.has_value(); }));
+    QScrollBar *bar = window->verticalScrollBar();
+    const auto settle = [&] {
+        panel->layout()->activate();
+        QCoreApplication::processEvents();
+    };
+
+    // The warning's row, halfway down the view.
+    const qint64 warning = [&] {
+        for (const Entry &e : stored())
+            if (e.value == 104.5)
+                return e.id;
+        return qint64(0);
+    }();
+    const auto rowOnScreen = [&]() -> std::optional<int> {
+        const std::optional<int> row = panel->entryList()->model()->rowOf(warning);
+        if (!row || !panel->entryList()->isVisible())
+            return std::nullopt;
+        return panel->entryList()->mapTo(window->viewport(), panel->entryList()->rowRect(*row).topLeft()).y();
+    };
+    settle();
+    const std::optional<int> row = panel->entryList()->model()->rowOf(warning);
+    ASSERT_TRUE(row);
+    bar->setValue(panel->entryList()->mapTo(panel, panel->entryList()->rowRect(*row).topLeft()).y() - 300);
+    settle();
+    const std::optional<int> before = rowOnScreen();
+    ASSERT_TRUE(before);
+    ASSERT_GT(bar->value(), 0);
+    ASSERT_FALSE(panel->findChild<QWidget *>("stat-excluded"));
+    click(*row, Button::exclude);
+    QDialog *confirm = openDialog(panel, "confirmDialog");
+    ASSERT_TRUE(confirm);
+    ASSERT_TRUE(pressButton(confirm, QStringLiteral("خارج کردن")));
+    ASSERT_TRUE(waitUntil([&] { return panel->state().qc && panel->state().qc->excludedCount() == 1 && !panel->state().saving; }));
+    ASSERT_TRUE(waitUntil([&] { return panel->findChild<QWidget *>("stat-excluded") != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return rowOnScreen() == before && !ScrollKeeper::of(panel)->holding(); }))
+        << rowOnScreen().value_or(-1) << " " << *before;
+
+    // The violations card, scrolled to the middle of the view; its action saved.
+    const auto cardOnScreen = [&]() -> std::optional<int> {
+        for (QWidget *card : panel->findChildren<QWidget *>(QStringLiteral("violationsCard")))
+            if (card->isVisible())
+                return card->mapTo(window->viewport(), QPoint()).y();
+        return std::nullopt;
+    };
+    settle();
+    ASSERT_TRUE(cardOnScreen());
+    bar->setValue(bar->value() + *cardOnScreen() - 200);
+    settle();
+    const std::optional<int> cardBefore = cardOnScreen();
+    ASSERT_TRUE(cardBefore);
+    ASSERT_TRUE(panel->panelFields());
+    panel->panelFields()->checkBoxes()[0]->click();
+    panel->panelSaveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("اقدام اصلاحی ثبت شد"); }));
+    EXPECT_TRUE(waitUntil([&] { return cardOnScreen() == cardBefore && !ScrollKeeper::of(panel)->holding(); }))
+        << cardOnScreen().value_or(-1) << " " << *cardBefore;
 }
 
 TEST_F(PanelTest, RowActionsWaitWhileAnotherWorkOnThePairRuns)
