@@ -634,6 +634,12 @@ void setText(QLabel *label, const QString &text)
         label->setText(text);
 }
 
+// A kept number cell reads as a fresh one (see cellLabel).
+void setCellText(QLabel *label, const QString &text)
+{
+    setText(label, ltrNumbers(text));
+}
+
 void setBold(QLabel *label, bool bold)
 {
     const QString sheet = bold ? QStringLiteral("font-weight: bold;") : QString();
@@ -743,14 +749,14 @@ private:
     {
         const bool over = it.result.te > it.tea;
         const SigmaTier tier = sigmaTier::forSigma(it.result.sigma);
-        setText(row.index, QString::number(it.index));
+        setCellText(row.index, QString::number(it.index));
         setText(row.name, it.name);
         if (row.name->toolTip() != it.name)
             row.name->setToolTip(it.name);
-        setText(row.bias, Numbers::fixed(it.result.bias, 2));
-        setText(row.te, teText(it));
+        setCellText(row.bias, Numbers::fixed(it.result.bias, 2));
+        setCellText(row.te, teText(it));
         setBold(row.te, over);
-        setText(row.tea, wholeForm(it.tea));
+        setCellText(row.tea, wholeForm(it.tea));
         if (over != row.over) {
             // The badge has another icon: made again in its place.
             StatusBadge *badge = evaluationBadge(over, m_table);
@@ -764,7 +770,7 @@ private:
             row.evaluation = badge;
             row.over = over;
         }
-        setText(row.sigma, BiasTeSigmaTabState::sigmaText(it.result.sigma, false));
+        setCellText(row.sigma, BiasTeSigmaTabState::sigmaText(it.result.sigma, false));
         if (row.tier->label() != sigmaTier::label(tier))
             row.tier->setLabel(sigmaTier::label(tier));
         if (row.tier->color() != sigmaTier::color(tier))
