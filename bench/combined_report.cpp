@@ -1,17 +1,24 @@
 // Building the combined report: 20 analytes of one lot with 500 results each (a few rule hits,
 // one in ten with a corrective action), read from a real database file and evaluated in set-up,
 // and five hematology sheets; every option on but "only valid". Counts the process's CPU time,
-// since the document is built on a worker thread.
+// since the document is built on a worker thread. Beside it the bare reference: the same charts
+// and one plain text line per result, painted straight onto a PDF writer.
 //   bench_combined_report
 #include "bench_main.h"
 #include "app/qc_app.h"
 #include "core/database/installation.h"
+#include "core/pdf/pdf_canvas.h"
+#include "core/pdf/pdf_fonts.h"
+#include "core/utils/jalali_utils.h"
+#include "core/utils/numbers.h"
 #include "features/reports/report_service.h"
+#include "support/pdf_fixture.h"
 #include "support/run_sync.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QPainter>
 #include <QPdfDocument>
 #include <benchmark/benchmark.h>
 
@@ -63,6 +70,12 @@ struct Lot {
     }
 };
 
+Lot &sharedLot()
+{
+    static Lot lot;
+    return lot;
+}
+
 QList<HemaReportItem> sheets()
 {
     const auto summary = [](const char *keys) {
@@ -82,7 +95,7 @@ QList<HemaReportItem> sheets()
 
 void BM_CombinedReport(benchmark::State &state)
 {
-    static Lot lot;
+    Lot &lot = sharedLot();
     const QList<HemaReportItem> hema = sheets();
     ReportOptions options;  // everything on but "only valid"
     qint64 size = 0;
@@ -104,6 +117,69 @@ void BM_CombinedReport(benchmark::State &state)
     state.counters["pages"] = double(pages);
 }
 BENCHMARK(BM_CombinedReport)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
+
+// What the report can cost at least: each analyte's chart as the report draws it, then one line
+// of text per result holding the cells of its raw-data row, on A4 pages with the same margins.
+QByteArray bareReference(const QList<BiochemReportItem> &items, const PdfFonts &fonts)
+{
+    const QSizeF pageSize(595.28, 841.89);
+    const double margin = 28;
+    test::PdfBytesWriter out(pageSize);
+    QPdfWriter &writer = out.writer;
+    QPainter painter(&writer);
+    const PdfMetrics metrics(&writer);
+    PdfPainterCanvas canvas(painter, metrics);
+    const PdfContext context{metrics, fonts, pageSize.height() - 2 * margin};
+    const QFont font = fonts.font(8.5);
+    const double lineHeight = metrics.lineHeight(font);
+    const double k = metrics.scale();
+    const double width = pageSize.width() - 2 * margin;
+    const double bottom = pageSize.height() - margin;
+    double y = margin;
+    const auto room = [&](double h) {
+        if (y + h > bottom) {
+            writer.newPage();
+            y = margin;
+        }
+    };
+    for (const BiochemReportItem &item : items) {
+        PdfBlocks chart = ReportService::ljChart(item.qc, fonts.font(10));
+        chart.front()->layout(context, width);
+        room(chart.front()->height());
+        chart.front()->paint(canvas, QPointF(margin, y));
+        y += chart.front()->height();
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int i = 0; i < item.qc.points.size(); ++i) {
+            const EvaluatedPoint &p = item.qc.points.at(i);
+            const QString line = QStringList{QString::number(i + 1), JalaliUtils::formatDate(p.entry.enteredAt),
+                                             Numbers::fixed(p.entry.value, 2), Numbers::fixed(p.z, 2),
+                                             ReportService::pdfVerdict(p.result).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                                             p.entry.recordedBy.value_or(QString()),
+                                             p.entry.correctiveAction.value_or(QStringLiteral("-"))}
+                                     .join(QStringLiteral("  "));
+            room(lineHeight);
+            painter.drawText(QPointF(margin, y + lineHeight * 0.8) * k, line);
+            y += lineHeight;
+        }
+    }
+    painter.end();
+    return out.bytes;
+}
+
+void BM_CombinedReportBareReference(benchmark::State &state)
+{
+    const Lot &lot = sharedLot();
+    const PdfFonts fonts = PdfFonts::load();
+    qint64 size = 0;
+    for (auto _ : state) {
+        const QByteArray bytes = bareReference(lot.items, fonts);
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = double(size);
+}
+BENCHMARK(BM_CombinedReportBareReference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -1,5 +1,5 @@
-// Helpers for tests of PDF documents: a canvas that records what each page draws, and reading a
-// finished document back with Qt Pdf.
+// Helpers for tests of PDF documents: a canvas that records what each page draws, a PDF writer
+// set up as documents are written, and reading a finished document back with Qt Pdf.
 #pragma once
 
 #include "core/pdf/pdf_canvas.h"
@@ -7,8 +7,11 @@
 #include "support/qt_printers.h"
 
 #include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPdfWriter>
 
 #include <memory>
 #include <vector>
@@ -81,6 +84,26 @@ inline RecordedPages recordPages(PdfDocument &document)
     });
     return recorded;
 }
+
+// A PDF writer into memory with pages of `pageSize` points and no margins, as PdfDocument
+// writes; bytes is complete once the painter on the writer has ended.
+struct PdfBytesWriter {
+    explicit PdfBytesWriter(const QSizeF &pageSize) : buffer(&bytes), writer(opened(buffer))
+    {
+        writer.setPageLayout(QPageLayout(QPageSize(pageSize, QPageSize::Point), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+    }
+    QByteArray bytes;
+    QBuffer buffer;
+    QPdfWriter writer;
+
+private:
+    static QBuffer *opened(QBuffer &b)
+    {
+        b.open(QIODevice::WriteOnly);
+        return &b;
+    }
+};
 
 // A finished document opened with Qt Pdf.
 class ReadBack {

@@ -1,6 +1,7 @@
 #include "support/pdf_glyphs.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
@@ -228,6 +229,63 @@ QList<PdfFontGlyphs> pdfFontGlyphs(const QByteArray &pdf)
         out << font;
     }
     return out;
+}
+
+QList<QList<PdfDrawnGlyph>> pdfPageGlyphs(const QByteArray &pdf)
+{
+    const std::map<int, PdfObject> objects = readObjects(pdf);
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page\\b(?!s)"));
+    static const QSet<QByteArray> shapes{"S", "s", "f", "F", "f*", "B", "B*", "b", "b*"};
+    QList<QList<PdfDrawnGlyph>> pages;
+    // The writer numbers its pages' objects in page order.
+    for (const auto &[number, object] : objects) {
+        if (!page.match(QString::fromLatin1(object.dict)).hasMatch())
+            continue;
+        const auto content = objects.find(reference(object.dict, "/Contents"));
+        QList<PdfDrawnGlyph> glyphs;
+        if (content == objects.end()) {
+            pages << glyphs;
+            continue;
+        }
+        QList<QByteArray> operands;
+        QList<QByteArray> colors{QByteArray()};
+        QByteArray font;
+        double x = 0, y = 0;
+        int shapeCount = 0;
+        for (const QByteArray &token : content->second.stream.simplified().split(' ')) {
+            if (token.isEmpty())
+                continue;
+            const char c = token.front();
+            const bool operand = (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '/' || c == '<' || c == '[';
+            if (operand) {
+                operands << token;
+                continue;
+            }
+            if (token == "q") {
+                colors << colors.back();
+            } else if (token == "Q") {
+                if (colors.size() > 1)
+                    colors.removeLast();
+            } else if (token == "scn") {
+                colors.back() = operands.join(' ');
+            } else if (token == "Tf" && !operands.isEmpty()) {
+                font = operands.front();
+            } else if (token == "BT" || token == "Tm") {
+                x = y = 0;
+            } else if (token == "Td" && operands.size() >= 2) {
+                x += operands.at(operands.size() - 2).toDouble();
+                y += operands.back().toDouble();
+            } else if (token == "Tj" && !operands.isEmpty()) {
+                const QByteArray hex = operands.back().mid(1, operands.back().size() - 2);
+                glyphs << PdfDrawnGlyph{font, hex.toInt(nullptr, 16), x, y, colors.back(), shapeCount};
+            } else if (shapes.contains(token)) {
+                ++shapeCount;
+            }
+            operands.clear();
+        }
+        pages << glyphs;
+    }
+    return pages;
 }
 
 QStringList glyphsWithoutText(const PdfFontGlyphs &font)

@@ -21,6 +21,22 @@ struct PdfFontGlyphs {
 // Every Type0 font of the document. Reads uncompressed and Flate streams.
 QList<PdfFontGlyphs> pdfFontGlyphs(const QByteArray &pdf);
 
+// One glyph a page draws: the font resource it is drawn in, its glyph id, where the text
+// operators put it (device units from the text origin, as the writer's moves add up), the fill
+// colour it is drawn in, and how many shapes (strokes and fills) the page painted before it.
+struct PdfDrawnGlyph {
+    QByteArray font;
+    int glyph = 0;
+    double x = 0;
+    double y = 0;
+    QByteArray color;
+    int shapesBefore = 0;
+};
+
+// The glyphs of every page, pages in order and each page's glyphs in the order drawn. Reads the
+// operators Qt's PDF writer uses (q Q cs scn BT Tf Tm Td Tj ET and the path painting ones).
+QList<QList<PdfDrawnGlyph>> pdfPageGlyphs(const QByteArray &pdf);
+
 // The glyphs of `font` (.notdef aside) whose text is missing, empty or holds a control character,
 // each as "glyph 12 -> U+0009".
 QStringList glyphsWithoutText(const PdfFontGlyphs &font);

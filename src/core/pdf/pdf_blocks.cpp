@@ -33,8 +33,7 @@ public:
     void layout(const PdfContext &context, double width) override
     {
         m_width = width;
-        m_layout = std::make_unique<PdfTextLayout>(m_text, styleFont(context, m_style), m_style.color, m_style.align,
-                                                   width, context.metrics);
+        m_layout = context.metrics.layout(m_text, styleFont(context, m_style), m_style.color, m_style.align, width);
     }
     int unitCount() const override { return m_layout->lineCount(); }
     double pieceHeight(int from, int to) const override
@@ -51,7 +50,7 @@ public:
 private:
     QString m_text;
     PdfTextStyle m_style;
-    std::unique_ptr<PdfTextLayout> m_layout;
+    std::shared_ptr<const PdfTextLayout> m_layout;
 };
 
 class Heading : public PdfSolidBlock {
@@ -60,8 +59,7 @@ public:
     void layout(const PdfContext &context, double width) override
     {
         m_width = width;
-        m_layout = std::make_unique<PdfTextLayout>(m_text, styleFont(context, m_style), m_style.color, m_style.align,
-                                                   width, context.metrics);
+        m_layout = context.metrics.layout(m_text, styleFont(context, m_style), m_style.color, m_style.align, width);
     }
 
 protected:
@@ -76,7 +74,7 @@ protected:
 private:
     QString m_text;
     PdfTextStyle m_style;
-    std::unique_ptr<PdfTextLayout> m_layout;
+    std::shared_ptr<const PdfTextLayout> m_layout;
 };
 
 class Column : public PdfSolidBlock {
@@ -129,8 +127,8 @@ public:
     void layout(const PdfContext &context, double width) override
     {
         m_width = width;
-        m_layout = std::make_unique<PdfTextLayout>(m_text, styleFont(context, m_style), m_style.color, m_style.align,
-                                                   std::max(1.0, width - kDisc - kGap), context.metrics);
+        m_layout = context.metrics.layout(m_text, styleFont(context, m_style), m_style.color, m_style.align,
+                                          std::max(1.0, width - kDisc - kGap));
     }
 
 protected:
@@ -147,7 +145,7 @@ protected:
 private:
     QString m_text;
     PdfTextStyle m_style;
-    std::unique_ptr<PdfTextLayout> m_layout;
+    std::shared_ptr<const PdfTextLayout> m_layout;
 };
 
 class RowEnds : public PdfSolidBlock {

@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace qc {
 namespace {
@@ -44,17 +45,69 @@ Qt::Alignment qtAlignment(PdfAlign align)
 
 bool isStretchableSpace(QChar c) { return c == u' ' || c == QChar(QChar::Nbsp); }
 
+// A point as Qt's text drawing takes it: each coordinate cut to 1/64 of a device unit, towards zero.
+QPointF onFixedGrid(QPointF p)
+{
+    return QPointF(double(int(p.x() * 64.0)) / 64.0, double(int(p.y() * 64.0)) / 64.0);
+}
+
 } // namespace
 
-PdfMetrics::PdfMetrics(QPaintDevice *device) : m_device(device), m_scale(device->logicalDpiY() / 72.0) {}
+struct PdfMetrics::Cache {
+    struct WidthKey {
+        QString text;
+        QFont font;
+        bool operator==(const WidthKey &o) const { return text == o.text && font == o.font; }
+    };
+    struct LayoutKey {
+        QString text;
+        QFont font;
+        QColor color;
+        PdfAlign align;
+        double width;
+        bool operator==(const LayoutKey &o) const
+        {
+            return text == o.text && font == o.font && color == o.color && align == o.align && width == o.width;
+        }
+    };
+    struct Hash {
+        std::size_t operator()(const WidthKey &k) const { return qHash(k.font, qHash(k.text)); }
+        std::size_t operator()(const LayoutKey &k) const
+        {
+            return qHashMulti(0, k.text, k.font, k.color.rgba(), int(k.align), k.width);
+        }
+    };
+    std::unordered_map<WidthKey, double, Hash> widths;
+    std::unordered_map<LayoutKey, std::shared_ptr<const PdfTextLayout>, Hash> layouts;
+};
+
+PdfMetrics::PdfMetrics(QPaintDevice *device)
+    : m_device(device), m_scale(device->logicalDpiY() / 72.0), m_cache(std::make_unique<Cache>())
+{
+}
+
+PdfMetrics::~PdfMetrics() = default;
 
 double PdfMetrics::textWidth(const QString &text, const QFont &font) const
 {
+    auto [it, added] = m_cache->widths.try_emplace(Cache::WidthKey{text, font}, 0.0);
+    if (!added)
+        return it->second;
     const QFontMetricsF fm(font, m_device);
     double widest = 0;
     for (const QString &part : layoutText(text).split(QChar(QChar::LineSeparator)))
         widest = std::max(widest, fm.horizontalAdvance(part));
-    return widest / m_scale;
+    it->second = widest / m_scale;
+    return it->second;
+}
+
+std::shared_ptr<const PdfTextLayout> PdfMetrics::layout(const QString &text, const QFont &font, const QColor &color,
+                                                        PdfAlign align, double width) const
+{
+    std::shared_ptr<const PdfTextLayout> &known = m_cache->layouts[Cache::LayoutKey{text, font, color, align, width}];
+    if (!known)
+        known = std::make_shared<const PdfTextLayout>(text, font, color, align, width, *this);
+    return known;
 }
 
 double PdfMetrics::lineHeight(const QFont &font) const
@@ -164,6 +217,16 @@ QList<QGlyphRun> PdfTextLayout::lineGlyphRuns(int line) const
     return runs;
 }
 
+const QList<QGlyphRun> &PdfTextLayout::paintedGlyphRuns(int line) const
+{
+    if (m_painted.size() != std::size_t(lineCount()))
+        m_painted.assign(std::size_t(lineCount()), std::nullopt);
+    std::optional<QList<QGlyphRun>> &runs = m_painted[std::size_t(line)];
+    if (!runs)
+        runs = lineGlyphRuns(line);
+    return *runs;
+}
+
 PdfTextLayout::~PdfTextLayout() = default;
 
 int PdfTextLayout::lineCount() const { return m_layout ? m_layout->lineCount() : 1; }
@@ -209,6 +272,26 @@ PdfPainterCanvas::PdfPainterCanvas(QPainter &painter, const PdfMetrics &metrics)
 {
 }
 
+PdfPainterCanvas::~PdfPainterCanvas()
+{
+    if (m_painter.isActive())
+        flushText();
+}
+
+void PdfPainterCanvas::flushText()
+{
+    if (m_glyphs.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(m_textFont);
+    run.setGlyphIndexes(m_glyphs);
+    run.setPositions(m_glyphPositions);
+    m_glyphs.clear();
+    m_glyphPositions.clear();
+    m_painter.setPen(m_textColor);
+    m_painter.drawGlyphRun(QPointF(0, 0), run);
+}
+
 void PdfPainterCanvas::setStroke(const PdfStroke &stroke)
 {
     QPen pen(stroke.color);
@@ -227,12 +310,14 @@ void PdfPainterCanvas::setStroke(const PdfStroke &stroke)
 
 void PdfPainterCanvas::line(QPointF from, QPointF to, const PdfStroke &stroke)
 {
+    flushText();
     setStroke(stroke);
     m_painter.drawLine(dev(from), dev(to));
 }
 
 void PdfPainterCanvas::polyline(const QList<QPointF> &points, const PdfStroke &stroke)
 {
+    flushText();
     setStroke(stroke);
     QList<QPointF> d;
     d.reserve(points.size());
@@ -243,12 +328,14 @@ void PdfPainterCanvas::polyline(const QList<QPointF> &points, const PdfStroke &s
 
 void PdfPainterCanvas::fillRect(const QRectF &rect, const QColor &color)
 {
+    flushText();
     m_painter.fillRect(dev(rect), color);
 }
 
 void PdfPainterCanvas::roundedRect(const QRectF &rect, double radius, const QColor &fill,
                                    const std::optional<PdfStroke> &border)
 {
+    flushText();
     if (border)
         setStroke(*border);
     else
@@ -263,6 +350,7 @@ void PdfPainterCanvas::roundedRect(const QRectF &rect, double radius, const QCol
 
 void PdfPainterCanvas::disc(QPointF centre, double radius, const QColor &color)
 {
+    flushText();
     m_painter.setPen(Qt::NoPen);
     m_painter.setBrush(color);
     m_painter.drawEllipse(dev(centre), radius * m_k, radius * m_k);
@@ -273,17 +361,32 @@ void PdfPainterCanvas::textLine(const PdfTextLayout &text, int line, QPointF ori
 {
     if (!text.layout())
         return;
-    m_painter.setPen(text.color());
-    if (!text.isJustified(line)) {
-        text.layout()->lineAt(line).draw(&m_painter, dev(origin));
-        return;
+    // Where the glyphs stand is what QTextLine::draw and QPainter::drawGlyphRun would give them:
+    // a plain line's origin goes to Qt's 1/64 grid before the glyph offsets (which are on it) are
+    // added; a justified line's glyphs, painted as glyph runs, are put on the grid one by one.
+    const QPointF at = text.isJustified(line) ? dev(origin) : onFixedGrid(dev(origin));
+    for (const QGlyphRun &run : text.paintedGlyphRuns(line)) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const qsizetype count = std::min(glyphs.size(), positions.size());
+        if (count == 0)
+            continue;
+        const QRawFont font = run.rawFont();
+        if (!m_glyphs.isEmpty() && (font != m_textFont || text.color() != m_textColor))
+            flushText();
+        if (m_glyphs.isEmpty()) {
+            m_textFont = font;
+            m_textColor = text.color();
+        }
+        m_glyphs.append(glyphs.first(count));
+        for (qsizetype i = 0; i < count; ++i)
+            m_glyphPositions.append(at + positions.at(i));
     }
-    for (const QGlyphRun &run : text.lineGlyphRuns(line))
-        m_painter.drawGlyphRun(dev(origin), run);
 }
 
 void PdfPainterCanvas::plainText(QPointF baseline, const QString &text, const QFont &font, const QColor &color)
 {
+    flushText();
     m_painter.setFont(font);
     m_painter.setPen(color);
     m_painter.setLayoutDirection(Qt::LeftToRight);

@@ -7,6 +7,7 @@
 #include <QGlyphRun>
 #include <QList>
 #include <QPointF>
+#include <QRawFont>
 #include <QRectF>
 #include <QString>
 
@@ -21,29 +22,42 @@ class QTextLayout;
 
 namespace qc {
 
+class PdfTextLayout;
+enum class PdfAlign { start, centre, end, justify };
+
 struct PdfStroke {
     QColor color = Qt::black;
     double width = 1.0;
     QList<double> dash;  // on, off, ... in points; empty for a solid stroke
 };
 
-// Measures texts on the device the document is written to; sizes in points.
+// Measures texts on the device the document is written to; sizes in points. A document's
+// reports repeat most of their texts (dates, verdicts, names, page headers), so each text is
+// shaped once per font and kept for the life of the metrics, which is one document's build.
 class PdfMetrics {
 public:
     explicit PdfMetrics(QPaintDevice *device);
+    ~PdfMetrics();
+    PdfMetrics(const PdfMetrics &) = delete;
+    PdfMetrics &operator=(const PdfMetrics &) = delete;
+
     QPaintDevice *device() const { return m_device; }
     // Device units per point.
     double scale() const { return m_scale; }
     // Width of a text drawn without wrapping (its widest line).
     double textWidth(const QString &text, const QFont &font) const;
     double lineHeight(const QFont &font) const;
+    // The text laid out as PdfTextLayout does it; an equal text, font, colour, alignment and
+    // width gives the same layout, shared.
+    std::shared_ptr<const PdfTextLayout> layout(const QString &text, const QFont &font, const QColor &color,
+                                                PdfAlign align, double width) const;
 
 private:
+    struct Cache;
     QPaintDevice *m_device;
     double m_scale;
+    std::unique_ptr<Cache> m_cache;
 };
-
-enum class PdfAlign { start, centre, end, justify };
 
 // A text laid out for a width, in lines, measured once and painted from the same layout. Plain
 // text only; its direction comes from its first strong character; "\n" breaks the line; lines
@@ -75,6 +89,8 @@ public:
     // from the text's top left.
     bool isJustified(int line) const;
     QList<QGlyphRun> lineGlyphRuns(int line) const;
+    // lineGlyphRuns of `line`, worked out the first time it is painted and kept.
+    const QList<QGlyphRun> &paintedGlyphRuns(int line) const;
 
 private:
     struct Justified {
@@ -92,6 +108,7 @@ private:
     double m_emptyHeight = 0;
     std::unique_ptr<QTextLayout> m_layout;
     std::vector<Justified> m_justified;
+    mutable std::vector<std::optional<QList<QGlyphRun>>> m_painted;
 };
 
 class PdfCanvas {
@@ -109,12 +126,19 @@ public:
     // A short left-to-right text drawn as it stands (chart numbers), baseline starting at `baseline`.
     virtual void plainText(QPointF baseline, const QString &text, const QFont &font, const QColor &color) = 0;
     virtual double plainTextWidth(const QString &text, const QFont &font) const = 0;
+    // Everything of the page has been drawn: a canvas that holds work back puts it down now.
+    virtual void endPage() {}
 };
 
 // The canvas of a real page: a painter on the PDF writer, at the writer's own resolution.
+// The PDF writer wraps every text item it is handed in its own graphics state, colour and font
+// selection, which for a table is more than the glyphs themselves: text lines painted one after
+// another in the same font and colour are gathered and handed over as one item, before anything
+// else is drawn, so the page paints in the same order with the same glyphs at the same places.
 class PdfPainterCanvas : public PdfCanvas {
 public:
     PdfPainterCanvas(QPainter &painter, const PdfMetrics &metrics);
+    ~PdfPainterCanvas() override;
     void line(QPointF from, QPointF to, const PdfStroke &stroke) override;
     void polyline(const QList<QPointF> &points, const PdfStroke &stroke) override;
     void fillRect(const QRectF &rect, const QColor &color) override;
@@ -124,8 +148,10 @@ public:
     void textLine(const PdfTextLayout &text, int line, QPointF origin) override;
     void plainText(QPointF baseline, const QString &text, const QFont &font, const QColor &color) override;
     double plainTextWidth(const QString &text, const QFont &font) const override;
+    void endPage() override { flushText(); }
 
 private:
+    void flushText();
     void setStroke(const PdfStroke &stroke);
     QPointF dev(QPointF p) const { return p * m_k; }
     QRectF dev(const QRectF &r) const { return QRectF(r.topLeft() * m_k, r.size() * m_k); }
@@ -133,6 +159,11 @@ private:
     QPainter &m_painter;
     const PdfMetrics &m_metrics;
     double m_k;
+    // Text gathered and not yet handed to the painter: glyphs of one font in one colour.
+    QRawFont m_textFont;
+    QColor m_textColor;
+    QList<quint32> m_glyphs;
+    QList<QPointF> m_glyphPositions;
 };
 
 } // namespace qc

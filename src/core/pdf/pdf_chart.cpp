@@ -255,8 +255,8 @@ public:
     void layout(const PdfContext &context, double width) override
     {
         m_width = width;
-        m_text = std::make_unique<PdfTextLayout>(label(), context.fonts.font(8), Qt::black, PdfAlign::start,
-                                                 std::max(1.0, width - markerSize() - 3), context.metrics);
+        m_text = context.metrics.layout(label(), context.fonts.font(8), Qt::black, PdfAlign::start,
+                                        std::max(1.0, width - markerSize() - 3));
     }
 
 protected:
@@ -283,7 +283,7 @@ protected:
 private:
     PdfLegendItem m_item;
     PdfMarker m_marker;
-    std::unique_ptr<PdfTextLayout> m_text;
+    std::shared_ptr<const PdfTextLayout> m_text;
 };
 
 } // namespace

@@ -150,6 +150,7 @@ int PdfDocument::run(QPaintDevice *device, const std::function<PdfCanvas &(int, 
         for (const Piece &p : pages[i])
             p.block->paint(canvas, QPointF(margin, bodyTop + p.y), p.from, p.to);
         paintStack(footer, canvas, QPointF(margin, m_theme.pageSize.height() - margin - stackHeight(footer)));
+        canvas.endPage();
     }
     return pageCount;
 }

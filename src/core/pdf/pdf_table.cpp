@@ -3,7 +3,6 @@
 #include "core/pdf/pdf_text.h"
 
 #include <algorithm>
-#include <map>
 #include <numeric>
 
 namespace qc {
@@ -58,7 +57,6 @@ public:
 
         m_header.reset();
         m_rows.clear();
-        m_known.clear();
         m_units.clear();
         int first = 0;
         if (m_spec.hasHeader && !texts.isEmpty()) {
@@ -188,14 +186,10 @@ private:
         Row row;
         row.cells.resize(m_columns);
         for (int c = 0; c < m_columns; ++c) {
-            // Body cells of one column share their font and width: a text seen before in the column
-            // reuses its measured layout (long tables repeat most of their cells).
-            std::shared_ptr<const PdfTextLayout> &known =
-                m_known[std::make_pair(bodyRow >= 0 ? c : -1 - c, texts.at(c))];
-            if (!known)
-                known = std::make_shared<const PdfTextLayout>(texts.at(c), font, style.color, style.align,
-                                                              std::max(1.0, m_colWidths[c] - 2 * kInset), context.metrics);
-            row.cells[c].text = known;
+            // Long tables repeat most of their cells, and the tables of one document their
+            // columns: a text seen before in the same style and width reuses its measured layout.
+            row.cells[c].text = context.metrics.layout(texts.at(c), font, style.color, style.align,
+                                                       std::max(1.0, m_colWidths[c] - 2 * kInset));
             if (bodyRow >= 0 && m_spec.cellBackground)
                 row.cells[c].background = m_spec.cellBackground(bodyRow, c);
         }
@@ -269,7 +263,6 @@ private:
     std::vector<Row> m_rows;
     std::vector<Unit> m_units;
     std::vector<double> m_prefix;
-    std::map<std::pair<int, QString>, std::shared_ptr<const PdfTextLayout>> m_known;
 };
 
 } // namespace
