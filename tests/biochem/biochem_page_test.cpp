@@ -7,6 +7,9 @@
 #include "features/biochemistry/panel/analyte_chip.h"
 #include "features/biochemistry/panel/analyte_detail_panel.h"
 #include "features/biochemistry/biochem_page.h"
+#include "features/biochemistry/biochem_service.h"
+#include "features/biochemistry/dialogs/violation_dialog.h"
+#include "features/biochemistry/panel/corrective_action_fields.h"
 #include "support/biochem_fixture.h"
 
 #include <QCheckBox>
@@ -307,4 +310,118 @@ TEST_F(PageTest, ANewLotIsSelectedAndItsPanelShown)
     EXPECT_NE(page->state().lot->id, old.id);
     EXPECT_EQ(page->state().lot->status, LotStatus::building);
     ASSERT_TRUE(waitUntil([&] { return page->detail() && page->detail()->state().lot().lotNumber == QStringLiteral("NEW-2"); }));
+}
+
+// After a result is added from the panel the page takes the flags of that one analyte from the
+// evaluation; they must be what a full read of the lot gives, and the chips those of a page
+// opened afresh.
+TEST_F(PageTest, AfterEachAddTheFlagsAreThoseOfAFullRead)
+{
+    f.signInAdmin();
+    const qint64 m = f.makeMaterial();
+    const ControlLot lot = f.makeLot(m);
+    const Analyte glu = f.makeAnalyte(m, "Glu", 1.0);
+    const Analyte urea = f.makeAnalyte(m, "Urea", 1.0);
+    f.manualProfile(lot, glu);
+    f.manualProfile(lot, urea);
+    // Stored series with open and closed violations on both analytes and a result not confirmed.
+    std::vector<qint64> gluIds;
+    for (double v : {100.0, 107.0, 101.3, 104.5, 104.6, 99.1})
+        gluIds.push_back(runSync(f.repo.addEntry(lot.id, glu.id, v, false, "x")));
+    runSync(f.repo.addEntry(lot.id, glu.id, 93.0, true, "x"));
+    for (double v : {100.0, 93.5, 102.2})
+        runSync(f.repo.addEntry(lot.id, urea.id, v, false, "x"));
+    BiochemService service(f.repo);
+    runSync(service.evaluate(lot, glu, true));
+    runSync(service.evaluate(lot, urea, true));
+    runSync(f.repo.recordCorrectiveAction(QStringLiteral("recalibrated"), gluIds[1], QStringLiteral("x")));
+    runSync(f.db().setSetting(BiochemPageState::kFlagCv, QStringLiteral("1")));
+    runSync(f.db().setSetting(BiochemPageState::kFlagWestgard, QStringLiteral("1")));
+
+    open();
+    choose(m);
+    page->state().selectAnalyte(glu);
+    ASSERT_TRUE(waitUntil([&] {
+        AnalyteDetail *d = page->detail();
+        return d && d->state().analyte().id == glu.id && !d->state().loading && d->state().recorder.has_value();
+    }));
+    auto differences = [&] {
+        const std::map<qint64, AnalyteStatus> full = runSync(f.repo.lotAnalyteStatus(lot.id));
+        const std::map<qint64, AnalyteStatus> &shown = page->state().status;
+        QStringList out;
+        if (shown.size() != full.size())
+            out << QStringLiteral("%1 analytes shown, %2 read").arg(shown.size()).arg(full.size());
+        for (const auto &[id, s] : full) {
+            const auto it = shown.find(id);
+            if (it == shown.end())
+                out << QStringLiteral("analyte %1 missing").arg(id);
+            else if (it->second.cv != s.cv || it->second.n != s.n || it->second.openViolations != s.openViolations)
+                out << QStringLiteral("analyte %1: cv %2 n %3 open %4, read cv %5 n %6 open %7")
+                           .arg(id)
+                           .arg(it->second.cv, 0, 'g', 17)
+                           .arg(it->second.n)
+                           .arg(it->second.openViolations)
+                           .arg(s.cv, 0, 'g', 17)
+                           .arg(s.n)
+                           .arg(s.openViolations);
+        }
+        return out.join(QStringLiteral("; "));
+    };
+    ASSERT_TRUE(waitUntil([&] { return differences().isEmpty(); })) << differences().toStdString();
+    ASSERT_GT(page->state().status.at(glu.id).openViolations, 0);
+
+    enum class Answer { none, confirm, notConfirmed };
+    const struct {
+        const char *value;
+        Answer answer;
+    } adds[] = {
+        {"107", Answer::confirm},      // a reject kept in the calculations: one more open violation
+        {"100.4", Answer::none},       // clean
+        {"104.5", Answer::confirm},    // a warning
+        {"93", Answer::notConfirmed},  // out of the calculations, its action closes its violations
+        {"101.7", Answer::none},
+    };
+    for (const auto &add : adds) {
+        AnalyteDetail *panel = page->detail();
+        ASSERT_TRUE(panel);
+        const qsizetype before = panel->state().qc->points.size();
+        panel->valueField()->setText(QString::fromLatin1(add.value));
+        QTest::keyClick(panel->valueField(), Qt::Key_Return);
+        if (add.answer != Answer::none) {
+            auto *dialog = openDialog<ViolationConfirmDialog>(page.get());
+            ASSERT_TRUE(dialog) << add.value;
+            if (add.answer == Answer::notConfirmed) {
+                dialog->actionFields()->checkBoxes().front()->click();
+                dialog->rejectButton()->click();
+            } else {
+                dialog->confirmButton()->click();
+            }
+        }
+        ASSERT_TRUE(waitUntil([&] { return !panel->state().saving && panel->state().qc->points.size() > before; }))
+            << add.value;
+        const qint64 n = panel->state().qc->stats.n;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto it = page->state().status.find(glu.id);
+            return it != page->state().status.end() && it->second.n == n && differences().isEmpty();
+        })) << add.value << ": " << differences().toStdString();
+    }
+
+    // The chips as a page that reads everything afresh shows them.
+    auto tooltips = [](BiochemPage &p, std::initializer_list<qint64> ids) {
+        QStringList out;
+        for (qint64 id : ids) {
+            auto *chip = p.findChild<AnalyteChip *>(QStringLiteral("analyte-") + QString::number(id));
+            out << (chip ? chip->chip()->toolTip() : QStringLiteral("no chip"));
+        }
+        return out;
+    };
+    BiochemPage fresh;
+    fresh.resize(1300, 900);
+    fresh.show();
+    ASSERT_TRUE(waitUntil([&] { return !fresh.state().loading && fresh.state().flagWestgard; }));
+    runSync(fresh.state().selectMaterial(fresh.state().materials.front()));
+    ASSERT_TRUE(waitUntil([&] { return tooltips(fresh, {glu.id, urea.id}) == tooltips(*page, {glu.id, urea.id}); }))
+        << tooltips(*page, {glu.id, urea.id}).join(" | ").toStdString() << " / "
+        << tooltips(fresh, {glu.id, urea.id}).join(" | ").toStdString();
+    EXPECT_TRUE(tooltips(fresh, {glu.id}).front().contains(QStringLiteral("نقض وستگارد")));
 }

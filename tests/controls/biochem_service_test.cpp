@@ -642,9 +642,14 @@ TEST_F(BiochemServiceTest, WriteBackChangesOnlyWhatDiffers)
 
 TEST_F(BiochemServiceTest, FlagCountsReadEachViolationOnce)
 {
-    const QStringList steps = planOf(ControlsRepository::kOpenCountSql, {lotId});
-    ASSERT_GE(steps.size(), 2);
-    // The violations are scanned once, first; each finds its result by its key.
-    EXPECT_TRUE(steps.at(0).startsWith(QStringLiteral("SCAN v"))) << steps.join(" / ").toStdString();
-    EXPECT_TRUE(steps.at(1).startsWith(QStringLiteral("SEARCH e USING INTEGER PRIMARY KEY"))) << steps.join(" / ").toStdString();
+    // The lot's counts, and one analyte's after its evaluation.
+    const std::pair<QString, QVariantList> counts[] = {{ControlsRepository::kOpenCountSql, {lotId}},
+                                                       {ControlsRepository::kPairOpenCountSql, {lotId, analyteId}}};
+    for (const auto &[sql, params] : counts) {
+        const QStringList steps = planOf(sql, params);
+        ASSERT_GE(steps.size(), 2) << sql.toStdString();
+        // The violations are scanned once, first; each finds its result by its key.
+        EXPECT_TRUE(steps.at(0).startsWith(QStringLiteral("SCAN v"))) << steps.join(" / ").toStdString();
+        EXPECT_TRUE(steps.at(1).startsWith(QStringLiteral("SEARCH e USING INTEGER PRIMARY KEY"))) << steps.join(" / ").toStdString();
+    }
 }

@@ -424,11 +424,18 @@ void BiochemPage::rebuildDetail()
         m_detailLayout->addWidget(card);
     } else {
         if (!m_detail) {
+            m_detail = new AnalyteDetail(*s.lot, *s.analyte, {}, m_detailContent);
             QPointer<BiochemPageState> state(m_state);
-            m_detail = new AnalyteDetail(*s.lot, *s.analyte, [state] {
-                if (state)
-                    startDetached(state->analyteChanged());
-            }, m_detailContent);
+            QPointer<AnalyteDetail> panel(m_detail);
+            m_detail->state().onChanged = [state, panel] {
+                if (!state || !panel)
+                    return;
+                // The panel's latest evaluation carries the figures of the analyte's flags.
+                const AnalyteDetailState &evaluated = panel->state();
+                const std::optional<StatResult> included =
+                    evaluated.qc ? std::optional<StatResult>(evaluated.qc->stats) : std::nullopt;
+                startDetached(state->analyteChanged(evaluated.lot().id, evaluated.analyte().id, included));
+            };
         } else {
             m_detail->setRecords(*s.lot, *s.analyte);
         }

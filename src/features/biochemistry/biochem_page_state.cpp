@@ -116,7 +116,8 @@ QCoro::Task<> BiochemPageState::loadStatus()
     emit changed();
 }
 
-QCoro::Task<> BiochemPageState::analyteChanged()
+QCoro::Task<> BiochemPageState::analyteChanged(qint64 evaluatedLot, qint64 analyteId,
+                                               std::optional<StatResult> included)
 {
     QPointer<BiochemPageState> self(this);
     try {
@@ -134,8 +135,24 @@ QCoro::Task<> BiochemPageState::analyteChanged()
                 emit changed();
             }
         }
-        QCoro::Task<> st = loadStatus();
-        co_await std::move(st);
+        if (!included) {
+            QCoro::Task<> st = loadStatus();
+            co_await std::move(st);
+            co_return;
+        }
+        // Only the evaluated pair changed: the rest of the lot's flags stand as they were read.
+        if (!lot || lot->id != evaluatedLot)
+            co_return;
+        QCoro::Task<qint64> count = repo().openViolationCount(evaluatedLot, analyteId);
+        const qint64 open = co_await std::move(count);
+        if (!self || !lot || lot->id != evaluatedLot)
+            co_return; // another lot was chosen meanwhile
+        const std::optional<AnalyteStatus> now = AnalyteStatus::of(*included, open);
+        if (now)
+            status[analyteId] = *now;
+        else
+            status.erase(analyteId);
+        emit changed();
     } catch (...) {
     }
 }

@@ -52,9 +52,12 @@ public:
     QCoro::Task<> loadMaterials();
     QCoro::Task<> selectMaterial(ControlMaterial material);
     QCoro::Task<> loadStatus();
-    // What the analyte panel reports after each of its evaluations: the flags, and the selected lot
-    // read again (an automatic profile may have turned it active).
-    QCoro::Task<> analyteChanged();
+    // What the analyte panel reports after each of its evaluations of a lot and analyte: the
+    // selected lot read again (an automatic profile may have turned it active) and the flags of
+    // that one analyte, from the statistics of the included values the evaluation computed and
+    // its open violations counted for the pair. Without the statistics the lot's flags are read
+    // again whole.
+    QCoro::Task<> analyteChanged(qint64 lotId, qint64 analyteId, std::optional<StatResult> included);
     void restoreSelection(std::optional<qint64> lotId, std::optional<qint64> analyteId);
     void selectLot(const ControlLot &lot);
     void selectAnalyte(const Analyte &analyte);

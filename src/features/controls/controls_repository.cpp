@@ -633,12 +633,22 @@ QCoro::Task<sqlite::Rows> ControlsRepository::unresolvedViolations() const
     co_return co_await job;
 }
 
+std::optional<AnalyteStatus> AnalyteStatus::of(const StatResult &included, qint64 openViolations)
+{
+    if (included.n == 0 && openViolations == 0)
+        return std::nullopt;
+    return AnalyteStatus{included.cv, qint64(included.n), openViolations};
+}
+
 std::map<qint64, AnalyteStatus> ControlsRepository::lotAnalyteStatusOn(Connection &c, qint64 lotId)
 {
+    // In time order, as an evaluation sums them: the flags of one analyte patched from its
+    // evaluation then carry the very same figures as the lot's read (the index gives the order).
     std::map<qint64, QList<double>> values;
     {
         sqlite::Statement st(c, QStringLiteral("SELECT analyte_id, value FROM entries\n"
-                                               " WHERE lot_id = ? AND is_rejected = 0"));
+                                               " WHERE lot_id = ? AND is_rejected = 0\n"
+                                               " ORDER BY analyte_id, entered_at, id"));
         st.bindAll({lotId});
         while (st.step())
             values[st.columnInt(0)].append(st.columnDouble(1));
@@ -655,16 +665,17 @@ std::map<qint64, AnalyteStatus> ControlsRepository::lotAnalyteStatusOn(Connectio
     }
 
     std::map<qint64, AnalyteStatus> out;
-    auto statusOf = [&](qint64 analyteId) {
+    auto add = [&](qint64 analyteId) {
         const auto v = values.find(analyteId);
-        const StatResult stats = Stats::compute(v == values.end() ? QList<double>() : v->second);
         const auto o = open.find(analyteId);
-        return AnalyteStatus{stats.cv, qint64(stats.n), o == open.end() ? 0 : o->second};
+        if (const std::optional<AnalyteStatus> s = AnalyteStatus::of(
+                Stats::compute(v == values.end() ? QList<double>() : v->second), o == open.end() ? 0 : o->second))
+            out[analyteId] = *s;
     };
     for (const auto &[analyteId, _] : values)
-        out[analyteId] = statusOf(analyteId);
+        add(analyteId);
     for (const auto &[analyteId, _] : open)
-        out[analyteId] = statusOf(analyteId);
+        add(analyteId);
     return out;
 }
 
@@ -673,6 +684,26 @@ const QString ControlsRepository::kOpenCountSql = QStringLiteral("SELECT e.analy
                                                                  " CROSS JOIN entries e ON e.id = v.entry_id\n"
                                                                  " WHERE e.lot_id = ? AND v.resolved = 0\n"
                                                                  " GROUP BY e.analyte_id");
+
+// Violations first, for the same reason as the lot's count.
+const QString ControlsRepository::kPairOpenCountSql = QStringLiteral("SELECT COUNT(*)\n"
+                                                                     "  FROM westgard_violations v\n"
+                                                                     " CROSS JOIN entries e ON e.id = v.entry_id\n"
+                                                                     " WHERE e.lot_id = ? AND e.analyte_id = ? AND v.resolved = 0");
+
+qint64 ControlsRepository::openViolationCountOn(Connection &c, qint64 lotId, qint64 analyteId)
+{
+    sqlite::Statement st(c, kPairOpenCountSql);
+    st.bindAll({lotId, analyteId});
+    return st.step() ? st.columnInt(0) : 0;
+}
+
+QCoro::Task<qint64> ControlsRepository::openViolationCount(qint64 lotId, qint64 analyteId) const
+{
+    DatabaseJob<qint64> job =
+        m_db.run([lotId, analyteId](Connection &c) { return openViolationCountOn(c, lotId, analyteId); });
+    co_return co_await job;
+}
 
 QCoro::Task<std::map<qint64, AnalyteStatus>> ControlsRepository::lotAnalyteStatus(qint64 lotId) const
 {

@@ -5,6 +5,7 @@
 
 #include "core/constants/lot_status.h"
 #include "core/database/app_database.h"
+#include "core/utils/stats.h"
 #include "features/controls/analyte.h"
 #include "features/controls/control_lot.h"
 #include "features/controls/control_material.h"
@@ -27,6 +28,10 @@ struct AnalyteStatus {
     double cv = 0;          // CV in percent of the included values
     qint64 n = 0;           // number of included values
     qint64 openViolations = 0;
+
+    // From the statistics of the included values in time order and the open-violation count;
+    // none for an analyte with neither, which a lot's flags leave out.
+    static std::optional<AnalyteStatus> of(const StatResult &included, qint64 openViolations);
 };
 
 // One rule hit to be stored as a violation.
@@ -127,6 +132,8 @@ public:
     QCoro::Task<sqlite::Rows> unresolvedViolations() const;
     // Analyte id -> flag data; analytes with neither an included result nor an open violation are absent.
     QCoro::Task<std::map<qint64, AnalyteStatus>> lotAnalyteStatus(qint64 lotId) const;
+    // The open violations of one analyte of a lot.
+    QCoro::Task<qint64> openViolationCount(qint64 lotId, qint64 analyteId) const;
     // Writes back one evaluation of the lot and analyte in one transaction: every entry's
     // verdict, the open violations deleted, and one violation per hit whose key was not
     // resolved before. Entries deleted meanwhile are passed over.
@@ -165,6 +172,7 @@ public:
     static void addViolationsOn(sqlite::Connection &c, qint64 entryId, qint64 createdAt,
                                 const std::vector<ViolationWrite> &hits);
     static std::map<qint64, AnalyteStatus> lotAnalyteStatusOn(sqlite::Connection &c, qint64 lotId);
+    static qint64 openViolationCountOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId);
     // The write-back of one evaluation that judged every result of the pair: only verdicts that
     // differ from the stored ones are written, and a result's open violations are replaced only
     // when they differ from its hits that were never resolved. An unchanged series writes nothing.
@@ -175,6 +183,8 @@ public:
                                          const QString &verifiedBy);
     // The open-violation count per analyte of a lot (for the plan check of the tests).
     static const QString kOpenCountSql;
+    // The open-violation count of one lot and analyte (parameters: lot, analyte), likewise.
+    static const QString kPairOpenCountSql;
     // The violations of a lot and analyte whose results lie in a period (parameters: lot, analyte,
     // from or NULL, to or NULL), for the plan check of the tests.
     static const QString kPeriodViolationsSql;
