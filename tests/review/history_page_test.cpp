@@ -384,5 +384,39 @@ TEST_F(HistoryPageTest, WorksheetsAreListedShownAndDeleted)
     EXPECT_EQ(texts("hemaName"), QStringList{"My sheet"});
 }
 
+TEST_F(HistoryPageTest, EachResultsBadgeNamesItsOwnRulesOfItsVerdict)
+{
+    const qint64 a = seed.entry(lot, analyte, 107, kNow - 3 * kHour, QStringLiteral("reject"));
+    const qint64 b = seed.entry(lot, analyte, 104, kNow - 2 * kHour, QStringLiteral("warning"));
+    seed.entry(lot, analyte, 100, kNow - kHour, QStringLiteral("reject"));
+    seed.violation(a, "1_3s", "reject", kNow - 3 * kHour);
+    seed.violation(a, "1_2s", "warning", kNow - 3 * kHour);
+    seed.violation(a, "R_4s", "reject", kNow - 3 * kHour);
+    seed.violation(b, "1_2s", "warning", kNow - 2 * kHour);
+    const qint64 old = seed.entry(lot, analyte, 93, kNow - 400LL * 24 * kHour, QStringLiteral("reject"));
+    seed.violation(old, "1_3s", "reject", kNow - 400LL * 24 * kHour);
+    const qint64 urea = seed.analyte(material, "Urea");
+    showPage();
+    choose(material);
+    std::vector<Entry> e = page->state().entries;
+    ASSERT_EQ(e.size(), 3u);
+    // In the order of the violations list; a result without violations of its verdict names none.
+    EXPECT_EQ(page->state().rulesFor(e[0]), (QStringList{"1_3s", "R_4s"}));
+    EXPECT_EQ(page->state().rulesFor(e[1]), QStringList{"1_2s"});
+    EXPECT_EQ(page->state().rulesFor(e[2]), QStringList());
+
+    // Another period: the rules are those of its own violations.
+    preset(RangePreset::all);
+    e = page->state().entries;
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(page->state().rulesFor(e[0]), QStringList{"1_3s"});
+    EXPECT_EQ(page->state().rulesFor(e[1]), (QStringList{"1_3s", "R_4s"}));
+    for (const Analyte &other : std::vector<Analyte>(page->state().analytes))
+        if (other.id == urea)
+            page->state().selectAnalyte(other);
+    ASSERT_TRUE(waitUntil([&] { return !page->state().loading && page->state().entries.empty(); }));
+    EXPECT_EQ(page->state().rulesFor(e[0]), QStringList());
+}
+
 } // namespace
 } // namespace qc::test

@@ -102,8 +102,17 @@ QCoro::Task<> HistoryPageState::onMaterial(std::optional<ControlMaterial> chosen
 void HistoryPageState::clearResults()
 {
     entries.clear();
-    violations.clear();
+    setViolations({});
     stats = StatResult{};
+}
+
+void HistoryPageState::setViolations(sqlite::Rows rows)
+{
+    violations = std::move(rows);
+    m_rulesByEntry.clear();
+    const QString entryId = QStringLiteral("entry_id"), verdict = QStringLiteral("verdict"), rule = QStringLiteral("rule");
+    for (const sqlite::Row &row : violations)
+        m_rulesByEntry[row.value(entryId).toLongLong()].append({row.value(verdict).toString(), row.value(rule).toString()});
 }
 
 QCoro::Task<> HistoryPageState::reload()
@@ -144,7 +153,7 @@ QCoro::Task<> HistoryPageState::reload()
         if (!e.isRejected)
             included.append(e.value);
     entries = std::move(readEntries);
-    violations = std::move(readViolations);
+    setViolations(std::move(readViolations));
     stats = Stats::compute(included);
     loading = false;
     emit changed();
@@ -311,10 +320,12 @@ QStringList HistoryPageState::rulesFor(const Entry &entry) const
 {
     QStringList out;
     const QString verdict = entry.verdict.value_or(QString());
-    for (const sqlite::Row &row : violations)
-        if (row.value(QStringLiteral("entry_id")).toLongLong() == entry.id &&
-            row.value(QStringLiteral("verdict")).toString() == verdict)
-            out << row.value(QStringLiteral("rule")).toString();
+    const auto found = m_rulesByEntry.constFind(entry.id);
+    if (found == m_rulesByEntry.cend())
+        return out;
+    for (const auto &[itsVerdict, rule] : *found)
+        if (itsVerdict == verdict)
+            out << rule;
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "features/history/hema_sheet_dialog.h"
 
 #include <QColor>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -96,11 +97,16 @@ Q_SIGNALS:
 
 private:
     void clearResults();
+    // Stores the violations read and indexes their rules by result.
+    void setViolations(sqlite::Rows rows);
     void snack(const QString &text, std::optional<QColor> color = std::nullopt);
 
     ControlsRepository *m_repo = nullptr;
     HematologyRepository *m_hemaRepo = nullptr;
     quint64 m_reloadSeq = 0;
+    // The violations' (verdict, rule) of each result, in the order of `violations`: every row of
+    // the list asks for its own, so a scan of all of them per row would grow with their product.
+    QHash<qint64, QList<std::pair<QString, QString>>> m_rulesByEntry;
 };
 
 } // namespace qc
