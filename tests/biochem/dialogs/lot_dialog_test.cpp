@@ -109,5 +109,22 @@ TEST_F(LotDialogTest, DoublePressAndRetryAfterAFailureMakeOneLot)
     EXPECT_EQ(lots().size(), 1u);
 }
 
+// A press that arrives once the save has closed the dialog (a quick double Enter) makes no second lot.
+TEST_F(LotDialogTest, APressAfterTheSaveClosedTheDialogMakesNoSecondLot)
+{
+    QCoro::Task<std::optional<qint64>> shown = showLotDialog(&screen, repo, material);
+    LotDialog *d = dialog<LotDialog>();
+    ASSERT_TRUE(d);
+    d->lotNumber()->field()->setText(QStringLiteral("L-7"));
+    QObject::connect(d, &QDialog::finished, d, [d] {
+        emit d->lotNumber()->field()->returnPressed();
+        d->actionButton()->click();
+    });
+    d->actionButton()->click();
+    EXPECT_TRUE(runSync(std::move(shown)).has_value());
+    exec(QStringLiteral("SELECT 1")); // every job the presses could have queued has run
+    EXPECT_EQ(lots().size(), 1u);
+}
+
 } // namespace
 } // namespace qc

@@ -68,7 +68,8 @@ void MasterDataDialog::submitOnEnter(QLineEdit *field)
 
 QCoro::Task<> MasterDataDialog::submit()
 {
-    if (m_saving)
+    // A press that reaches a dialog already closed by the save before it stores nothing again.
+    if (m_saving || !isVisible())
         co_return;
     if (!check()) {
         revealRefusal();
