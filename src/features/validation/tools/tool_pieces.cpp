@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -318,7 +319,7 @@ ResultsTable::ResultsTable(const QStringList &header, QWidget *parent) : QWidget
 ResultsTable::Row ResultsTable::makeRow(int index, const QStringList &cells, std::optional<bool> verdict)
 {
     Row row;
-    row.widget = qc::tr(cells, false, verdict, this);
+    row.widget = qc::tr(cells, false, verdict, blockOf(index));
     row.widget->setObjectName(QStringLiteral("row-%1").arg(index + 1));
     for (QLabel *l : row.widget->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
         if (l->objectName() == QStringLiteral("verdict"))
@@ -330,9 +331,25 @@ ResultsTable::Row ResultsTable::makeRow(int index, const QStringList &cells, std
     return row;
 }
 
+QWidget *ResultsTable::blockOf(qsizetype index)
+{
+    const qsizetype b = index / kBlock;
+    while (m_blocks.size() <= b) {
+        auto *block = new QWidget(this);
+        auto *col = new QVBoxLayout(block);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(m_column->spacing());
+        m_column->addWidget(block);
+        block->show();
+        m_blocks.append(block);
+    }
+    return m_blocks[b];
+}
+
 void ResultsTable::setRows(const QList<QStringList> &rows, const QList<bool> &verdicts)
 {
     const qsizetype before = m_rows.size();
+    QSet<QWidget *> touched;
     const auto verdictOf = [&](qsizetype i) {
         return i < verdicts.size() ? std::optional<bool>(verdicts[i]) : std::nullopt;
     };
@@ -351,21 +368,34 @@ void ResultsTable::setRows(const QList<QStringList> &rows, const QList<bool> &ve
             continue;
         }
         Row row = makeRow(int(i), rows[i], verdict);
+        QLayout *block = blockOf(i)->layout();
+        touched.insert(blockOf(i));
         if (i < m_rows.size()) {
             // Another number of cells: the row is made again in its place.
-            m_column->replaceWidget(m_rows[i].widget, row.widget);
+            delete block->replaceWidget(m_rows[i].widget, row.widget);
             discard(m_rows[i].widget);
             m_rows[i] = row;
         } else {
-            m_column->addWidget(row.widget);
+            block->addWidget(row.widget);
             m_rows.append(row);
         }
         row.widget->show();
     }
-    while (m_rows.size() > rows.size()) {
-        discard(m_rows.last().widget);
-        m_rows.removeLast();
+    if (m_rows.size() > rows.size()) {
+        // Whole blocks go with their rows; of the last block kept, the rows no longer shown.
+        const qsizetype blocks = (rows.size() + kBlock - 1) / kBlock;
+        while (m_blocks.size() > blocks)
+            discard(m_blocks.takeLast());
+        for (qsizetype i = rows.size(); i < std::min(m_rows.size(), blocks * kBlock); ++i)
+            discard(m_rows[i].widget);
+        m_rows.resize(rows.size());
     }
+    // Each block that gained, lost or remade rows drops its size in the column above it too,
+    // not only the table in its own.
+    if (!rows.isEmpty() && before > rows.size())
+        touched.insert(m_blocks[(rows.size() - 1) / kBlock]);
+    for (QWidget *block : std::as_const(touched))
+        relayoutAncestors(block);
     if (m_rows.size() != before)
         relayoutAncestors(this);
 }

@@ -158,8 +158,14 @@ private:
         std::optional<bool> verdict;
     };
     Row makeRow(int index, const QStringList &cells, std::optional<bool> verdict);
+    QWidget *blockOf(qsizetype index);
 
+    // The rows stand in blocks of kBlock, laid out one under the other as one column: a changed
+    // row is laid out again with its block (and the blocks), and painted looking past the rows
+    // of its block only, not every row of a long table.
+    static constexpr qsizetype kBlock = 32;
     QVBoxLayout *m_column = nullptr;
+    QList<QWidget *> m_blocks;
     QList<Row> m_rows;
 };
 
