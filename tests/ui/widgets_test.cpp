@@ -1,3 +1,4 @@
+#include "core/widgets/icons.h"
 #include "core/database/installation.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/responsive.h"
@@ -273,6 +274,25 @@ TEST(ParagraphLabel, HintFollowsTextAndFont)
     EXPECT_EQ(label.sizeHint(), fresh());
     label.setMargin(7);
     EXPECT_EQ(label.sizeHint(), fresh());
+}
+
+// A button kept through a change of theme shows its icon in the new theme's colour.
+TEST(KeepIconTinted, TheIconFollowsEveryChangeOfTheme)
+{
+    QWidget window;
+    auto *button = new QPushButton(&window);
+    keepIconTinted(button, QStringLiteral("arrow_forward"), [] { return AppTheme::current().text(); });
+    window.show();
+    auto shown = [&] { return button->icon().pixmap(20, 20).toImage(); };
+    auto expected = [] { return tintedIcon(QStringLiteral("arrow_forward"), AppTheme::current().text()).pixmap(20, 20).toImage(); };
+    for (const AppTheme &theme : {AppTheme::dark(), AppTheme::light(), AppTheme::dark()}) {
+        AppTheme::apply(theme);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown(), expected());
+    }
+    AppTheme::apply(AppTheme::light());
+    EXPECT_NE(tintedIcon(QStringLiteral("arrow_forward"), AppTheme::dark().text()).pixmap(20, 20).toImage(),
+              tintedIcon(QStringLiteral("arrow_forward"), AppTheme::light().text()).pixmap(20, 20).toImage());
 }
 
 // In a column narrower than its hint a paragraph label gets the height of all of its lines.

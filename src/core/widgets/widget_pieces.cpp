@@ -1,5 +1,7 @@
 #include "core/widgets/widget_pieces.h"
 
+#include <QEvent>
+
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
 #include "core/widgets/icons.h"
@@ -47,6 +49,36 @@ QWidget *helpLine(const QString &icon, const QColor &color, const QString &text,
     // A leading right-to-left mark keeps the line right to left when it begins with a rule code.
     row->addWidget(plainTextLabel(rtlLine(text), TextStyle::bodySmall, line, true), 1);
     return line;
+}
+
+namespace {
+
+class IconTint : public QObject {
+public:
+    IconTint(QAbstractButton *button, QString icon, std::function<QColor()> color)
+        : QObject(button), m_icon(std::move(icon)), m_color(std::move(color))
+    {
+        button->setIcon(tintedIcon(m_icon, m_color()));
+        button->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            static_cast<QAbstractButton *>(watched)->setIcon(tintedIcon(m_icon, m_color()));
+        return false;
+    }
+
+private:
+    QString m_icon;
+    std::function<QColor()> m_color;
+};
+
+} // namespace
+
+void keepIconTinted(QAbstractButton *button, const QString &icon, std::function<QColor()> color)
+{
+    new IconTint(button, icon, std::move(color));
 }
 
 QPushButton *flatIconButton(const QString &icon, const QColor &color, const QString &tip, QWidget *parent, int size)

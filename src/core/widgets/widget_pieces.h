@@ -2,6 +2,10 @@
 // flat icon button, a divider line, and a task started without waiting.
 #pragma once
 
+#include <QAbstractButton>
+
+#include <functional>
+
 #include "core/theme/app_theme.h"
 
 #include <QCoroTask>
@@ -27,6 +31,9 @@ QLabel *plainTextLabel(const QString &text, TextStyle style, QWidget *parent, bo
 // One line of an icon in a colour followed by a small wrapping text.
 QWidget *helpLine(const QString &icon, const QColor &color, const QString &text, QWidget *parent);
 // A flat icon button with a tooltip (the row and chip actions).
+// Tints the button's icon with color() now and again whenever the theme changes, for a button that
+// outlives a change of theme (one tinted once keeps the old theme's colour).
+void keepIconTinted(QAbstractButton *button, const QString &icon, std::function<QColor()> color);
 QPushButton *flatIconButton(const QString &icon, const QColor &color, const QString &tip, QWidget *parent,
                             int size = 36);
 // A divider line in the theme's divider colour.

@@ -104,6 +104,7 @@ BiochemPage::BiochemPage(QWidget *parent) : QWidget(parent)
     auto *back = iconButton(QStringLiteral("arrow_forward"), AppTheme::current().text(), QString(),
                             QStringLiteral("backButton"), m_compactHeader);
     connect(back, &QPushButton::clicked, this, [this] { m_state->back(); });
+    keepIconTinted(back, QStringLiteral("arrow_forward"), [] { return AppTheme::current().text(); });
     chead->addWidget(back);
     m_compactTitle = styledName(QString(), TextStyle::headlineSmall, m_compactHeader);
     chead->addWidget(m_compactTitle, 1);
