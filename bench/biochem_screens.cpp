@@ -157,17 +157,7 @@ void BM_AddInPanel(benchmark::State &state)
     f.manualProfile(lot, analyte);
     const int n = int(state.range(0));
     f.database.sync([&](sqlite::Connection &c) {
-        sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
-        std::mt19937_64 gen(42);
-        std::normal_distribution<double> value(100.0, 2.0);
-        sqlite::Statement insert(c, QStringLiteral("INSERT INTO entries(lot_id, analyte_id, value, entered_at, "
-                                                   "is_rejected, recorded_by) VALUES(?, ?, ?, ?, 0, 'Bench')"));
-        for (int i = 0; i < n; ++i) {
-            insert.reset();
-            insert.bindAll({lot.id, analyte.id, value(gen), 1'600'000'000'000 + qint64(i) * 3'600'000});
-            insert.step();
-        }
-        tx.commit();
+        bench::insertSeries(c, lot.id, analyte.id, n, 42, 1'600'000'000'000, 3'600'000, 0);
     });
     QScrollArea window;
     window.setWidgetResizable(true);

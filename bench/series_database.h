@@ -27,6 +27,25 @@
 
 namespace qc::bench {
 
+// Stores n results of one lot and analyte in one transaction: normal around 100 with SD 2, from
+// firstAt one step apart, every rejectEvery-th one rejected (none when 0).
+inline void insertSeries(sqlite::Connection &c, qint64 lotId, qint64 analyteId, int n, unsigned seed, qint64 firstAt,
+                         qint64 step, int rejectEvery)
+{
+    sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
+    std::mt19937_64 gen(seed);
+    std::normal_distribution<double> value(100.0, 2.0);
+    sqlite::Statement insert(c, QStringLiteral("INSERT INTO entries(lot_id, analyte_id, value, entered_at, "
+                                               "is_rejected, recorded_by) VALUES(?, ?, ?, ?, ?, 'Bench')"));
+    for (int i = 0; i < n; ++i) {
+        insert.reset();
+        insert.bindAll({lotId, analyteId, value(gen), firstAt + qint64(i) * step,
+                        rejectEvery > 0 && i % rejectEvery == 0 ? 1 : 0});
+        insert.step();
+    }
+    tx.commit();
+}
+
 constexpr qint64 kSeriesNow = 1712737800000; // 2024-04-10 12:00 in Tehran
 constexpr qint64 kTwoYearsMs = 730LL * 24 * 3600 * 1000;
 
@@ -84,18 +103,7 @@ private:
             const qint64 analyteId = test::runSync(repo.createAnalyte(material, QStringLiteral("Glucose"), 5.0));
             test::runSync(repo.upsertProfile(lotId, analyteId, 100.0, 2.0, 2.0, 100.0, true, 0));
             test::runSync(db.run([&](sqlite::Connection &c) {
-                sqlite::Transaction tx(c);
-                std::mt19937_64 gen(7);
-                std::normal_distribution<double> value(100.0, 2.0);
-                sqlite::Statement insert(c, QStringLiteral("INSERT INTO entries(lot_id, analyte_id, value, entered_at, "
-                                                           "is_rejected, recorded_by) VALUES(?, ?, ?, ?, ?, 'Bench')"));
-                for (int i = 0; i < results; ++i) {
-                    insert.reset();
-                    insert.bindAll({lotId, analyteId, value(gen), kSeriesNow - kTwoYearsMs + qint64(i) * (kTwoYearsMs / results),
-                                    i % 50 == 0 ? 1 : 0});
-                    insert.step();
-                }
-                tx.commit();
+                insertSeries(c, lotId, analyteId, results, 7, kSeriesNow - kTwoYearsMs, kTwoYearsMs / results, 50);
             }));
             const std::optional<ControlLot> lot = test::runSync(repo.lotById(lotId));
             Analyte analyte;
