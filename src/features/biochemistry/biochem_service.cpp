@@ -90,7 +90,7 @@ namespace {
 
 using sqlite::Connection;
 
-std::vector<EntryJudgement> judgementsOf(const QList<EvaluatedPoint> &points)
+std::vector<EntryJudgement> judgementsOf(const EvaluatedSeries &points)
 {
     std::vector<EntryJudgement> judgements;
     judgements.reserve(size_t(points.size()));
@@ -148,11 +148,12 @@ std::optional<LotProfile> dueAutoProfile(Connection &c, qint64 lotId, qint64 ana
 
 // The caller's series still describes the stored one: same length, same newest results (the
 // ones the new result was judged against) and the same profile.
-bool stillCurrent(const AnalyteQc &known, const sqlite::ChangeStamp &now, const std::vector<Entry> &newestFirst,
+template <class Known>
+bool stillCurrent(const Known &known, const sqlite::ChangeStamp &now, const std::vector<Entry> &newestFirst,
                   const std::optional<LotProfile> &profile)
 {
     // Nothing written since the series was read: then it is the stored one, whatever its length.
-    if (known.readAt != now || newestFirst.size() > size_t(known.points.size()))
+    if (known.readAt != now || newestFirst.size() > size_t(known.size) || newestFirst.size() > known.newestFirst.size())
         return false;
     if (known.profile.has_value() != profile.has_value())
         return false;
@@ -161,7 +162,7 @@ bool stillCurrent(const AnalyteQc &known, const sqlite::ChangeStamp &now, const 
                     known.profile->isManual != profile->isManual))
         return false;
     for (size_t i = 0; i < newestFirst.size(); ++i) {
-        const Entry &a = known.points[known.points.size() - 1 - qsizetype(i)].entry;
+        const Entry &a = known.newestFirst[i];
         const Entry &b = newestFirst[i];
         if (a.id != b.id || a.value != b.value || a.enteredAt != b.enteredAt || a.isRejected != b.isRejected ||
             a.recordedBy != b.recordedBy || a.correctiveAction != b.correctiveAction)
@@ -188,8 +189,8 @@ AnalyteQc BiochemService::evaluateOn(Connection &c, qint64 lotId, const Analyte 
     AnalyteQc qc = buildQc(analyte, profile, entries);
     if (persist && qc.hasProfile) {
         ControlsRepository::writeEvaluationOn(c, lotId, analyte.id, judgementsOf(qc.points));
-        for (EvaluatedPoint &p : qc.points)
-            p.entry.verdict = QcVerdictX::name(p.result.verdict);
+        for (qsizetype i = 0; i < qc.points.size(); ++i)
+            qc.points[i].entry.verdict = QcVerdictX::name(qc.points.at(i).result.verdict);
     }
     return qc;
 }
@@ -218,7 +219,7 @@ QCoro::Task<AnalyteQc> BiochemService::evaluate(ControlLot lot, Analyte analyte,
     co_return co_await job;
 }
 
-QCoro::Task<> BiochemService::sync(qint64 lotId, qint64 analyteId, QList<EvaluatedPoint> points)
+QCoro::Task<> BiochemService::sync(qint64 lotId, qint64 analyteId, EvaluatedSeries points)
 {
     QCoro::Task<> write = m_repo.writeEvaluation(lotId, analyteId, judgementsOf(points));
     co_await std::move(write);
@@ -243,7 +244,7 @@ QCoro::Task<WestgardResult> BiochemService::preview(ControlLot lot, Analyte anal
 
 BiochemService::AddOutcome BiochemService::addOn(Connection &c, qint64 lotId, const Analyte &analyte, double value,
                                                  const QString &recordedBy, bool notConfirmed, const QString &action,
-                                                 const std::optional<AnalyteQc> &known)
+                                                 const std::optional<KnownTail> &known)
 {
     AddOutcome out;
     const std::optional<LotProfile> profile = ControlsRepository::profileOn(c, lotId, analyte.id);
@@ -264,9 +265,12 @@ BiochemService::AddOutcome BiochemService::addOn(Connection &c, qint64 lotId, co
         out.full = evaluateOn(c, lotId, analyte, true);
         if (!action.isEmpty()) {
             ControlsRepository::recordCorrectiveActionOn(c, action, entry.id, recordedBy);
-            for (EvaluatedPoint &p : out.full->points)
-                if (p.entry.id == entry.id)
-                    p.entry.correctiveAction = action;
+            EvaluatedSeries &points = out.full->points;
+            for (qsizetype i = points.size() - 1; i >= 0; --i)
+                if (points.at(i).entry.id == entry.id) {
+                    points[i].entry.correctiveAction = action;
+                    break;
+                }
         }
         return out;
     }
@@ -285,18 +289,36 @@ BiochemService::AddOutcome BiochemService::addOn(Connection &c, qint64 lotId, co
     return out;
 }
 
+BiochemService::KnownTail BiochemService::tailOf(const AnalyteQc &qc)
+{
+    KnownTail tail;
+    tail.readAt = qc.readAt;
+    tail.profile = qc.profile;
+    tail.size = qc.points.size();
+    for (auto it = qc.points.crbegin(); it != qc.points.crend() && tail.newestFirst.size() < size_t(kLookBack); ++it)
+        tail.newestFirst.push_back(it->entry);
+    return tail;
+}
+
 AnalyteQc BiochemService::appended(AnalyteQc qc, const Analyte &analyte, EvaluatedPoint point)
 {
     qc.analyte = analyte;
+    const bool counts = !point.entry.isRejected;
+    // Extends the caller's store in place: the series is not copied.
     qc.points.append(std::move(point));
-    if (!qc.points.constLast().entry.isRejected) {
-        QList<double> included;
-        included.reserve(qc.points.size());
-        for (const EvaluatedPoint &p : qc.points)
-            if (!p.entry.isRejected)
-                included.append(p.entry.value);
-        qc.stats = Stats::compute(included);
-        qc.remaining = std::clamp(profileSize - int(included.size()), 0, 999);
+    if (counts) {
+        // The store keeps the included values in order: the same numbers as a list of them.
+        QList<double> listed;
+        std::optional<std::span<const double>> included = qc.points.includedValues();
+        if (!included) {
+            listed.reserve(qc.points.size());
+            for (const EvaluatedPoint &p : qc.points)
+                if (!p.entry.isRejected)
+                    listed.append(p.entry.value);
+            included = std::span<const double>(listed.constData(), size_t(listed.size()));
+        }
+        qc.stats = Stats::compute(*included);
+        qc.remaining = std::clamp(profileSize - int(included->size()), 0, 999);
     }
     return qc;
 }
@@ -307,20 +329,21 @@ QCoro::Task<AnalyteQc> BiochemService::addEntryAndEvaluate(ControlLot lot, Analy
                                                            std::optional<AnalyteQc> current)
 {
     const QString trimmed = action.value_or(QString()).trimmed();
+    std::optional<KnownTail> known;
+    if (current)
+        known = tailOf(*current);
     // One transaction: the result, the profile and the lot's activation when due, the verdicts,
     // the violations and the corrective action are stored together or not at all.
     DatabaseJob<AddOutcome> job = m_repo.database().run(
-        [lotId = lot.id, analyte, value, recordedBy, notConfirmed, trimmed, known = std::move(current)](Connection &c) {
+        [lotId = lot.id, analyte, value, recordedBy, notConfirmed, trimmed, known = std::move(known)](Connection &c) {
             sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
             AddOutcome out = addOn(c, lotId, analyte, value, recordedBy, notConfirmed, trimmed, known);
             out.stamp = c.changeStamp();
             tx.commit();
-            if (!out.full)
-                out.known = known;
             return out;
         });
     AddOutcome out = co_await job;
-    AnalyteQc qc = out.full ? std::move(*out.full) : appended(std::move(*out.known), analyte, std::move(out.added));
+    AnalyteQc qc = out.full ? std::move(*out.full) : appended(std::move(*current), analyte, std::move(out.added));
     qc.readAt = out.stamp;
     co_return qc;
 }

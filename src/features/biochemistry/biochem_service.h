@@ -5,6 +5,7 @@
 
 #include "core/utils/stats.h"
 #include "core/utils/westgard.h"
+#include "features/biochemistry/evaluated_series.h"
 #include "features/controls/controls_repository.h"
 
 #include <QCoroTask>
@@ -15,19 +16,12 @@
 
 namespace qc {
 
-// One result of an evaluated series.
-struct EvaluatedPoint {
-    Entry entry;
-    double z = 0.0;
-    WestgardResult result;
-};
-
 // The evaluated series of one lot and analyte.
 struct AnalyteQc {
     Analyte analyte;
     std::optional<LotProfile> profile;
     StatResult stats;              // of the included values, in time order
-    QList<EvaluatedPoint> points;  // one per entry, oldest first, not-confirmed ones included
+    EvaluatedSeries points;        // one per entry, oldest first, not-confirmed ones included
     bool hasProfile = false;       // the profile has a mean and an SD above 0
     int remaining = 0;             // included results still missing for the automatic profile
     // The file as it stood when the series was read from it (none for a series made otherwise):
@@ -80,7 +74,7 @@ public:
 
     // Writes the verdicts and violations of the points back, in one transaction; only what
     // differs from the stored rows is written.
-    QCoro::Task<> sync(qint64 lotId, qint64 analyteId, QList<EvaluatedPoint> points);
+    QCoro::Task<> sync(qint64 lotId, qint64 analyteId, EvaluatedSeries points);
 
     // The rules look back this many included results before the one judged.
     static constexpr int kLookBack = 9;
@@ -89,15 +83,23 @@ public:
     static AnalyteQc evaluateOn(sqlite::Connection &c, qint64 lotId, const Analyte &analyte, bool persist);
 
 private:
+    // What an add needs of the caller's series to tell whether it is still the stored one: the
+    // series itself stays on the caller's side, to be extended there once the add is stored.
+    struct KnownTail {
+        std::optional<sqlite::ChangeStamp> readAt;
+        std::optional<LotProfile> profile;
+        qsizetype size = 0;
+        std::vector<Entry> newestFirst; // its last kLookBack entries
+    };
     struct AddOutcome {
         std::optional<AnalyteQc> full; // the whole series, when it was evaluated or read again
         EvaluatedPoint added;          // else: the new result, to put after the caller's series
-        std::optional<AnalyteQc> known;
         sqlite::ChangeStamp stamp;     // the file once the add was written
     };
     static AddOutcome addOn(sqlite::Connection &c, qint64 lotId, const Analyte &analyte, double value,
                             const QString &recordedBy, bool notConfirmed, const QString &action,
-                            const std::optional<AnalyteQc> &known);
+                            const std::optional<KnownTail> &known);
+    static KnownTail tailOf(const AnalyteQc &qc);
     static AnalyteQc appended(AnalyteQc qc, const Analyte &analyte, EvaluatedPoint point);
 
     ControlsRepository &m_repo;

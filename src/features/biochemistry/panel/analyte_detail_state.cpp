@@ -491,7 +491,7 @@ void AnalyteDetailState::jumpToEntry(const EvaluatedPoint &point)
     const int count = int(qc->points.size());
     int position = -1;
     for (int i = 0; i < count; ++i) {
-        if (qc->points[count - 1 - i].entry.id == point.entry.id) {
+        if (qc->points.at(count - 1 - i).entry.id == point.entry.id) {
             position = i;
             break;
         }

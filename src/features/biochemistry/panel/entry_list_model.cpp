@@ -8,7 +8,7 @@ namespace qc {
 
 EntryListModel::EntryListModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void EntryListModel::setSeries(QList<EvaluatedPoint> points, int shown, QString unit)
+void EntryListModel::setSeries(EvaluatedSeries points, int shown, QString unit)
 {
     beginResetModel();
     m_points = std::move(points);

@@ -16,7 +16,7 @@ public:
     explicit EntryListModel(QObject *parent = nullptr);
 
     // points oldest first (as evaluated); the newest `shown` of them become the rows.
-    void setSeries(QList<EvaluatedPoint> points, int shown, QString unit);
+    void setSeries(EvaluatedSeries points, int shown, QString unit);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     // Display: the value and unit as the row shows them; UserRole: the entry id.
@@ -28,7 +28,7 @@ public:
     const QString &unit() const { return m_unit; }
 
 private:
-    QList<EvaluatedPoint> m_points; // oldest first
+    EvaluatedSeries m_points; // oldest first
     int m_shown = 0;
     QString m_unit;
 };

@@ -1,0 +1,168 @@
+#include "features/biochemistry/evaluated_series.h"
+
+#include <utility>
+
+namespace qc {
+
+// Points live in blocks that never grow past their first capacity, so a point never moves
+// while the store grows: what a shorter copy holds on to stays where it is.
+struct EvaluatedSeries::Store {
+    static constexpr qsizetype kBlock = 1024;
+
+    std::vector<std::unique_ptr<std::vector<EvaluatedPoint>>> blocks;
+    qsizetype size = 0;
+    // The values of the points that count, in order, while `includedKnown`.
+    std::vector<double> included;
+    bool includedKnown = true;
+
+    const EvaluatedPoint &at(qsizetype i) const { return (*blocks[size_t(i / kBlock)])[size_t(i % kBlock)]; }
+    EvaluatedPoint &at(qsizetype i) { return (*blocks[size_t(i / kBlock)])[size_t(i % kBlock)]; }
+
+    void push(EvaluatedPoint point)
+    {
+        if (size % kBlock == 0) {
+            blocks.push_back(std::make_unique<std::vector<EvaluatedPoint>>());
+            blocks.back()->reserve(size_t(kBlock));
+        }
+        if (includedKnown && !point.entry.isRejected)
+            included.push_back(point.entry.value);
+        blocks.back()->push_back(std::move(point));
+        ++size;
+    }
+
+    // Drops the points from `n` on (the included values with them).
+    void truncate(qsizetype n, qsizetype includedKept)
+    {
+        while (size > n) {
+            std::vector<EvaluatedPoint> &last = *blocks.back();
+            last.pop_back();
+            --size;
+            if (last.empty())
+                blocks.pop_back();
+        }
+        if (includedKnown && includedKept >= 0)
+            included.resize(size_t(includedKept));
+        else
+            includedKnown = false;
+    }
+
+    void countIncluded()
+    {
+        included.clear();
+        for (qsizetype i = 0; i < size; ++i)
+            if (!at(i).entry.isRejected)
+                included.push_back(at(i).entry.value);
+        includedKnown = true;
+    }
+};
+
+const EvaluatedPoint &EvaluatedSeries::const_iterator::operator*() const
+{
+    return m_store->at(m_index);
+}
+
+EvaluatedSeries::EvaluatedSeries(std::initializer_list<EvaluatedPoint> points)
+{
+    for (const EvaluatedPoint &p : points)
+        append(p);
+}
+
+EvaluatedSeries::EvaluatedSeries(const QList<EvaluatedPoint> &points)
+{
+    for (const EvaluatedPoint &p : points)
+        append(p);
+}
+
+EvaluatedSeries::EvaluatedSeries(EvaluatedSeries &&other) noexcept
+    : m_store(std::move(other.m_store)), m_size(std::exchange(other.m_size, 0)),
+      m_included(std::exchange(other.m_included, 0))
+{
+}
+
+EvaluatedSeries &EvaluatedSeries::operator=(EvaluatedSeries &&other) noexcept
+{
+    if (this != &other) {
+        m_store = std::move(other.m_store);
+        m_size = std::exchange(other.m_size, 0);
+        m_included = std::exchange(other.m_included, 0);
+    }
+    return *this;
+}
+
+const EvaluatedPoint &EvaluatedSeries::at(qsizetype i) const
+{
+    Q_ASSERT(i >= 0 && i < m_size);
+    return m_store->at(i);
+}
+
+EvaluatedPoint &EvaluatedSeries::operator[](qsizetype i)
+{
+    Q_ASSERT(i >= 0 && i < m_size);
+    detach();
+    // The point may be changed in any way: what counts is worked out again when next needed.
+    m_store->includedKnown = false;
+    m_store->included.clear();
+    m_included = -1;
+    return m_store->at(i);
+}
+
+void EvaluatedSeries::detach()
+{
+    if (!m_store)
+        return;
+    if (m_store.use_count() == 1) {
+        if (m_store->size > m_size)
+            m_store->truncate(m_size, m_included);
+        return;
+    }
+    auto own = std::make_shared<Store>();
+    own->includedKnown = m_included >= 0;
+    for (qsizetype i = 0; i < m_size; ++i)
+        own->push(m_store->at(i));
+    m_store = std::move(own);
+}
+
+void EvaluatedSeries::append(EvaluatedPoint point)
+{
+    if (!m_store)
+        m_store = std::make_shared<Store>();
+    // Extended in place only from its end: a shorter copy would otherwise see another point
+    // after its own ones.
+    if (m_store->size != m_size)
+        detach();
+    if (!m_store->includedKnown || m_included < 0) {
+        m_store->countIncluded();
+        m_included = qsizetype(m_store->included.size());
+    }
+    if (!point.entry.isRejected)
+        ++m_included;
+    m_store->push(std::move(point));
+    ++m_size;
+}
+
+void EvaluatedSeries::clear()
+{
+    m_store.reset();
+    m_size = 0;
+    m_included = 0;
+}
+
+std::optional<std::span<const double>> EvaluatedSeries::includedValues() const
+{
+    if (!m_store)
+        return std::span<const double>();
+    if (m_included < 0 || !m_store->includedKnown || qsizetype(m_store->included.size()) < m_included)
+        return std::nullopt;
+    return std::span<const double>(m_store->included.data(), size_t(m_included));
+}
+
+QList<EvaluatedPoint> EvaluatedSeries::toList() const
+{
+    QList<EvaluatedPoint> out;
+    out.reserve(m_size);
+    for (const EvaluatedPoint &p : *this)
+        out.append(p);
+    return out;
+}
+
+} // namespace qc

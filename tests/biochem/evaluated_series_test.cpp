@@ -1,0 +1,160 @@
+#include "features/biochemistry/evaluated_series.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <vector>
+
+using namespace qc;
+
+namespace {
+
+EvaluatedPoint point(qint64 id, double value, bool rejected)
+{
+    EvaluatedPoint p;
+    p.entry.id = id;
+    p.entry.value = value;
+    p.entry.isRejected = rejected;
+    p.entry.recordedBy = QStringLiteral("Sara");
+    p.z = value / 10.0;
+    return p;
+}
+
+QString describe(const EvaluatedSeries &s)
+{
+    QStringList out;
+    for (const EvaluatedPoint &p : s)
+        out << QStringLiteral("%1:%2:%3:%4")
+                   .arg(p.entry.id)
+                   .arg(p.entry.value, 0, 'g', 17)
+                   .arg(p.entry.isRejected)
+                   .arg(p.entry.correctiveAction.value_or(QStringLiteral("-")));
+    return out.join(QLatin1Char(' '));
+}
+
+QString describe(const QList<EvaluatedPoint> &l)
+{
+    return describe(EvaluatedSeries(l));
+}
+
+std::vector<double> includedOf(const QList<EvaluatedPoint> &l)
+{
+    std::vector<double> out;
+    for (const EvaluatedPoint &p : l)
+        if (!p.entry.isRejected)
+            out.push_back(p.entry.value);
+    return out;
+}
+
+} // namespace
+
+// Copies of one series share its store: adding to one copy (from the store's end or from a
+// shorter copy), changing a point of one, moving one away or clearing it never shows in any
+// other copy, and each copy's included values are the values of its own points that count.
+// Every copy is checked against a plain list that went through the same steps.
+TEST(EvaluatedSeries, CopiesStayIndependentThroughAddsChangesAndMoves)
+{
+    QRandomGenerator rng(20261216);
+    std::vector<EvaluatedSeries> series(5);
+    std::vector<QList<EvaluatedPoint>> model(5);
+    qint64 nextId = 1;
+    for (int step = 0; step < 4000; ++step) {
+        const int a = int(rng.bounded(5));
+        const int b = int(rng.bounded(5));
+        const int op = int(rng.bounded(100));
+        if (op < 55) {
+            // Some values are repeated exactly, a few are not finite.
+            double value = double(rng.bounded(200)) / 4.0;
+            if (rng.bounded(50) == 0)
+                value = rng.bounded(2) ? qQNaN() : qInf();
+            const EvaluatedPoint p = point(nextId++, value, rng.bounded(5) == 0);
+            series[a].append(p);
+            model[a].append(p);
+        } else if (op < 75) {
+            series[a] = series[b];
+            model[a] = model[b];
+        } else if (op < 85 && !model[a].isEmpty()) {
+            // A change in place: the value, the flag or the action of one point.
+            const qsizetype i = qsizetype(rng.bounded(quint32(model[a].size())));
+            const int what = int(rng.bounded(3));
+            auto change = [&](EvaluatedPoint &p) {
+                if (what == 0)
+                    p.entry.value += 1.5;
+                else if (what == 1)
+                    p.entry.isRejected = !p.entry.isRejected;
+                else
+                    p.entry.correctiveAction = QStringLiteral("step %1").arg(step);
+            };
+            change(series[a][i]);
+            change(model[a][i]);
+        } else if (op < 90 && a != b) {
+            series[a] = std::move(series[b]);
+            model[a] = std::move(model[b]);
+            model[b].clear();
+            EXPECT_TRUE(series[b].isEmpty()) << "step " << step;
+        } else if (op < 92) {
+            series[a].clear();
+            model[a].clear();
+        } else if (op < 96) {
+            // A copy that lives only for this step, extended and dropped.
+            EvaluatedSeries brief = series[a];
+            brief.append(point(nextId++, 1.0, false));
+            ASSERT_EQ(brief.size(), model[a].size() + 1) << "step " << step;
+        }
+        for (int k = 0; k < 5; ++k) {
+            ASSERT_EQ(series[k].size(), model[k].size()) << "step " << step << " copy " << k;
+            ASSERT_EQ(describe(series[k]).toStdString(), describe(model[k]).toStdString()) << "step " << step << " copy " << k;
+            const std::optional<std::span<const double>> included = series[k].includedValues();
+            if (included) {
+                const std::vector<double> expected = includedOf(model[k]);
+                ASSERT_EQ(included->size(), expected.size()) << "step " << step << " copy " << k;
+                // Compared bit for bit, so that a NaN in its place counts as equal.
+                ASSERT_TRUE(std::equal(included->begin(), included->end(), expected.begin(), [](double x, double y) {
+                    return std::memcmp(&x, &y, sizeof x) == 0;
+                })) << "step " << step << " copy " << k;
+            }
+        }
+    }
+}
+
+// What a series is after an add that follows a change in place: its included values are
+// known again (the statistics of a long series need not be gathered from its points).
+TEST(EvaluatedSeries, AnAddAfterAChangeKnowsTheIncludedValuesAgain)
+{
+    EvaluatedSeries s{point(1, 10, false), point(2, 20, true), point(3, 30, false)};
+    ASSERT_TRUE(s.includedValues());
+    EXPECT_EQ(std::vector<double>(s.includedValues()->begin(), s.includedValues()->end()), (std::vector<double>{10, 30}));
+    s[1].entry.isRejected = false;
+    const EvaluatedSeries before = s;
+    s.append(point(4, 40, false));
+    ASSERT_TRUE(s.includedValues());
+    EXPECT_EQ(std::vector<double>(s.includedValues()->begin(), s.includedValues()->end()),
+              (std::vector<double>{10, 20, 30, 40}));
+    EXPECT_EQ(before.size(), 3);
+    EXPECT_EQ(before.constLast().entry.id, 3);
+}
+
+// Iterators and references into a series stay valid while another copy of it grows its store.
+TEST(EvaluatedSeries, PointsDoNotMoveWhenACopyGrows)
+{
+    EvaluatedSeries s;
+    for (int i = 0; i < 10; ++i)
+        s.append(point(i + 1, i, false));
+    const EvaluatedPoint &fifth = s.at(4);
+    const auto it = s.cbegin() + 7;
+    EvaluatedSeries longer = s;
+    for (int i = 10; i < 5000; ++i)
+        longer.append(point(i + 1, i, i % 3 == 0));
+    EXPECT_EQ(&fifth, &s.at(4));
+    EXPECT_EQ(it->entry.id, 8);
+    EXPECT_EQ(s.size(), 10);
+    EXPECT_EQ(std::prev(s.cend())->entry.id, 10);
+    EXPECT_EQ(longer.size(), 5000);
+    EXPECT_EQ(longer.crbegin()->entry.id, 5000);
+    EXPECT_EQ(std::count_if(longer.begin(), longer.end(), [](const EvaluatedPoint &p) { return p.entry.isRejected; }),
+              1663);
+}
