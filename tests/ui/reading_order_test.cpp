@@ -6,20 +6,24 @@
 
 #include "core/utils/text.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/field_block.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/paragraph_label.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_pieces.h"
+#include "core/widgets/text_area.h"
 #include "core/widgets/text_field.h"
 #include "features/capa/capa_page_state.h"
 #include "features/controls/entry.h"
 #include "features/hematology/worksheet_tab_state.h"
+#include "features/settings/settings_page.h"
 #include "features/validation/tools/cell_lin_tab.h"
 #include "features/validation/tools/tool_pieces.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
@@ -77,18 +81,21 @@ QString entryAction(const QString &action)
     return e.correctiveActionLine();
 }
 
+// A text as a screen shows it, and its pieces in the order they are read.
+struct ReadingCase {
+    const char *what;
+    std::function<QString()> shown;
+    QStringList pieces; // in reading order
+    bool rightToLeft;
+};
+
 } // namespace
 
 // Labels and text documents take a paragraph's direction from its own first strong letter (not
 // from the widget), so every case is laid out that way.
 TEST(ReadingOrder, ComposedLinesReadInTheOrderTheyWereWritten)
 {
-    struct Case {
-        const char *what;
-        std::function<QString()> shown;
-        QStringList pieces; // in reading order
-        bool rightToLeft;
-    };
+    using Case = ReadingCase;
     const Case cases[] = {
         {"message for an unreadable Latin piece",
          [] { return fieldMessage(WorksheetTabState::notANumberText(QStringLiteral("x"))); },
@@ -214,6 +221,27 @@ QRect bounds(const QList<QPoint> &points)
     return r;
 }
 
+// The hint and the typed text show the same glyphs at the same places: reversed numbers ("40 0")
+// or a line at the other side would put other ink there. Gives the hint's bounds.
+QRect expectSameInk(const QImage &withHint, const QImage &typed, const QString &hint)
+{
+    const QList<QPoint> a = ink(withHint), b = ink(typed);
+    EXPECT_FALSE(a.isEmpty()) << hint.toStdString();
+    EXPECT_FALSE(b.isEmpty()) << hint.toStdString();
+    if (a.isEmpty() || b.isEmpty())
+        return QRect();
+    const QRect ra = bounds(a), rb = bounds(b);
+    EXPECT_LE(std::abs(ra.left() - rb.left()), 2) << hint.toStdString();
+    EXPECT_LE(std::abs(ra.top() - rb.top()), 2) << hint.toStdString();
+    EXPECT_LE(std::abs(ra.right() - rb.right()), 2) << hint.toStdString();
+    const QSet<QPoint> typedInk(b.cbegin(), b.cend());
+    int shared = 0;
+    for (const QPoint &p : a)
+        shared += typedInk.contains(p) ? 1 : 0;
+    EXPECT_GT(shared, int(a.size() * 0.8)) << hint.toStdString();
+    return ra;
+}
+
 } // namespace
 
 // A hint of a left-to-right data field stands where the typed text will stand and reads as it
@@ -236,19 +264,103 @@ TEST(ReadingOrder, DataFieldHintStandsWhereTheTypedTextWill)
         edit->setPlainText(hint);
         QCoreApplication::processEvents();
         const QImage typed = edit->viewport()->grab().toImage();
-        const QList<QPoint> a = ink(withHint), b = ink(typed);
-        ASSERT_FALSE(a.isEmpty());
-        ASSERT_FALSE(b.isEmpty());
-        const QRect ra = bounds(a), rb = bounds(b);
-        EXPECT_LE(std::abs(ra.left() - rb.left()), 2) << hint.toStdString();
-        EXPECT_LE(std::abs(ra.top() - rb.top()), 2) << hint.toStdString();
-        EXPECT_LE(std::abs(ra.right() - rb.right()), 2) << hint.toStdString();
-        // Same glyphs at the same places: reversed numbers ("40 0") would put other ink there.
-        const QSet<QPoint> typedInk(b.cbegin(), b.cend());
-        int shared = 0;
-        for (const QPoint &p : a)
-            shared += typedInk.contains(p) ? 1 : 0;
-        EXPECT_GT(shared, int(a.size() * 0.8)) << hint.toStdString();
+        expectSameInk(withHint, typed, hint);
+    }
+}
+
+namespace {
+
+// The hint a line edit of the program shows; Qt lays it out by its first strong letter.
+QString lineEditHint(const QString &hint, FieldBlock::Direction direction)
+{
+    FieldBlock block(QStringLiteral("برچسب"), direction);
+    block.setHint(hint);
+    return block.field()->placeholderText();
+}
+
+QString labNameHint()
+{
+    LabNameCard card;
+    return card.field()->placeholderText();
+}
+
+// One line of a multi-line field's hint as the field lays it out, each line by its own first
+// strong letter.
+QString areaHintLine(const QString &hint, int line)
+{
+    return hintText(hint).split(QLatin1Char('\n')).value(line);
+}
+
+} // namespace
+
+// Every hint of a field reads from the right when it holds a Persian letter, also when it begins
+// with a Latin word, and from the left when it holds none.
+TEST(ReadingOrder, FieldHintsReadInTheOrderTheyWereWritten)
+{
+    test::UiFixture ui;
+    const QString analytes = QStringLiteral("قالب: نام،CV مجاز\nمثال:\nGlu,2.5\nBUN,3");
+    using Case = ReadingCase;
+    const Case cases[] = {
+        {"number field's Persian hint that begins with a Latin word",
+         [] { return lineEditHint(QStringLiteral("TEa مجاز تست (٪)"), FieldBlock::Direction::leftToRight); },
+         {"TEa", "مجاز", "تست", "(٪)"},
+         true},
+        {"Persian hint that begins with a Latin word in a Persian field",
+         [] { return lineEditHint(QStringLiteral("CV مجاز ۵ درصد"), FieldBlock::Direction::page); },
+         {"CV", "مجاز", "۵", "درصد"},
+         true},
+        {"Persian hint with Latin words inside",
+         [] { return lineEditHint(QStringLiteral("مثلاً: Glucose — مقایسه‌ی دستگاه A و B"), FieldBlock::Direction::page); },
+         {"مثلاً:", "Glucose", "—", "مقایسه‌ی", "دستگاه", "A", "و", "B"},
+         true},
+        {"Latin hint in a Persian field",
+         [] { return lineEditHint(QStringLiteral("Glucose 2"), FieldBlock::Direction::page); },
+         {"Glucose", "2"},
+         false},
+        {"Latin hint that begins with a number",
+         [] { return lineEditHint(QStringLiteral("2 Sara"), FieldBlock::Direction::page); },
+         {"2", "Sara"},
+         false},
+        {"lab name hint of the settings", [] { return labNameHint(); }, {"مثلاً:", "آزمایشگاه", "تشخیص", "طبی", "..."}, true},
+        {"multi-line hint's Persian line with a Latin word", [&] { return areaHintLine(analytes, 0); },
+         {"قالب:", "نام", "،", "CV", "مجاز"},
+         true},
+        {"multi-line hint's Latin line", [&] { return areaHintLine(analytes, 2); }, {"Glu", ",", "2.5"}, false},
+        {"multi-line hint's line that begins with a Latin word",
+         [] { return areaHintLine(QStringLiteral("کنترل\nLot reagent باز شده (۲)"), 1); },
+         {"Lot reagent", "باز", "شده", "(۲)"},
+         true},
+    };
+    for (const Case &c : cases) {
+        const QString text = c.shown();
+        EXPECT_TRUE(test::readsInOrder(text, c.pieces, c.rightToLeft, Qt::LayoutDirectionAuto)) << c.what;
+    }
+}
+
+// A multi-line field's hint stands where the same text typed would stand: a Persian line at the
+// right, a Latin one at the left, and the hint's glyphs where the typed text's are.
+TEST(ReadingOrder, MultiLineHintStandsWhereTheTypedTextWill)
+{
+    test::UiFixture ui;
+    for (const QString &hint : {QStringLiteral("قالب: نام،CV مجاز\nمثال:\nGlu,2.5\nBUN,3"),
+                                QStringLiteral("CV مجاز (٪)\nRecalibrated 2")}) {
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.resize(420, 260);
+        auto *area = new TextArea(&window);
+        area->setGeometry(0, 0, 400, 240);
+        area->setHint(hint);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(area->hint(), hint);
+        const QImage withHint = area->viewport()->grab().toImage();
+        area->setPlainText(hintText(hint));
+        QCoreApplication::processEvents();
+        const QImage typed = area->viewport()->grab().toImage();
+        const QRect ra = expectSameInk(withHint, typed, hint);
+        // The Latin last line stands at the left, as typed.
+        EXPECT_LT(ra.left(), 40) << hint.toStdString();
+        EXPECT_GT(ra.right(), 300) << hint.toStdString();
     }
 }
 

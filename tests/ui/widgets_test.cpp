@@ -7,6 +7,8 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/combo_box.h"
 #include "core/widgets/credit_footer.h"
+#include "core/widgets/date_picker_field.h"
+#include "core/widgets/field_block.h"
 #include "core/widgets/deferred_rebuild.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/empty_state.h"
@@ -24,6 +26,8 @@
 #include "core/widgets/text_area.h"
 #include "core/widgets/text_field.h"
 #include "core/widgets/widget_pieces.h"
+#include "core/utils/text.h"
+#include "features/validation/tools/bias_te_sigma_tab.h"
 #include "support/ui_fixture.h"
 
 #include <QApplication>
@@ -293,6 +297,121 @@ TEST(KeepIconTinted, TheIconFollowsEveryChangeOfTheme)
     AppTheme::apply(AppTheme::light());
     EXPECT_NE(tintedIcon(QStringLiteral("arrow_forward"), AppTheme::dark().text()).pixmap(20, 20).toImage(),
               tintedIcon(QStringLiteral("arrow_forward"), AppTheme::light().text()).pixmap(20, 20).toImage());
+}
+
+// Every icon the theme tints, kept through a switch of theme, shows as the same widget made under
+// the new theme: none keeps the old theme's grey.
+TEST(KeepIconTinted, IconsKeptThroughASwitchLookAsOnesMadeUnderTheNewTheme)
+{
+    test::UiFixture ui;
+    struct Case {
+        const char *what;
+        // Makes the widget inside the window and gives the part to look at.
+        std::function<QWidget *(QWidget *window)> make;
+    };
+    const Case cases[] = {
+        {"field with an icon at its start and a swapped one at its end",
+         [](QWidget *w) {
+             auto *f = new TextField(QStringLiteral("نام کاربری"), QStringLiteral("person"), w);
+             f->setActionIcon(f->addEndAction(QStringLiteral("visibility")), QStringLiteral("visibility_off"));
+             return f;
+         }},
+        {"left-to-right field with an icon (its actions change sides)",
+         [](QWidget *w) {
+             auto *f = new TextField(QStringLiteral("کد"), QStringLiteral("person"), w);
+             f->addEndAction(QStringLiteral("close"));
+             f->setLeftToRight(true);
+             return f;
+         }},
+        {"password field's eye",
+         [](QWidget *w) {
+             return new FieldBlock(QStringLiteral("رمز عبور"), FieldBlock::Direction::page, FieldBlock::Echo::hidden, w);
+         }},
+        {"date field", [](QWidget *w) { return new DatePickerField(QStringLiteral("تاریخ"), 1700000000000, {}, w); }},
+        {"multi-line field's start icon",
+         [](QWidget *w) {
+             auto *a = new TextArea(w);
+             a->setStartIcon(QStringLiteral("edit_note"));
+             return a;
+         }},
+        {"dialog's close button",
+         [](QWidget *w) { return (new FormDialog(QStringLiteral("عنوان"), 400, QStringLiteral("ذخیره"), w))->closeButton(); }},
+        {"validation guide's arrow",
+         [](QWidget *w) { return (new BiasTeSigmaTab(w))->findChild<QWidget *>(QStringLiteral("guideToggle")); }},
+    };
+    const auto made = [](const Case &c, QWidget &window) {
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.resize(900, 600);
+        QWidget *part = c.make(&window);
+        if (!part->parentWidget() || part->parentWidget() == &window)
+            part->setGeometry(10, 10, 400, part->sizeHint().height());
+        // No focus frame or caret in one window and not in the other.
+        for (QWidget *child : window.findChildren<QWidget *>())
+            child->setFocusPolicy(Qt::NoFocus);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        return part;
+    };
+    for (const Case &c : cases) {
+        AppTheme::apply(AppTheme::light());
+        QWidget kept;
+        QWidget *keptPart = made(c, kept);
+        ASSERT_NE(keptPart, nullptr) << c.what;
+        const QImage before = keptPart->grab().toImage();
+        AppTheme::apply(AppTheme::dark());
+        QCoreApplication::processEvents();
+        QWidget fresh;
+        QWidget *freshPart = made(c, fresh);
+        QCoreApplication::processEvents();
+        const QImage switched = keptPart->grab().toImage();
+        EXPECT_NE(switched, before) << c.what;
+        EXPECT_EQ(switched, freshPart->grab().toImage()) << c.what;
+    }
+    AppTheme::apply(AppTheme::light());
+}
+
+// A label wider than its field is cut with "…" and shown whole in the field's tooltip, resting
+// inside the field and floated above it; a field wide enough shows it whole without a tip.
+TEST(TextField, ALabelWiderThanTheFieldIsCutAndWholeInTheTooltip)
+{
+    const QString longLabel = QString(QStringLiteral("نام ماده‌ی کنترل Glucose ")).repeated(8).left(200);
+    for (const QString &label : {QStringLiteral("TEa مجاز تست (٪)"), longLabel}) {
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        auto *field = new TextField(label, QString(), &window);
+        field->setLeftToRight(true);
+        field->setFixedWidth(130);
+        field->edit()->setFocusPolicy(Qt::NoFocus);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (const bool floated : {false, true}) {
+            field->setText(floated ? QStringLiteral("12") : QString());
+            ASSERT_TRUE(test::waitUntil([&] { return field->isLabelFloating() == floated; }));
+            // Resting, the label is larger: both are cut there; the long one also above the field.
+            const bool expectCut = !floated || label == longLabel;
+            // Once the label has moved to its place.
+            EXPECT_TRUE(test::waitUntil([&] { return (field->shownLabel() != label) == expectCut; }))
+                << label.toStdString() << " floated " << floated;
+            const QString shown = field->shownLabel();
+            const bool cut = shown != label;
+            if (cut) {
+                EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                // Qt keeps the cut letter's joined form with a zero-width joiner before the "…".
+                QString kept = shown.chopped(1);
+                kept.remove(QChar(0x200D));
+                EXPECT_TRUE(label.startsWith(kept)) << shown.toStdString();
+            }
+            EXPECT_EQ(field->toolTip(), cut ? label : QString()) << label.toStdString() << " floated " << floated;
+        }
+        field->setFixedWidth(2000);
+        EXPECT_TRUE(test::waitUntil([&] { return field->shownLabel() == label; })) << field->shownLabel().toStdString();
+        EXPECT_EQ(field->toolTip(), QString());
+        // A tip the caller gave the field stays.
+        field->setToolTip(QStringLiteral("راهنما"));
+        field->setFixedWidth(130);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->toolTip(), QStringLiteral("راهنما"));
+    }
 }
 
 // In a column narrower than its hint a paragraph label gets the height of all of its lines.

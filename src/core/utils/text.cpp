@@ -85,6 +85,15 @@ QString rtlParagraphs(const QString &text)
     return lines.join(QLatin1Char('\n'));
 }
 
+QString hintText(const QString &hint)
+{
+    QStringList lines = hint.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (hasPersian(line) && !line.isRightToLeft())
+            line = QChar(kRlm) + line;
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString ltrSpan(const QString &text)
 {
     return text.isEmpty() ? text : QChar(kLri) + text + QChar(kPdi);

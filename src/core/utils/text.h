@@ -34,6 +34,11 @@ QString userSentence(const QString &text);
 // name or one starting with a digit neither turns the line nor breaks it apart. A name already
 // isolated is left as it is.
 QString messageText(const QString &text);
+// A field's hint (placeholder) as a field lays it out: each line by its own first strong letter.
+// A line holding a Persian letter is marked to read from the right also when it begins with a
+// Latin word ("TEa مجاز تست (٪)" keeps its bracket at its end); a line without one is left to
+// read from the left. A line already reading from the right is left as it is.
+QString hintText(const QString &hint);
 // Whether the text holds a letter of the Persian script.
 bool hasPersian(const QString &text);
 // The separators between the parts of one line.

@@ -4,6 +4,7 @@
 #include "core/utils/jalali_utils.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/widget_pieces.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -42,8 +43,8 @@ DatePickerField::DatePickerField(const QString &label, qint64 valueMs, OnChanged
     m_edit->setFocusPolicy(Qt::StrongFocus);
     m_edit->installEventFilter(this);
     // The calendar icon sits at the start of the right-to-left form, the date reads left to right.
-    m_iconAction = m_edit->addAction(tintedIcon(QStringLiteral("calendar_today"), AppTheme::current().muted()),
-                                     QLineEdit::TrailingPosition);
+    m_iconAction = m_edit->addAction(QIcon(), QLineEdit::TrailingPosition);
+    keepIconTinted(m_iconAction, m_edit, QStringLiteral("calendar_today"), themeColor(&AppTheme::muted));
     connect(m_iconAction, &QAction::triggered, this, [this] { openPicker(); });
     col->addWidget(m_edit);
     setValue(valueMs);
@@ -151,18 +152,6 @@ bool DatePickerField::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void DatePickerField::retint()
-{
-    m_iconAction->setIcon(tintedIcon(QStringLiteral("calendar_today"), AppTheme::current().muted()));
-}
-
-void DatePickerField::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        retint();
-    QWidget::changeEvent(event);
 }
 
 } // namespace qc

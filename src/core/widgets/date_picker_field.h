@@ -39,10 +39,8 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
-    void retint();
     qint64 m_value;
     OnChanged m_onChanged;
     QLabel *m_label = nullptr;

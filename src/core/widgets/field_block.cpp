@@ -1,4 +1,5 @@
 #include "core/widgets/field_block.h"
+#include "core/widgets/widget_pieces.h"
 #include "core/widgets/wrapping_label.h"
 
 #include "core/theme/app_theme.h"
@@ -33,7 +34,7 @@ FieldBlock::FieldBlock(const QString &label, Direction direction, Echo echo, QWi
 
 void FieldBlock::setHint(const QString &hint)
 {
-    field()->setPlaceholderText(hint);
+    setFieldHint(field(), hint);
 }
 
 void FieldBlock::setHelp(const QString &help)

@@ -4,6 +4,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/sheet.h"
+#include "core/widgets/widget_pieces.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +43,7 @@ FormDialog::FormDialog(const QString &title, int width, const QString &actionTex
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("closeButton"));
     m_close->setToolTip(QStringLiteral("بستن"));
-    m_close->setIcon(tintedIcon(QStringLiteral("close"), AppTheme::current().icon()));
+    keepIconTinted(m_close, QStringLiteral("close"), themeColor(&AppTheme::icon));
     m_close->setIconSize(QSize(20, 20));
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setFocusPolicy(Qt::NoFocus);

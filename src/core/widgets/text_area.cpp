@@ -1,10 +1,14 @@
 #include "core/widgets/text_area.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/paragraph_label.h"
+#include "core/widgets/widget_pieces.h"
 
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -52,7 +56,7 @@ void TextArea::setStartIcon(const QString &icon)
         m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     }
-    m_icon->setPixmap(iconPixmap(icon, AppTheme::current().icon(), kIcon, devicePixelRatioF()));
+    keepIconTinted(m_icon, icon, kIcon, themeColor(&AppTheme::icon));
     m_icon->setFixedSize(kIcon, kIcon);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     setViewportMargins(rtl ? 0 : kIcon + kIconGap, 0, rtl ? kIcon + kIconGap : 0, 0);
@@ -68,6 +72,26 @@ void TextArea::placeIcon()
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int y = frame.top() + 2;
     m_icon->move(rtl ? frame.right() - kIcon + 2 : frame.left() - 2, y);
+}
+
+void TextArea::setHint(const QString &hint)
+{
+    m_hint = hint;
+    setAccessibleDescription(hint);
+    refitHeight();
+    viewport()->update();
+}
+
+void TextArea::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    if (m_hint.isEmpty() || !document()->isEmpty())
+        return;
+    QPainter p(viewport());
+    // Where the typed paragraphs stand: inside the document's margin.
+    const int margin = int(document()->documentMargin());
+    paintParagraphs(p, viewport()->rect().adjusted(margin, margin, -margin, -margin), hintText(m_hint), font(),
+                    palette().color(QPalette::PlaceholderText));
 }
 
 void TextArea::setLines(int minLines, int maxLines)
@@ -87,7 +111,7 @@ int TextArea::heightFor(int lines) const
 void TextArea::refitHeight()
 {
     // Grows with the text between the two heights; the hint lines show whole while it is empty.
-    const int hintLines = toPlainText().isEmpty() ? int(placeholderText().count(QLatin1Char('\n'))) + 1 : 0;
+    const int hintLines = toPlainText().isEmpty() ? int(m_hint.count(QLatin1Char('\n'))) + 1 : 0;
     const qreal margins = document()->documentMargin() * 2;
     const int textLines = int(std::ceil((document()->size().height() - margins) / fontMetrics().lineSpacing()));
     const int lines = std::clamp(std::max(textLines, hintLines), m_minLines, std::max(m_maxLines, hintLines));
@@ -105,11 +129,6 @@ void TextArea::changeEvent(QEvent *event)
         break;
     case QEvent::FontChange:
         refitHeight();
-        break;
-    case QEvent::PaletteChange:
-    case QEvent::StyleChange:
-        if (m_icon)
-            m_icon->setPixmap(iconPixmap(m_iconName, AppTheme::current().icon(), kIcon, devicePixelRatioF()));
         break;
     default:
         break;

@@ -17,12 +17,17 @@ public:
 
     // An icon of the embedded set at the start of the first line, or empty for none.
     void setStartIcon(const QString &icon);
-    // Between minLines and maxLines high, growing with the text; the hint (placeholder) is always
-    // seen whole. Also when the placeholder is set later: call again.
+    // Between minLines and maxLines high, growing with the text; the hint is always seen whole.
     void setLines(int minLines, int maxLines);
+    // The hint shown while the field is empty, laid out as typed text would be: each paragraph by
+    // its own direction, a Persian one reading from the right also when it begins with a Latin
+    // word. (Qt paints a placeholder as one paragraph in the widget's direction.)
+    void setHint(const QString &hint);
+    QString hint() const { return m_hint; }
 
 protected:
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -32,6 +37,7 @@ private:
     void refitHeight();
     QLabel *m_icon = nullptr;
     QString m_iconName;
+    QString m_hint;
     int m_minLines = 2;
     int m_maxLines = 5;
 };

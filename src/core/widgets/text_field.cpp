@@ -3,10 +3,12 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/widget_pieces.h"
 #include "core/widgets/wrapping_label.h"
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -37,20 +39,30 @@ public:
         update();
     }
     qreal fontSize() const { return kRestSize + (kFloatSize - kRestSize) * m_lift; }
+    // The label as it stands now: cut with "…" where the field is narrower than it.
+    QString shownText() const
+    {
+        return QFontMetrics(shownFont()).elidedText(m_text, Qt::ElideRight, width());
+    }
+    bool isCut() const { return shownText() != m_text; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        QFont f(AppTheme::fontFamily());
-        f.setPointSizeF(fontSize() * 0.75);
-        f.setWeight(m_lift > 0.5 ? QFont::Medium : QFont::Normal);
-        p.setFont(f);
+        p.setFont(shownFont());
         p.setPen(m_color);
-        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute | Qt::TextSingleLine, m_text);
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute | Qt::TextSingleLine, shownText());
     }
 
 private:
+    QFont shownFont() const
+    {
+        QFont f(AppTheme::fontFamily());
+        f.setPointSizeF(fontSize() * 0.75);
+        f.setWeight(m_lift > 0.5 ? QFont::Medium : QFont::Normal);
+        return f;
+    }
     QString m_text;
     qreal m_lift = 0.0;
     QColor m_color;
@@ -72,8 +84,10 @@ TextField::TextField(const QString &label, const QString &icon, QWidget *parent)
     m_error->setProperty("role", QStringLiteral("error"));
     m_error->hide();
     col->addWidget(m_error);
-    if (!icon.isEmpty())
-        m_iconAction = m_edit->addAction(tintedIcon(icon, AppTheme::current().muted()), QLineEdit::LeadingPosition);
+    if (!icon.isEmpty()) {
+        m_iconAction = m_edit->addAction(QIcon(), QLineEdit::LeadingPosition);
+        keepIconTinted(m_iconAction, m_edit, icon, themeColor(&AppTheme::muted));
+    }
     connect(m_edit, &QLineEdit::returnPressed, this, &TextField::returnPressed);
     m_label = new FloatingLabel(label, this);
     m_lift = new QVariantAnimation(this);
@@ -131,6 +145,10 @@ void TextField::placeLabel()
         color = theme.primary();
     m_label->setState(m_liftValue, color);
     m_label->raise();
+    // A label cut with "…" is shown whole in the field's tooltip (unless the field has a tip of its own).
+    const QString tip = m_label->isCut() ? m_label->text() : QString();
+    if (toolTip().isEmpty() || toolTip() == m_label->text())
+        setToolTip(tip);
 }
 
 void TextField::resizeEvent(QResizeEvent *event)
@@ -151,6 +169,7 @@ bool TextField::eventFilter(QObject *watched, QEvent *event)
 QString TextField::text() const { return m_edit->text(); }
 void TextField::setText(const QString &text) { m_edit->setText(text); }
 QString TextField::label() const { return m_label->text(); }
+QString TextField::shownLabel() const { return m_label->shownText(); }
 
 void TextField::setLeftToRight(bool ltr)
 {
@@ -192,36 +211,22 @@ QString TextField::error() const { return m_error->isVisible() || !m_error->isHi
 
 QAction *TextField::addEndAction(const QString &icon, const QString &toolTip)
 {
-    QAction *action = m_edit->addAction(tintedIcon(icon, AppTheme::current().muted()),
-                                        m_ltr ? QLineEdit::LeadingPosition : QLineEdit::TrailingPosition);
+    QAction *action = m_edit->addAction(QIcon(), m_ltr ? QLineEdit::LeadingPosition : QLineEdit::TrailingPosition);
     action->setToolTip(toolTip);
-    action->setProperty("iconName", icon);
+    setActionIcon(action, icon);
     return action;
 }
 
 void TextField::setActionIcon(QAction *action, const QString &icon)
 {
     action->setProperty("iconName", icon);
-    action->setIcon(tintedIcon(icon, AppTheme::current().muted()));
-}
-
-void TextField::retint()
-{
-    if (m_iconAction)
-        m_iconAction->setIcon(tintedIcon(m_icon, AppTheme::current().muted()));
-    for (QAction *a : m_edit->actions()) {
-        const QString name = a->property("iconName").toString();
-        if (!name.isEmpty())
-            a->setIcon(tintedIcon(name, AppTheme::current().muted()));
-    }
+    keepIconTinted(action, m_edit, icon, themeColor(&AppTheme::muted));
 }
 
 void TextField::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange) {
-        retint();
+    if (event->type() == QEvent::PaletteChange)
         placeLabel();
-    }
     QWidget::changeEvent(event);
 }
 

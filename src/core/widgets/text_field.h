@@ -27,6 +27,9 @@ public:
     QString text() const;
     void setText(const QString &text);
     QString label() const;
+    // The label as the field shows it now: cut with "…" where the field is narrower than it (the
+    // whole label is then the field's tooltip).
+    QString shownLabel() const;
     bool isLabelFloating() const;
 
     // Text typed left to right (user names, numbers, codes) inside the right-to-left window.
@@ -53,7 +56,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void retint();
     bool shouldFloat() const;
     void updateLabel(bool animate);
     void placeLabel();

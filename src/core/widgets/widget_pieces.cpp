@@ -7,10 +7,14 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/wrapping_label.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace qc {
@@ -53,32 +57,76 @@ QWidget *helpLine(const QString &icon, const QColor &color, const QString &text,
 
 namespace {
 
+// Puts an icon in place again whenever the widget it is shown in takes a new palette or style
+// sheet, which is how a change of theme reaches every widget. One per target: a later call for
+// the same target replaces what it puts in place.
 class IconTint : public QObject {
 public:
-    IconTint(QAbstractButton *button, QString icon, std::function<QColor()> color)
-        : QObject(button), m_icon(std::move(icon)), m_color(std::move(color))
+    static void keep(QObject *target, QWidget *shownIn, std::function<void()> tint)
     {
-        button->setIcon(tintedIcon(m_icon, m_color()));
-        button->installEventFilter(this);
+        IconTint *kept = nullptr;
+        for (QObject *child : target->children())
+            if (auto *t = dynamic_cast<IconTint *>(child); t && t->m_shownIn == shownIn)
+                kept = t;
+        if (!kept)
+            kept = new IconTint(target, shownIn);
+        kept->m_tint = std::move(tint);
+        kept->m_tint();
     }
 
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-            static_cast<QAbstractButton *>(watched)->setIcon(tintedIcon(m_icon, m_color()));
+        if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && m_tint)
+            m_tint();
         return false;
     }
 
 private:
-    QString m_icon;
-    std::function<QColor()> m_color;
+    IconTint(QObject *target, QWidget *shownIn) : QObject(target), m_shownIn(shownIn)
+    {
+        shownIn->installEventFilter(this);
+    }
+
+    QPointer<QWidget> m_shownIn;
+    std::function<void()> m_tint;
 };
 
 } // namespace
 
+std::function<QColor()> themeColor(QColor (AppTheme::*role)() const)
+{
+    return [role] { return (AppTheme::current().*role)(); };
+}
+
 void keepIconTinted(QAbstractButton *button, const QString &icon, std::function<QColor()> color)
 {
-    new IconTint(button, icon, std::move(color));
+    IconTint::keep(button, button, [button, icon, color = std::move(color)] { button->setIcon(tintedIcon(icon, color())); });
+}
+
+void keepIconTinted(QAction *action, QWidget *shownIn, const QString &icon, std::function<QColor()> color)
+{
+    IconTint::keep(action, shownIn, [action, icon, color = std::move(color)] { action->setIcon(tintedIcon(icon, color())); });
+}
+
+void keepIconTinted(QLabel *label, const QString &icon, int size, std::function<QColor()> color)
+{
+    IconTint::keep(label, label, [label, icon, size, color = std::move(color)] {
+        label->setPixmap(iconPixmap(icon, color(), size, label->devicePixelRatioF()));
+    });
+}
+
+void keepItemIconsTinted(QComboBox *box, const QString &icon, std::function<QColor()> color)
+{
+    IconTint::keep(box, box, [box, icon, color = std::move(color)] {
+        const QIcon tinted = tintedIcon(icon, color());
+        for (int i = 0; i < box->count(); ++i)
+            box->setItemIcon(i, tinted);
+    });
+}
+
+void setFieldHint(QLineEdit *edit, const QString &hint)
+{
+    edit->setPlaceholderText(hintText(hint));
 }
 
 QPushButton *flatIconButton(const QString &icon, const QColor &color, const QString &tip, QWidget *parent, int size)

@@ -14,8 +14,11 @@
 
 #include "core/theme/app_theme.h"
 
+class QAction;
+class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QLayout;
 class QPushButton;
 class QWidget;
@@ -30,10 +33,24 @@ QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *p
 QLabel *plainTextLabel(const QString &text, TextStyle style, QWidget *parent, bool wrap = false);
 // One line of an icon in a colour followed by a small wrapping text.
 QWidget *helpLine(const QString &icon, const QColor &color, const QString &text, QWidget *parent);
-// A flat icon button with a tooltip (the row and chip actions).
-// Tints the button's icon with color() now and again whenever the theme changes, for a button that
-// outlives a change of theme (one tinted once keeps the old theme's colour).
+// A colour of the theme in force, read each time it is asked for (AppTheme::muted, ::text, ::icon).
+std::function<QColor()> themeColor(QColor (AppTheme::*role)() const);
+// Tints an icon with color() now and again whenever the theme changes, for an icon that outlives a
+// change of theme (one tinted once keeps the old theme's colour). Called again for the same
+// button, action or label, it swaps the icon kept (an eye that opens and closes).
 void keepIconTinted(QAbstractButton *button, const QString &icon, std::function<QColor()> color);
+// An action's icon (at the start or end of a line edit), following the theme of the widget it is
+// shown in.
+void keepIconTinted(QAction *action, QWidget *shownIn, const QString &icon, std::function<QColor()> color);
+// A label showing the icon as its picture, size × size.
+void keepIconTinted(QLabel *label, const QString &icon, int size, std::function<QColor()> color);
+// The icon of every item of a drop-down (the items it holds when the theme changes).
+void keepItemIconsTinted(QComboBox *box, const QString &icon, std::function<QColor()> color);
+// The hint (placeholder) of a line edit, reading in the order it was written: Qt lays a hint out
+// by its first strong letter, so a Persian hint that begins with a Latin word would read from the
+// left.
+void setFieldHint(QLineEdit *edit, const QString &hint);
+// A flat icon button with a tooltip (the row and chip actions).
 QPushButton *flatIconButton(const QString &icon, const QColor &color, const QString &tip, QWidget *parent,
                             int size = 36);
 // A divider line in the theme's divider colour.

@@ -7,6 +7,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/section_header.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/widget_pieces.h"
 #include "core/widgets/wrapping_label.h"
 #include "features/settings/lab_name.h"
 
@@ -147,11 +148,11 @@ LabNameCard::LabNameCard(QWidget *parent) : AppCard(nullptr, 18, parent)
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("labNameField"));
     m_field->setProperty("filled", true);
-    m_field->setPlaceholderText(QStringLiteral("مثلاً: آزمایشگاه تشخیص طبی ..."));
+    setFieldHint(m_field, QStringLiteral("مثلاً: آزمایشگاه تشخیص طبی ..."));
     m_field->setAccessibleName(QStringLiteral("نام آزمایشگاه"));
     m_field->setToolTip(QStringLiteral("نام آزمایشگاه"));
-    m_building = m_field->addAction(tintedIcon(QStringLiteral("apartment"), AppTheme::current().icon()),
-                                    QLineEdit::LeadingPosition);
+    m_building = m_field->addAction(QIcon(), QLineEdit::LeadingPosition);
+    keepIconTinted(m_building, m_field, QStringLiteral("apartment"), themeColor(&AppTheme::icon));
     m_field->setMinimumHeight(52);
 
     m_save = new QPushButton(QStringLiteral("ذخیره"), this);
@@ -174,13 +175,6 @@ LabNameCard::LabNameCard(QWidget *parent) : AppCard(nullptr, 18, parent)
 
     connect(m_save, &QPushButton::clicked, this, &LabNameCard::startSave);
     connect(m_field, &QLineEdit::returnPressed, this, &LabNameCard::startSave);
-}
-
-void LabNameCard::changeEvent(QEvent *event)
-{
-    AppCard::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        m_building->setIcon(tintedIcon(QStringLiteral("apartment"), AppTheme::current().icon()));
 }
 
 void LabNameCard::showEvent(QShowEvent *event)

@@ -1,5 +1,6 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/scroll_keeper.h"
 #include "core/widgets/snack_bar.h"
 #include "features/biochemistry/panel/analyte_detail_panel.h"
@@ -9,7 +10,9 @@
 #include "features/biochemistry/dialogs/violation_dialog.h"
 #include "support/biochem_fixture.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -494,4 +497,31 @@ TEST_F(PanelTest, ThirtyRowsThenAllAndAJumpFromTheChartListsAndHighlights)
     // The highlight ends after 2.8 seconds.
     EXPECT_TRUE(waitUntil([&] { return !panel->state().highlightId.has_value(); }, 4000));
     EXPECT_FALSE(panel->entryList()->isHighlighted(oldest.entry.id));
+}
+
+// The icons of the value field, the recorder's field and the recorder's list, kept through a
+// switch of theme, are those of a panel made under the new theme.
+TEST_F(PanelTest, TheFieldIconsTakeTheNewThemesColour)
+{
+    AppTheme::apply(AppTheme::light());
+    AnalyteDetail *kept = open();
+    const auto keptWindow = std::move(window);
+    AppTheme::apply(AppTheme::dark());
+    QCoreApplication::processEvents();
+    AnalyteDetail *fresh = open();
+    const auto icons = [](AnalyteDetail *p) {
+        QList<QImage> out;
+        for (QLineEdit *edit : {p->valueField(), p->recorderPlaceholder()})
+            for (QAction *a : edit->actions())
+                out << a->icon().pixmap(20, 20).toImage();
+        for (int i = 0; i < p->recorderBox()->count(); ++i)
+            out << p->recorderBox()->itemIcon(i).pixmap(20, 20).toImage();
+        return out;
+    };
+    const QList<QImage> shown = icons(kept);
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_EQ(shown, icons(fresh));
+    const QImage lightPerson = tintedIcon(QStringLiteral("person"), AppTheme::light().muted()).pixmap(20, 20).toImage();
+    EXPECT_FALSE(shown.contains(lightPerson));
+    AppTheme::apply(AppTheme::light());
 }

@@ -170,7 +170,7 @@ MaterialDialog::MaterialDialog(ControlsRepository &repo, QWidget *parent)
 
     m_analytes = new TextArea(this);
     m_analytes->setObjectName(QStringLiteral("analytesField"));
-    m_analytes->setPlaceholderText(QStringLiteral("قالب: نام،CV مجاز\nمثال:\nGlu,2.5\nBUN,3"));
+    m_analytes->setHint(QStringLiteral("قالب: نام،CV مجاز\nمثال:\nGlu,2.5\nBUN,3"));
     // From three to six lines high, growing with the text (the four hint lines show whole
     // while it is empty); longer texts scroll.
     m_analytes->setLines(3, 6);

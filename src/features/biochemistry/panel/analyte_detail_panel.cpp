@@ -245,7 +245,8 @@ void AnalyteDetail::buildEntryCard()
     m_value->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_value->setProperty("filled", true);
     m_value->setMinimumHeight(52);
-    m_value->addAction(tintedIcon(QStringLiteral("add_chart"), AppTheme::current().muted()), QLineEdit::LeadingPosition);
+    keepIconTinted(m_value->addAction(QIcon(), QLineEdit::LeadingPosition), m_value, QStringLiteral("add_chart"),
+                   themeColor(&AppTheme::muted));
     vcol->addWidget(m_valueLabel);
     vcol->addWidget(m_value);
     m_state->valueField = m_value;
@@ -260,12 +261,14 @@ void AnalyteDetail::buildEntryCard()
     m_recorderEmpty->setObjectName(QStringLiteral("recorderEmpty"));
     m_recorderEmpty->setReadOnly(true);
     m_recorderEmpty->setMinimumHeight(52);
-    m_recorderEmpty->addAction(tintedIcon(QStringLiteral("person"), AppTheme::current().muted()), QLineEdit::LeadingPosition);
+    keepIconTinted(m_recorderEmpty->addAction(QIcon(), QLineEdit::LeadingPosition), m_recorderEmpty,
+                   QStringLiteral("person"), themeColor(&AppTheme::muted));
     m_recorderBox = new ComboBox(m_recorderBlock);
     m_recorderBox->setObjectName(QStringLiteral("recorderBox"));
     m_recorderBox->setMinimumHeight(52);
     m_recorderBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_recorderBox->setMinimumContentsLength(8);
+    keepItemIconsTinted(m_recorderBox, QStringLiteral("person"), themeColor(&AppTheme::muted));
     rcol->addWidget(m_recorderEmpty);
     rcol->addWidget(m_recorderBox);
     connect(m_recorderBox, &QComboBox::activated, this, [this](int index) {

@@ -53,7 +53,7 @@ CorrectiveActionFields::CorrectiveActionFields(QStringList suggestions, QSet<QSt
     m_text = new TextArea(this);
     m_text->setStartIcon(QStringLiteral("edit_note"));
     m_text->setObjectName(QStringLiteral("actionText"));
-    m_text->setPlaceholderText(QStringLiteral("مثلاً: کالیبراسیون مجدد و تکرار کنترل؛ نتیجه\u200cی تکرار قابل قبول بود"));
+    m_text->setHint(QStringLiteral("مثلاً: کالیبراسیون مجدد و تکرار کنترل؛ نتیجه\u200cی تکرار قابل قبول بود"));
     m_text->setPlainText(*m_textValue);
     m_text->setLines(2, 5);
     connect(m_text, &QTextEdit::textChanged, this, [this] { *m_textValue = m_text->toPlainText(); });

@@ -8,6 +8,7 @@
 #include "core/widgets/field_reveal.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/text_field.h"
+#include "core/widgets/widget_pieces.h"
 #include "features/auth/session_controller.h"
 #include "features/settings/lab_name.h"
 #include "features/validation/report/tool_report_pdf.h"
@@ -100,7 +101,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            static_cast<QLineEdit *>(watched)->setPlaceholderText(event->type() == QEvent::FocusIn ? m_hint : QString());
+            setFieldHint(static_cast<QLineEdit *>(watched), event->type() == QEvent::FocusIn ? m_hint : QString());
         return false;
     }
 

@@ -516,6 +516,7 @@ QWidget *guideCard(QWidget *parent)
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     headRow->addWidget(title, 1);
     auto *arrow = iconLabel(QStringLiteral("expand_more"), AppTheme::current().muted(), 22, toggle);
+    keepIconTinted(arrow, QStringLiteral("expand_more"), 22, themeColor(&AppTheme::muted));
     headRow->addWidget(arrow);
     toggle->setMinimumHeight(36);
     card->body()->addWidget(toggle);

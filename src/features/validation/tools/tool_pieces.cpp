@@ -58,7 +58,9 @@ protected:
         // Where the first typed line will start: inside the document's margin.
         const int margin = int(document()->documentMargin());
         const QRectF area = QRectF(viewport()->rect()).adjusted(margin, margin, -margin, 0);
-        p.drawText(area, int(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextWordWrap), m_hint);
+        // Painted left to right; a line of a hint holding a Persian letter still reads from the right.
+        const QString shown = hasPersian(m_hint) ? userSentence(m_hint) : m_hint;
+        p.drawText(area, int(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextWordWrap), shown);
     }
 
 private:
