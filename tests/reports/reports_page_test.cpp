@@ -13,6 +13,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QToolTip>
+#include "core/widgets/combo_box.h"
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -264,4 +267,39 @@ TEST_F(ReportsPageTest, PrintFailureGivesTheRedSnack)
 }
 
 } // namespace
+} // namespace qc
+
+namespace qc {
+
+// A 200-character material and lot are cut with "…" in their drop-downs, each shown whole in its
+// tooltip, and the drop-downs keep their widths.
+TEST_F(ReportsPageTest, LongMaterialAndLotNamesAreCutAndWholeInTheirTooltips)
+{
+    const QString material = QString(QStringLiteral("Lyphochek کنترل سطح دو Level 2 ")).repeated(7).left(200);
+    const QString lot = QString(QStringLiteral("LOT-2024-7B لات ")).repeated(13).left(200);
+    const qint64 id = makeMaterial(material);
+    makeLot(id, lot);
+    makeAnalyte(id, QStringLiteral("Glu"));
+    auto page = openPage();
+    ASSERT_TRUE(test::waitUntil([&] { return page->state().materials.size() == 1; }));
+    auto *materials = page->findChild<ComboBox *>(QStringLiteral("materialBox"));
+    auto *lots = page->findChild<ComboBox *>(QStringLiteral("lotBox"));
+    ASSERT_NE(materials, nullptr);
+    ASSERT_NE(lots, nullptr);
+    const int materialWidth = materials->width(), lotWidth = lots->width();
+    chooseMaterial(*page, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return lots->currentText().startsWith(lot.left(20)); })) << lots->currentText().toStdString();
+    for (ComboBox *box : {materials, lots}) {
+        const QString whole = box->currentText();
+        EXPECT_TRUE(box->shownText().endsWith(QChar(0x2026))) << box->objectName().toStdString();
+        EXPECT_LT(box->fontMetrics().horizontalAdvance(box->shownText()), box->width());
+        QHelpEvent tip(QEvent::ToolTip, QPoint(box->width() / 2, box->height() / 2), box->mapToGlobal(box->rect().center()));
+        QCoreApplication::sendEvent(box, &tip);
+        EXPECT_EQ(QToolTip::text(), whole) << box->objectName().toStdString();
+        QToolTip::hideText();
+    }
+    EXPECT_EQ(materials->width(), materialWidth);
+    EXPECT_EQ(lots->width(), lotWidth);
+}
+
 } // namespace qc

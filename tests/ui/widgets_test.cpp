@@ -30,7 +30,10 @@
 #include "features/validation/tools/bias_te_sigma_tab.h"
 #include "support/ui_fixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTextBlock>
@@ -412,6 +415,39 @@ TEST(TextField, ALabelWiderThanTheFieldIsCutAndWholeInTheTooltip)
         QCoreApplication::processEvents();
         EXPECT_EQ(field->toolTip(), QStringLiteral("راهنما"));
     }
+}
+
+// The list of a drop-down cuts a long item with "…" and shows it whole in the tooltip of its row;
+// a short item, or one with a tip of its own, shows no other tip.
+TEST(ComboBox, ALongItemOfTheListIsWholeInTheTooltipOfItsRow)
+{
+    test::UiFixture ui;
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    auto *box = new ComboBox(&window);
+    const QString longName = QString(QStringLiteral("Lyphochek کنترل سطح دو Level 2 ")).repeated(7).left(200);
+    box->addItems({QStringLiteral("BUN"), longName, QStringLiteral("Glucose HK")});
+    box->setItemData(2, QStringLiteral("تست قند"), Qt::ToolTipRole);
+    box->setFixedWidth(240);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    box->showPopup();
+    QAbstractItemView *list = box->view();
+    ASSERT_TRUE(test::waitUntil([&] { return list->isVisible(); }));
+    const auto tipAt = [&](int row) {
+        QToolTip::hideText();
+        EXPECT_TRUE(test::waitUntil([] { return !QToolTip::isVisible(); }));
+        const QRect r = list->visualRect(list->model()->index(row, 0));
+        QHelpEvent tip(QEvent::ToolTip, r.center(), list->viewport()->mapToGlobal(r.center()));
+        QCoreApplication::sendEvent(list->viewport(), &tip);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(1), longName);
+    EXPECT_EQ(tipAt(0), QString());
+    EXPECT_EQ(tipAt(2), QStringLiteral("تست قند"));
+    box->hidePopup();
+    QToolTip::hideText();
 }
 
 // In a column narrower than its hint a paragraph label gets the height of all of its lines.

@@ -1,6 +1,8 @@
 #include "core/widgets/combo_box.h"
 
 #include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QStyleOptionViewItem>
 #include <QHelpEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -16,6 +18,7 @@ ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
     setMaxVisibleItems(12);
     // The list cuts a long item at its end, as the field does.
     view()->setTextElideMode(Qt::ElideRight);
+    view()->viewport()->installEventFilter(this);
 }
 
 QRect ComboBox::textRect() const
@@ -61,6 +64,36 @@ bool ComboBox::event(QEvent *event)
         return true;
     }
     return QComboBox::event(event);
+}
+
+bool ComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && watched == view()->viewport()) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = view()->indexAt(help->pos());
+        // An item with a tip of its own shows that one.
+        if (!index.isValid() || index.data(Qt::ToolTipRole).isValid())
+            return QComboBox::eventFilter(watched, event);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        QStyleOptionViewItem option;
+        option.initFrom(view());
+        option.rect = view()->visualRect(index);
+        option.font = view()->font();
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        if (!index.data(Qt::DecorationRole).isNull())
+            option.features |= QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = iconSize();
+        option.text = text;
+        const QRect textRect = view()->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view());
+        // The room the list leaves the text, less the margins the item's painting keeps.
+        const int room = textRect.width() - 2 * (view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view()) + 1);
+        if (QFontMetrics(option.font).horizontalAdvance(text) > room)
+            QToolTip::showText(help->globalPos(), text, view()->viewport(), option.rect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 } // namespace qc

@@ -1,5 +1,6 @@
 // The drop-down of every form: its shown value is cut with "…" when its place is too narrow (the
-// whole value in the tooltip), and its list shows every item of a short list without scrolling.
+// whole value in the tooltip), its list cuts a long item likewise (the whole item in the tooltip of
+// its row), and its list shows every item of a short list without scrolling.
 #pragma once
 
 #include <QComboBox>
@@ -17,6 +18,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QRect textRect() const;

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/chip.h"
+#include "core/widgets/combo_box.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/busy_button.h"
@@ -116,10 +117,11 @@ void ReportsPage::build()
     QVBoxLayout *biochem = nullptr;
     m_biochemCard = titledCard(QStringLiteral("بیوشیمی — انتخاب داده"), biochem, content);
     m_biochemCard->setObjectName(QStringLiteral("biochemCard"));
-    m_materialBox = new QComboBox;
+    // The shared drop-down: a long material or lot is cut with "…" and whole in its tooltip.
+    m_materialBox = new ComboBox;
     m_materialBox->setObjectName(QStringLiteral("materialBox"));
     m_materialBox->setPlaceholderText(QStringLiteral("انتخاب کنید"));
-    m_lotBox = new QComboBox;
+    m_lotBox = new ComboBox;
     m_lotBox->setObjectName(QStringLiteral("lotBox"));
     for (QComboBox *box : {m_materialBox, m_lotBox}) {
         box->setFocusPolicy(Qt::StrongFocus);
