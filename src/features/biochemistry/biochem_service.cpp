@@ -24,6 +24,9 @@ double autoProfileTarget(const std::optional<LotProfile> &earlier, const StatRes
 
 int AnalyteQc::excludedCount() const
 {
+    // The store knows how many count while the series only grew: no pass over a long series.
+    if (const std::optional<std::span<const double>> included = points.includedValues())
+        return int(points.size() - qsizetype(included->size()));
     return int(std::count_if(points.cbegin(), points.cend(),
                              [](const EvaluatedPoint &p) { return p.entry.isRejected; }));
 }

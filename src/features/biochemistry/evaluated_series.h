@@ -121,6 +121,13 @@ public:
 
     QList<EvaluatedPoint> toList() const;
 
+    // The first points of this series are `older`'s, unchanged: both are copies of one store
+    // (whose points are never changed while it is shared) and `older` is not longer.
+    bool startsWith(const EvaluatedSeries &older) const
+    {
+        return older.m_size == 0 || (older.m_store == m_store && older.m_size <= m_size);
+    }
+
 private:
     // A store of its own holding exactly this series' points.
     void detach();

@@ -10,7 +10,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include <cmath>
+#include <cstring>
 
 namespace qc {
 namespace {
@@ -242,6 +245,84 @@ TEST(ChartPaint, APaintFromWhatTheChartKeptIsAFreshChartsPaint)
         narrow.resize(500, 400);
         narrow.setQc(longSeries(n, 1.5));
         EXPECT_TRUE(painted(kept, 500) == painted(narrow, 500)) << n;
+    }
+}
+
+} // namespace qc
+
+namespace qc {
+namespace {
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The model a chart shows against the model made afresh for its series, field by field.
+::testing::AssertionResult sameModel(const LjChartModel &shown, const LjChartModel &fresh)
+{
+    if (!sameBits(shown.centre(), fresh.centre()) || !sameBits(shown.spread(), fresh.spread()) ||
+        !sameBits(shown.yMin(), fresh.yMin()) || !sameBits(shown.yMax(), fresh.yMax()) ||
+        shown.isEmpty() != fresh.isEmpty())
+        return ::testing::AssertionFailure() << "centre, spread or range differ: " << shown.yMin() << ".." << shown.yMax()
+                                             << " against " << fresh.yMin() << ".." << fresh.yMax();
+    if (shown.points().size() != fresh.points().size())
+        return ::testing::AssertionFailure() << shown.points().size() << " points against " << fresh.points().size();
+    for (size_t i = 0; i < fresh.points().size(); ++i) {
+        const LjPoint &a = shown.points()[i], &b = fresh.points()[i];
+        if (!sameBits(a.value, b.value) || !sameBits(a.z, b.z) || a.color != b.color || a.flagged != b.flagged ||
+            a.notConfirmed != b.notConfirmed)
+            return ::testing::AssertionFailure() << "point " << i << " differs";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// Results added one by one to a long series (far out, not finite, not confirmed, with every
+// verdict) while its centre moves with the statistics or a new profile: the chart extended
+// for each add is, point for point and in its range, the chart made afresh for the series, and
+// paints the same. A series changed in place (not an extension) is drawn afresh as well.
+TEST(ChartPaint, AChartExtendedByAddedResultsIsTheChartOfTheSeries)
+{
+    QRandomGenerator rng(424242);
+    AnalyteQc qc = longSeries(6000, 0);
+    qc.profile = profile(std::nullopt, 2.0);
+    LeveyJenningsChart chart;
+    chart.resize(820, 400);
+    chart.setQc(qc);
+    qint64 id = 100000;
+    for (int step = 0; step < 120; ++step) {
+        AnalyteQc next = chart.qc();
+        const int op = int(rng.bounded(10));
+        for (quint32 k = 1 + rng.bounded(3); k > 0; --k) {
+            EvaluatedPoint p;
+            p.entry = entry(++id, 100 + (rng.generateDouble() - 0.5) * 8);
+            if (rng.bounded(8) == 0)
+                p.entry.value = rng.bounded(2) ? 100 + 40 * rng.generateDouble() : 100 - 40 * rng.generateDouble();
+            if (rng.bounded(30) == 0)
+                p.entry.value = rng.bounded(2) ? qQNaN() : -qInf();
+            p.entry.isRejected = rng.bounded(6) == 0;
+            p.z = (p.entry.value - 100) / 2;
+            p.result.verdict = QcVerdict(rng.bounded(3));
+            next.points.append(p);
+        }
+        if (op == 0)
+            next.profile = profile(95 + 10 * rng.generateDouble(), 1 + 2 * rng.generateDouble());
+        else if (op == 1)
+            next.profile = profile(std::nullopt, std::nullopt);
+        next.stats.mean = 100 + (rng.generateDouble() - 0.5) * 3;
+        next.stats.sd = 1 + rng.generateDouble() * 3;
+        if (op == 2)
+            next.points[next.points.size() / 2].entry.value += 25; // changed in place: no longer an extension
+        chart.setQc(next);
+        ASSERT_TRUE(sameModel(chart.model(), LjChartModel::fromQc(next))) << "step " << step;
+        if (step % 20 == 0) {
+            LeveyJenningsChart fresh;
+            fresh.resize(820, 400);
+            fresh.setQc(next);
+            ASSERT_TRUE(painted(chart, 820) == painted(fresh, 820)) << "step " << step;
+        }
     }
 }
 

@@ -1,6 +1,10 @@
 #include "features/biochemistry/panel/analyte_detail_state.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace qc;
 
@@ -105,4 +109,49 @@ TEST(DistinctHits, TheFirstHitOfEachRuleInOrder)
     ASSERT_EQ(distinct.size(), 2);
     EXPECT_EQ(distinct[0].rule, QStringLiteral("1_2s"));
     EXPECT_EQ(distinct[1].rule, QStringLiteral("2_2s"));
+}
+
+// The violations card's one pass gives what the list of every hit gives: their number, the
+// first hit of each rule, whether any result was rejected; and the excluded count the tiles
+// show follows results marked in place as well as results added.
+TEST(HitSummary, MatchesEveryHitListedAndCounted)
+{
+    QRandomGenerator rng(77);
+    const QStringList rules{"1_2s", "1_3s", "2_2s", "R_4s", "4_1s", "10x"};
+    AnalyteQc qc;
+    for (int i = 0; i < 400; ++i) {
+        EvaluatedPoint p = point(i + 1, QcVerdict::accept);
+        p.entry.isRejected = rng.bounded(7) == 0;
+        for (quint32 k = rng.bounded(3); k > 0; --k) {
+            WestgardHit h;
+            h.rule = rules[int(rng.bounded(quint32(rules.size())))];
+            h.verdict = rng.bounded(2) ? QcVerdict::reject : QcVerdict::warning;
+            h.description = QStringLiteral("point %1").arg(i);
+            p.result.hits << h;
+            if (h.verdict == QcVerdict::reject)
+                p.result.verdict = QcVerdict::reject;
+            else if (p.result.verdict == QcVerdict::accept)
+                p.result.verdict = QcVerdict::warning;
+        }
+        qc.points.append(p);
+        if (i % 50 == 0)
+            qc.points[i / 2].entry.isRejected = !qc.points.at(i / 2).entry.isRejected;
+
+        const AnalyteDetailState::HitSummary summary = AnalyteDetailState::hitSummary(qc);
+        const QList<WestgardHit> all = AnalyteDetailState::allHits(qc);
+        ASSERT_EQ(summary.count, all.size()) << i;
+        const QList<WestgardHit> distinct = AnalyteDetailState::distinctHits(all);
+        ASSERT_EQ(summary.distinct.size(), distinct.size()) << i;
+        for (qsizetype k = 0; k < distinct.size(); ++k) {
+            EXPECT_EQ(summary.distinct[k].rule, distinct[k].rule) << i;
+            EXPECT_EQ(summary.distinct[k].description, distinct[k].description) << i;
+            EXPECT_EQ(summary.distinct[k].verdict, distinct[k].verdict) << i;
+        }
+        EXPECT_EQ(summary.anyReject, std::any_of(qc.points.begin(), qc.points.end(), [](const EvaluatedPoint &e) {
+                      return e.result.verdict == QcVerdict::reject;
+                  })) << i;
+        EXPECT_EQ(qc.excludedCount(), std::count_if(qc.points.begin(), qc.points.end(), [](const EvaluatedPoint &e) {
+                      return e.entry.isRejected;
+                  })) << i;
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "features/biochemistry/chart/lj_chart_canvas.h"
 
+#include "core/charts/chart_animation.h"
+
 #include "core/theme/app_theme.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/wrapping_label.h"
@@ -75,8 +77,19 @@ LeveyJenningsChart::LeveyJenningsChart(QWidget *parent) : QWidget(parent)
 
 void LeveyJenningsChart::setQc(AnalyteQc qc)
 {
+    // A long series that only grew since it was drawn (a result added) extends the chart drawn:
+    // the new points are made, not the whole series again.
+    const bool grown = m_shownVersion == m_canvas->modelVersion() && !m_qc.points.isEmpty() &&
+                       qc.points.startsWith(m_qc.points) &&
+                       !charts::ChartAnimation::worthAnimating(size_t(qc.points.size()));
     m_qc = std::move(qc);
-    showModel(LjChartModel::fromQc(m_qc));
+    if (grown) {
+        m_canvas->extendModel(m_qc);
+        showHints();
+    } else {
+        showModel(LjChartModel::fromQc(m_qc));
+    }
+    m_shownVersion = m_canvas->modelVersion();
 }
 
 void LeveyJenningsChart::setOnPointTap(std::function<void(const EvaluatedPoint &)> onPointTap)
@@ -96,10 +109,16 @@ void LeveyJenningsChart::pointTapped(int index)
 
 void LeveyJenningsChart::showModel(LjChartModel model)
 {
+    m_canvas->setModel(std::move(model));
+    showHints();
+}
+
+void LeveyJenningsChart::showHints()
+{
+    const LjChartModel &model = m_canvas->model();
     const bool empty = model.isEmpty();
     const bool flagged = !empty && model.anyFlagged();
     const bool crossed = !empty && model.anyNotConfirmed();
-    m_canvas->setModel(std::move(model));
     m_canvas->setVisible(!empty);
     m_empty->setVisible(empty);
     m_flaggedHint->setVisible(flagged);

@@ -42,9 +42,12 @@ public:
 
 private:
     void showModel(LjChartModel model);
+    void showHints();
     void pointTapped(int index);
 
     AnalyteQc m_qc;
+    // The canvas's model version when this chart last gave it the model of m_qc.
+    std::optional<quint64> m_shownVersion;
     std::function<void(const EvaluatedPoint &)> m_onPointTap;
     LjChartCanvas *m_canvas = nullptr;
     QWidget *m_empty = nullptr;

@@ -3,6 +3,7 @@
 #include "core/charts/chart_animation.h"
 #include "core/charts/chart_paint.h"
 #include "core/theme/app_theme.h"
+#include "features/biochemistry/biochem_service.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -77,7 +78,19 @@ void LjChartCanvas::setModel(LjChartModel model)
     m_plan.reset();
     m_hovered.clear();
     unsetCursor();
+    ++m_version;
     m_animation->restart(animate);
+}
+
+void LjChartCanvas::extendModel(const AnalyteQc &qc)
+{
+    m_previous = LjChartModel();
+    m_model.extendTo(qc);
+    m_plan.reset();
+    m_hovered.clear();
+    unsetCursor();
+    ++m_version;
+    m_animation->restart(false);
 }
 
 QRectF LjChartCanvas::frameRect() const
@@ -111,8 +124,20 @@ LjChartCanvas::Plan LjChartCanvas::makePlan(const LjChartModel &shown) const
     for (char d = '1'; d <= '9'; ++d)
         narrowestDigit = std::min(narrowestDigit, fm.horizontalAdvance(QLatin1Char(d)));
     double lastRight = -1e9;
-    for (int x : shown.xTicks()) {
+    // The whole x values of the results, 0 .. n - 1, as xTicks() lists them.
+    const int ticks = int(shown.points().size());
+    const double perStep = plot.width() / shown.xMax();
+    for (int x = 0; x < ticks; ++x) {
         const double cx = shown.toPixel(x, 0, plot).x();
+        if (cx < lastRight + 4) {
+            // Every x short of the first place a label may start is passed over, so a long
+            // series costs its labels here, not its results: on to that place at once (an x
+            // at least a step before it lies before it for certain).
+            const double reach = (lastRight + 4 - plot.left()) / perStep;
+            if (perStep > 0 && reach - 1 > x)
+                x = int(std::min(std::floor(reach), double(ticks))) - 1;
+            continue;
+        }
         const int digits = int(std::log10(double(x + 1))) + 1;
         if (cx - digits * narrowestDigit / 2 < lastRight + 4)
             continue;
@@ -140,8 +165,12 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
 {
     if (m_model.isEmpty())
         return;
-    const LjChartModel shown =
-        m_animation->isRunning() ? LjChartModel::interpolate(m_previous, m_model, m_animation->progress()) : m_model;
+    // A frame of the animation is a model of its own; otherwise the model is drawn as it is,
+    // not copied point by point for every paint.
+    std::optional<LjChartModel> between;
+    if (m_animation->isRunning())
+        between = LjChartModel::interpolate(m_previous, m_model, m_animation->progress());
+    const LjChartModel &shown = between ? *between : m_model;
     const QRectF plot = plotRect();
     const QRectF frame = frameRect();
     const AppTheme &theme = AppTheme::current();

@@ -25,6 +25,11 @@ public:
 
     // Shows a new chart; a change from a chart already shown animates over 150 ms.
     void setModel(LjChartModel model);
+    // As setModel(LjChartModel::fromQc(qc)) where the model shown was made for a series that
+    // qc's series starts with and qc's is too long to animate: only the new points are made.
+    void extendModel(const AnalyteQc &qc);
+    // Changes with every model given, so that a caller knows whether the model is still its own.
+    quint64 modelVersion() const { return m_version; }
     const LjChartModel &model() const { return m_model; }
 
     // Called with the index of the tapped flagged point.
@@ -64,6 +69,7 @@ private:
     std::vector<int> m_hovered;
     std::optional<Plan> m_plan;  // of m_model at its size, while no animation runs
     std::function<void(int)> m_onTap;
+    quint64 m_version = 0;
 };
 
 } // namespace qc

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <unordered_set>
+#include <utility>
 
 namespace qc {
 
@@ -59,31 +61,79 @@ LjPoint ljPoint(double value, double z, QcVerdict verdict, bool notConfirmed)
 LjChartModel::LjChartModel(std::vector<LjPoint> points, double centre, double spread)
     : m_points(std::move(points)), m_centre(centre), m_spread(spread)
 {
-    if (isEmpty())
+    for (const LjPoint &p : m_points)
+        takeIntoRange(p.value);
+    placeRange();
+}
+
+void LjChartModel::takeIntoRange(double value)
+{
+    if (!std::isfinite(value))
         return;
-    double top = centre + kRangeSpan * spread;
-    double bottom = centre - kRangeSpan * spread;
-    for (const LjPoint &p : m_points) {
-        if (!std::isfinite(p.value))
-            continue;
-        top = std::max(top, p.value);
-        bottom = std::min(bottom, p.value);
+    if (!m_anyFinite) {
+        m_high = m_low = value;
+        m_anyFinite = true;
+        return;
+    }
+    m_high = std::max(m_high, value);
+    m_low = std::min(m_low, value);
+}
+
+void LjChartModel::placeRange()
+{
+    if (isEmpty()) {
+        m_yMin = 0;
+        m_yMax = 1;
+        return;
+    }
+    // The range covers centre +- 3.2 spread and every finite value: the same as taking the values
+    // into it one by one, since the running max and min keep the first of equal values.
+    double top = m_centre + kRangeSpan * m_spread;
+    double bottom = m_centre - kRangeSpan * m_spread;
+    if (m_anyFinite) {
+        top = std::max(top, m_high);
+        bottom = std::min(bottom, m_low);
     }
     const double pad = kRangePad * (top - bottom);
     m_yMin = bottom - pad;
     m_yMax = top + pad;
 }
 
-LjChartModel LjChartModel::fromQc(const AnalyteQc &qc)
+namespace {
+
+// The centre and spread of the chart of qc: the profile's mean and SD, else the statistics'.
+std::pair<double, double> centreAndSpread(const AnalyteQc &qc)
 {
     const std::optional<LotProfile> &profile = qc.profile;
-    const double centre = profile && profile->mean ? *profile->mean : qc.stats.mean;
-    const double spread = profile && profile->sd ? *profile->sd : qc.stats.sd;
+    return {profile && profile->mean ? *profile->mean : qc.stats.mean,
+            profile && profile->sd ? *profile->sd : qc.stats.sd};
+}
+
+LjPoint ljPointOf(const EvaluatedPoint &p)
+{
+    return ljPoint(p.entry.value, p.z, p.result.verdict, p.entry.isRejected);
+}
+
+} // namespace
+
+LjChartModel LjChartModel::fromQc(const AnalyteQc &qc)
+{
+    const auto [centre, spread] = centreAndSpread(qc);
     std::vector<LjPoint> points;
     points.reserve(qc.points.size());
     for (const EvaluatedPoint &p : qc.points)
-        points.push_back(ljPoint(p.entry.value, p.z, p.result.verdict, p.entry.isRejected));
+        points.push_back(ljPointOf(p));
     return LjChartModel(std::move(points), centre, spread);
+}
+
+void LjChartModel::extendTo(const AnalyteQc &qc)
+{
+    std::tie(m_centre, m_spread) = centreAndSpread(qc);
+    for (qsizetype i = qsizetype(m_points.size()); i < qc.points.size(); ++i) {
+        m_points.push_back(ljPointOf(qc.points.at(i)));
+        takeIntoRange(m_points.back().value);
+    }
+    placeRange();
 }
 
 bool LjChartModel::isEmpty() const
@@ -149,22 +199,30 @@ std::vector<QRectF> LjChartModel::labelBoxes(const QRectF &plot, const QRectF &f
     const std::vector<LjRefLine> lines = referenceLines();
     std::vector<QRectF> placed;
     placed.reserve(lines.size());
-    std::vector<QPointF> markers;
+    // Only the markers level with a line can be in the way of its label: gathered for all the
+    // lines in one pass over the results, in result order.
+    std::vector<double> lineY(lines.size()), reachY(lines.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const QSizeF size = k < sizes.size() ? sizes[k] : QSizeF();
+        lineY[k] = toPixel(0, lines[k].value, plot).y();
+        reachY[k] = size.height() / 2 + kMarkerReach;
+    }
+    std::vector<std::vector<QRectF>> nearLine(lines.size());
     if (!isEmpty()) {
-        markers.reserve(m_points.size());
-        for (int i = 0; i < int(m_points.size()); ++i)
-            markers.push_back(pointPosition(i, plot));
+        for (int i = 0; i < int(m_points.size()); ++i) {
+            const QPointF m = pointPosition(i, plot);
+            for (size_t k = 0; k < lines.size(); ++k)
+                if (std::abs(m.y() - lineY[k]) <= reachY[k])
+                    nearLine[k].emplace_back(m.x() - kMarkerReach, m.y() - kMarkerReach, 2 * kMarkerReach,
+                                             2 * kMarkerReach);
+        }
     }
     for (size_t k = 0; k < lines.size(); ++k) {
         const QSizeF size = k < sizes.size() ? sizes[k] : QSizeF();
-        const double py = toPixel(0, lines[k].value, plot).y();
+        const double py = lineY[k];
         const double top = py - size.height() / 2;
         const double leftmost = frame.left() + 2, rightmost = frame.right() - 2 - size.width();
-        // Only the markers level with this line can be in the way.
-        std::vector<QRectF> near;
-        for (const QPointF &m : markers)
-            if (std::abs(m.y() - py) <= size.height() / 2 + kMarkerReach)
-                near.emplace_back(m.x() - kMarkerReach, m.y() - kMarkerReach, 2 * kMarkerReach, 2 * kMarkerReach);
+        const std::vector<QRectF> &near = nearLine[k];
         // The markers run left to right in result order, so only those from the first one that
         // reaches the box to the last one that starts before its end are looked at.
         auto freeAt = [&](double left) {

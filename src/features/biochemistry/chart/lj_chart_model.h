@@ -71,6 +71,9 @@ public:
     // The chart of an evaluated series: centre and spread are the profile's mean and SD, each
     // taken from the statistics of the included results when the profile lacks it.
     static LjChartModel fromQc(const AnalyteQc &qc);
+    // This chart made the chart of qc, whose series starts with the points this one was made
+    // from: only the points past them are made, the rest is what fromQc(qc) gives.
+    void extendTo(const AnalyteQc &qc);
     // True when the point's verdict is not accept.
     static bool isFlagged(QcVerdict verdict) { return verdict != QcVerdict::accept; }
 
@@ -129,11 +132,19 @@ public:
     static LjChartModel interpolate(const LjChartModel &from, const LjChartModel &to, double t);
 
 private:
+    void takeIntoRange(double value);
+    void placeRange();
+
     std::vector<LjPoint> m_points;
     double m_centre = 0;
     double m_spread = 0;
     double m_yMin = 0;
     double m_yMax = 1;
+    // The highest and lowest finite values, each the first of its kind (as a running max and min
+    // in result order finds them), while anyFinite.
+    bool m_anyFinite = false;
+    double m_high = 0;
+    double m_low = 0;
 };
 
 } // namespace qc

@@ -432,10 +432,10 @@ QWidget *AnalyteDetail::statsGrid(const AnalyteQc &qc)
 
 QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
 {
-    const QList<WestgardHit> hits = AnalyteDetailState::allHits(qc);
+    const AnalyteDetailState::HitSummary hits = AnalyteDetailState::hitSummary(qc);
     auto *card = new AppCard(nullptr, 18, m_bottomCards);
     card->setObjectName(QStringLiteral("violationsCard"));
-    if (hits.isEmpty()) {
+    if (hits.count == 0) {
         card->setColor(withAlpha(colors::success, 0.06));
         card->setBorderColor(withAlpha(colors::success, 0.40));
         auto *row = new QHBoxLayout;
@@ -448,7 +448,7 @@ QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
     }
     auto *title = new QHBoxLayout;
     title->addWidget(iconLabel(QStringLiteral("rule"), colors::error, 22, card));
-    auto *titleText = plainTextLabel(QStringLiteral("قوانین نقض\u200cشده (") + QString::number(hits.size()) + QStringLiteral(")"),
+    auto *titleText = plainTextLabel(QStringLiteral("قوانین نقض\u200cشده (") + QString::number(hits.count) + QStringLiteral(")"),
                                 TextStyle::titleMedium, card);
     titleText->setObjectName(QStringLiteral("violationsTitle"));
     title->addWidget(titleText, 1);
@@ -457,7 +457,7 @@ QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
     auto *flow = new QVBoxLayout(badges);
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setSpacing(6);
-    for (const WestgardHit &h : AnalyteDetailState::distinctHits(hits)) {
+    for (const WestgardHit &h : hits.distinct) {
         auto *badge = new StatusBadge(westgardRuleLabel(h.rule) + QStringLiteral(" — ") + h.description,
                                       h.verdict == QcVerdict::reject ? colors::error : colors::warning,
                                       QStringLiteral("error_outline"), badges);
@@ -468,8 +468,7 @@ QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
 
     const std::optional<EvaluatedPoint> target =
         m_state->panelTargetId ? AnalyteDetailState::pointOf(qc, *m_state->panelTargetId) : std::nullopt;
-    const bool anyReject = std::any_of(qc.points.begin(), qc.points.end(),
-                                       [](const EvaluatedPoint &p) { return p.result.verdict == QcVerdict::reject; });
+    const bool anyReject = hits.anyReject;
     if (target) {
         card->body()->addWidget(dividerLine(card));
         const QStringList suggestions = Westgard::suggestedActions(target->result.hits);

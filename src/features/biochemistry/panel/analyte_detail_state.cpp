@@ -171,9 +171,10 @@ QCoro::Task<> AnalyteDetailState::reloadHeld(bool silent)
 
 std::optional<EvaluatedPoint> AnalyteDetailState::pointOf(const AnalyteQc &qc, qint64 entryId)
 {
-    for (const EvaluatedPoint &p : qc.points)
-        if (p.entry.id == entryId)
-            return p;
+    // Ids are unique in a series: the first found from either end is the one.
+    for (auto it = qc.points.crbegin(); it != qc.points.crend(); ++it)
+        if (it->entry.id == entryId)
+            return *it;
     return std::nullopt;
 }
 
@@ -530,6 +531,24 @@ QList<WestgardHit> AnalyteDetailState::distinctHits(const QList<WestgardHit> &hi
             continue;
         seen << h.rule;
         out << h;
+    }
+    return out;
+}
+
+AnalyteDetailState::HitSummary AnalyteDetailState::hitSummary(const AnalyteQc &qc)
+{
+    HitSummary out;
+    QStringList seen;
+    for (const EvaluatedPoint &p : qc.points) {
+        if (p.result.verdict == QcVerdict::reject)
+            out.anyReject = true;
+        out.count += p.result.hits.size();
+        for (const WestgardHit &h : p.result.hits) {
+            if (seen.contains(h.rule))
+                continue;
+            seen << h.rule;
+            out.distinct << h;
+        }
     }
     return out;
 }

@@ -93,11 +93,20 @@ public:
     // Every hit of every point, oldest point first; the first hit of each rule code.
     static QList<WestgardHit> allHits(const AnalyteQc &qc);
     static QList<WestgardHit> distinctHits(const QList<WestgardHit> &hits);
+    // What the violations card shows of every hit, gathered in one pass without copying them:
+    // their number, distinctHits(allHits(qc)) and whether any point was rejected.
+    struct HitSummary {
+        qsizetype count = 0;
+        QList<WestgardHit> distinct;
+        bool anyReject = false;
+    };
+    static HitSummary hitSummary(const AnalyteQc &qc);
     static QList<StatTile> statTiles(const AnalyteQc &qc, const Analyte &analyte);
     // The entry stored last in a series: its id is the largest, since ids only grow and every
     // store of a lot and analyte passes the evaluation gate one at a time.
     static std::optional<qint64> newestEntryId(const AnalyteQc &qc);
-    // The point of an entry id in the series (none when absent).
+    // The point of an entry id in the series (none when absent); looked for from the newest on,
+    // where the results acted on mostly are.
     static std::optional<EvaluatedPoint> pointOf(const AnalyteQc &qc, qint64 entryId);
 
     QCoro::Task<> saveCorrectiveAction(EvaluatedPoint target);
