@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -175,9 +176,32 @@ void BM_LinearityParameterKeystroke(benchmark::State &state)
     typeLoop(state, shown.tab.state().cvController()->edit());
 }
 
+// The other parameter fields of linearity, by range: TEa%, the total volume, the high and the low
+// concentration (the last three change the expected value of every level, not only its verdict).
+void BM_LinearityOtherParameterKeystroke(benchmark::State &state)
+{
+    ShownTab<LinearityTab> shown;
+    shown.tab.state().dataController()->setText(linearityText());
+    shown.settle();
+    LinearityTabState &s = shown.tab.state();
+    const QList<TextField *> fields{s.teaController(), s.volumeController(), s.highController(), s.lowController()};
+    typeLoop(state, fields[state.range(0)]->edit());
+}
+
 void BM_CellCounterKeystroke(benchmark::State &state)
 {
     toolKeystroke<CellLinTab>(state, [](CellLinTab &t) { return t.state().dataController(); }, cellLinText());
+}
+
+// The cell counter's parameters, by range: the first and last tube's reference, the allowed bias.
+void BM_CellCounterParameterKeystroke(benchmark::State &state)
+{
+    ShownTab<CellLinTab> shown;
+    shown.tab.state().dataController()->setText(cellLinText());
+    shown.settle();
+    CellLinTabState &s = shown.tab.state();
+    const QList<TextField *> fields{s.ref1Controller(), s.refLastController(), s.biasController()};
+    typeLoop(state, fields[state.range(0)]->edit());
 }
 
 void BM_ElisaKeystroke(benchmark::State &state)
@@ -185,9 +209,34 @@ void BM_ElisaKeystroke(benchmark::State &state)
     toolKeystroke<ElisaTab>(state, [](ElisaTab &t) { return t.state().linController(); }, dilutionsText());
 }
 
+// ELISA's precision part while both of its data fields hold 2,000 values, by range: the allowed
+// CVa (its cut-off for the precision verdict), then the replicates field.
+void BM_ElisaPrecisionKeystroke(benchmark::State &state)
+{
+    ShownTab<ElisaTab> shown;
+    shown.tab.state().linController()->setText(dilutionsText());
+    shown.tab.state().precController()->setText(replicatesText());
+    shown.settle();
+    if (state.range(0) == 0)
+        typeLoop(state, shown.tab.state().cvaController()->edit());
+    else
+        typeLoop(state, shown.tab.state().precController()->edit());
+}
+
 void BM_RegressionKeystroke(benchmark::State &state)
 {
     toolKeystroke<RegressionTab>(state, [](RegressionTab &t) { return t.state().dataController(); }, pairsText());
+}
+
+// Regression's parameters over 2,000 pairs, by range: the decision levels, the allowed error.
+void BM_RegressionParameterKeystroke(benchmark::State &state)
+{
+    ShownTab<RegressionTab> shown;
+    shown.tab.state().dataController()->setText(pairsText());
+    shown.settle();
+    RegressionTabState &s = shown.tab.state();
+    const QList<TextField *> fields{s.levelsController(), s.errController()};
+    typeLoop(state, fields[state.range(0)]->edit());
 }
 
 void BM_RepeatabilityKeystroke(benchmark::State &state)
@@ -196,13 +245,22 @@ void BM_RepeatabilityKeystroke(benchmark::State &state)
                                     replicatesText());
 }
 
+// Repeatability's allowed CV over 2,000 values.
+void BM_RepeatabilityCvKeystroke(benchmark::State &state)
+{
+    ShownTab<RepeatabilityTab> shown;
+    shown.tab.state().dataController()->setText(replicatesText());
+    shown.settle();
+    typeLoop(state, shown.tab.state().cvController()->edit());
+}
+
 void BM_TTestKeystroke(benchmark::State &state)
 {
     toolKeystroke<TTestTab>(state, [](TTestTab &t) { return t.state().dataController(); }, pairsText());
 }
 
-// 400 rows of five fields (2,000 values); the keystroke goes into the last row's result.
-void BM_BiasTeSigmaKeystroke(benchmark::State &state)
+// 400 rows of five fields (2,000 values), typed into in the last row.
+void biasTeSigmaKeystroke(benchmark::State &state, QPointer<TextField> InputRow::*field)
 {
     ShownTab<BiasTeSigmaTab> shown;
     OrderedJson rows = OrderedJson::array();
@@ -216,7 +274,19 @@ void BM_BiasTeSigmaKeystroke(benchmark::State &state)
                         {"tea", "10"}});
     shown.tab.state().applyPayload(OrderedJson{{"rows", rows}});
     shown.settle();
-    typeLoop(state, shown.tab.state().rows().last()->lab->edit());
+    typeLoop(state, (shown.tab.state().rows().last().get()->*field)->edit());
+}
+
+// The keystroke goes into the last row's result.
+void BM_BiasTeSigmaKeystroke(benchmark::State &state)
+{
+    biasTeSigmaKeystroke(state, &InputRow::lab);
+}
+
+// The last row's TEa%, which changes that row's verdicts.
+void BM_BiasTeSigmaTeaKeystroke(benchmark::State &state)
+{
+    biasTeSigmaKeystroke(state, &InputRow::tea);
 }
 
 } // namespace
@@ -230,6 +300,12 @@ BENCHMARK(BM_RegressionKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepeatabilityKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TTestKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BiasTeSigmaKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinearityOtherParameterKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellCounterParameterKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ElisaPrecisionKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegressionParameterKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepeatabilityCvKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BiasTeSigmaTeaKeystroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

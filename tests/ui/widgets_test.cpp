@@ -5,6 +5,7 @@
 #include "core/utils/url_opener.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/cell_label.h"
 #include "core/widgets/combo_box.h"
 #include "core/widgets/credit_footer.h"
 #include "core/widgets/date_picker_field.h"
@@ -22,6 +23,7 @@
 #include "core/widgets/side_drawer.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_badge.h"
+#include "core/widgets/steady_box_layout.h"
 #include "core/widgets/tab_bar.h"
 #include "core/widgets/text_area.h"
 #include "core/widgets/text_field.h"
@@ -235,6 +237,128 @@ TEST(WrappingLabel, HeightsAreThoseOfAFreshLabelAfterEveryChange)
     label.setText(QStringLiteral("کوتاه"));
     same("short text");
     EXPECT_TRUE(label.hasHeightForWidth());
+}
+
+// A cell answers the sizes Qt's own label answers when given the same changes (its twin), also
+// when another cell of the same text was measured first and when only its look differs from
+// that one's.
+TEST(CellLabel, HintsAreThoseOfQtsLabelAfterEveryChange)
+{
+    CellLabel first(QStringLiteral("12.50"));
+    first.setTextFormat(Qt::PlainText);
+    (void)first.sizeHint();
+    CellLabel label(QStringLiteral("12.50"));
+    QLabel twin(QStringLiteral("12.50"));
+    const auto both = [&](const std::function<void(QLabel &)> &change) {
+        change(label);
+        change(twin);
+    };
+    both([](QLabel &l) { l.setTextFormat(Qt::PlainText); });
+    auto same = [&](const char *after) {
+        EXPECT_EQ(label.sizeHint(), twin.sizeHint()) << after;
+        EXPECT_EQ(label.minimumSizeHint(), twin.minimumSizeHint()) << after;
+    };
+    same("made like a measured one");
+    both([](QLabel &l) { l.setText(QStringLiteral("1 (خط صفر)")); });
+    same("new text");
+    both([](QLabel &l) {
+        QFont f = l.font();
+        f.setPixelSize(f.pixelSize() > 0 ? f.pixelSize() * 2 : 30);
+        l.setFont(f);
+    });
+    same("larger font");
+    both([](QLabel &l) { l.setText(QStringLiteral("12.50")); });
+    same("the measured text in another font");
+    both([](QLabel &l) { l.setContentsMargins(6, 3, 6, 3); });
+    same("contents margins");
+    both([](QLabel &l) { l.setMargin(4); });
+    same("margin");
+    both([](QLabel &l) {
+        l.setFrameStyle(QFrame::Box);
+        l.setLineWidth(3);
+    });
+    same("frame");
+    both([](QLabel &l) { l.setIndent(12); });
+    same("indent");
+    both([](QLabel &l) { l.setAlignment(Qt::AlignLeft | Qt::AlignTop); });
+    same("alignment");
+    both([](QLabel &l) { l.setText(QStringLiteral("12.50\n3")); });
+    same("two lines");
+    both([](QLabel &l) { l.setWordWrap(true); });
+    same("wrapped");
+    EXPECT_EQ(first.sizeHint(), QLabel(QStringLiteral("12.50")).sizeHint());
+}
+
+// Widgets of a steady row that change in place keep the row, and every layout above it, as they
+// were laid out while their measures stay; a change of measures lays them out as a fresh row.
+TEST(SteadyBoxLayout, LaysOutAgainOnlyWhatChangedItsMeasures)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *row = new QWidget(&window);
+    auto *line = new SteadyBoxLayout(QBoxLayout::LeftToRight, row);
+    line->setContentsMargins(6, 6, 6, 6);
+    line->setSpacing(4);
+    auto *number = new QLabel(QStringLiteral("5.23"), row);
+    number->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *name = new QLabel(QStringLiteral("TE%"), row);
+    line->addWidget(number, 1);
+    line->addWidget(name, 1);
+    column->addWidget(row);
+    column->addStretch(1);
+    window.resize(400, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    struct Requests : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } requests;
+    window.installEventFilter(&requests);
+    row->installEventFilter(&requests);
+    const auto laidOutAsFresh = [&](const char *after) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget freshRow;
+        auto *freshLine = new QHBoxLayout(&freshRow);
+        freshLine->setContentsMargins(6, 6, 6, 6);
+        freshLine->setSpacing(4);
+        auto *n = new QLabel(number->text(), &freshRow);
+        n->setSizePolicy(number->sizePolicy());
+        auto *t = new QLabel(name->text(), &freshRow);
+        freshLine->addWidget(n, 1);
+        freshLine->addWidget(t, 1);
+        freshRow.resize(row->width(), freshRow.sizeHint().height());
+        freshLine->activate();
+        EXPECT_EQ(row->height(), freshRow.height()) << after;
+        EXPECT_EQ(number->geometry(), n->geometry()) << after;
+        EXPECT_EQ(name->geometry(), t->geometry()) << after;
+    };
+
+    // A wider number in a cell that takes its share whatever its text: nothing asks for a layout.
+    line->changeInPlace([&] { number->setText(QStringLiteral("51.2345")); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count, 0);
+    laidOutAsFresh("wider number");
+
+    // A taller text, or a wider one where the width follows the text: laid out again.
+    line->changeInPlace([&] { number->setText(QStringLiteral("51.2\n3")); });
+    QCoreApplication::processEvents();
+    EXPECT_GT(requests.count, 0);
+    laidOutAsFresh("two lines");
+    line->changeInPlace([&] { name->setText(QStringLiteral("a much longer heading than before")); });
+    laidOutAsFresh("wider heading");
+
+    // Outside a change in place the layout runs as a box layout's does.
+    requests.count = 0;
+    number->setText(QStringLiteral("7"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(requests.count, 0);
+    laidOutAsFresh("plain change");
 }
 
 // A name label's measured widths follow its font, however the font was changed.

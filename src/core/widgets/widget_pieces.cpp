@@ -207,4 +207,31 @@ void relayoutAncestors(QWidget *changed)
         w->updateGeometry();
 }
 
+QRect shownPart(const QWidget *w)
+{
+    if (!w->isVisible())
+        return {};
+    QRect r = w->rect();
+    QPoint offset;
+    for (const QWidget *p = w; !p->isWindow() && p->parentWidget(); p = p->parentWidget()) {
+        offset -= p->pos();
+        r &= QRect(offset, p->parentWidget()->size());
+    }
+    return r;
+}
+
+// The widget's updates are held off by the attribute Qt's own update() reads, set and cleared
+// around one change only; setUpdatesEnabled would paint the widget whole when updates resume.
+UnpaintedChange::UnpaintedChange(QWidget *w) : m_widget(w), m_held(w->updatesEnabled())
+{
+    if (m_held)
+        m_widget->setAttribute(Qt::WA_UpdatesDisabled, true);
+}
+
+UnpaintedChange::~UnpaintedChange()
+{
+    if (m_held)
+        m_widget->setAttribute(Qt::WA_UpdatesDisabled, false);
+}
+
 } // namespace qc

@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QColor>
+#include <QRect>
 #include <QString>
 
 #include "core/theme/app_theme.h"
@@ -69,5 +70,24 @@ void clearLayoutLater(QLayout *layout, QWidget *keep = nullptr);
 // same pass of the event loop. Left alone, each layout above takes the new size one pass after
 // the one below it, and a card is painted a moment at its old size.
 void relayoutAncestors(QWidget *changed);
+// The part of w (in its own coordinates) that its ancestors leave inside the window: where it
+// can be seen. Empty while it or an ancestor is hidden.
+QRect shownPart(const QWidget *w);
+
+// While it lives, a change of w (a new text, an icon) marks nothing of w for painting. Only for
+// a widget out of view: Qt paints it whole, as it then is, once it comes into view (scrolled
+// to, uncovered, moved or resized), so marking it would only cost the pass that finds nothing
+// of it to paint, which for a thousand changed cells was most of the painting.
+class UnpaintedChange {
+public:
+    explicit UnpaintedChange(QWidget *w);
+    ~UnpaintedChange();
+    UnpaintedChange(const UnpaintedChange &) = delete;
+    UnpaintedChange &operator=(const UnpaintedChange &) = delete;
+
+private:
+    QWidget *m_widget;
+    bool m_held;
+};
 
 } // namespace qc

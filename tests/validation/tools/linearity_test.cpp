@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -239,6 +242,67 @@ TEST_F(Linearity, AKeptTableShowsWhatAFreshOneShows)
     kept.state().dataController()->setText(QString(kLinearityLines).replace("0 41", "0 40").replace("400 500", "400 501"));
     EXPECT_EQ(kept.findChild<QWidget *>(QStringLiteral("row-1")), first);
     EXPECT_EQ(rowCells(&kept, 6).value(2), "501.0");
+}
+
+// What the screen holds (not a fresh rendering): the window as last painted.
+QImage onScreen(QWidget *window)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // No blinking text cursor in either picture.
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    QCoreApplication::processEvents();
+    return window->screen()->grabWindow(window->winId()).toImage();
+}
+
+// A parameter changes every row's numbers and verdicts at once, in rows in view and out of it:
+// the kept table then shows and paints, on the screen too, what a table made at once from the
+// final inputs shows, also once rows that were out of view are scrolled into it.
+TEST_F(Linearity, AParameterChangeReachesEveryRowOnScreen)
+{
+    QString data;
+    for (int i = 0; i < 160; ++i)
+        data += QStringLiteral("%1 %2\n").arg(2.5 * i).arg(40 + 1.15 * 2.5 * i + (i % 7) - 3);
+    struct Step {
+        const char *field;
+        QString text;
+    };
+    const QList<Step> steps{{"cvField", "25"}, {"teaField", "3"}, {"volumeField", "4005"}, {"cvField", "2"},
+                            {"highField", "5000"}, {"lowField", "4"}};
+    const auto settle = [](LinearityTab &tab) {
+        auto *canvas = tab.findChild<ValidationChartCanvas *>();
+        EXPECT_TRUE(waitUntil([&] { return !canvas || !canvas->isAnimating(); }));
+    };
+    const auto scrollTo = [](LinearityTab &tab, double at) {
+        QScrollBar *bar = tab.column()->scrollArea()->verticalScrollBar();
+        bar->setValue(int(bar->maximum() * at));
+    };
+    LinearityTab kept;
+    kept.resize(900, 700);
+    kept.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kept));
+    kept.state().dataController()->setText(data);
+    for (const Step &step : steps) {
+        // Seen from the top, then deep in the table: the rows out of view change unseen.
+        scrollTo(kept, 0.0);
+        onScreen(&kept);
+        kept.findChild<TextField *>(step.field)->setText(step.text);
+        settle(kept);
+        LinearityTab fresh;
+        fresh.resize(900, 700);
+        fresh.state().applyPayload(kept.state().payload());
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        settle(fresh);
+        EXPECT_EQ(shownBy(&kept), shownBy(&fresh)) << step.field;
+        EXPECT_TRUE(resultsImage(&kept) == resultsImage(&fresh)) << step.field;
+        for (double at : {0.0, 0.45, 0.8}) {
+            scrollTo(kept, at);
+            scrollTo(fresh, at);
+            EXPECT_TRUE(onScreen(&kept) == onScreen(&fresh)) << step.field << " at " << at;
+        }
+    }
 }
 
 TEST_F(Linearity, AKeptCellCounterTableShowsWhatAFreshOneShows)

@@ -11,6 +11,7 @@
 #include "features/validation/charts/validation_charts.h"
 
 #include <QLabel>
+#include <QMutex>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,14 +22,15 @@ namespace qc {
 
 namespace {
 
-// Empties a rebuilt part of a card.
+// Empties a rebuilt part of a card. Its pieces only show numbers (no control in them can be
+// what led here), so they go at once: taking them out of the window first would walk every
+// widget of the window, a long dilution table's too, on every keystroke.
 void clearPart(QWidget *part)
 {
     const QList<QWidget *> children = part->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *w : children) {
-        w->hide();
-        w->setParent(nullptr);
-        w->deleteLater();
+        passFocusBeforeLeaving(w);
+        delete w;
     }
 }
 
@@ -81,14 +83,19 @@ QString ElisaTabState::dilutionLabel(int i)
 
 QStringList ElisaTabState::dilutionLabels(int n)
 {
-    QStringList labels;
     if (n <= 0)
-        return labels;
-    labels.reserve(n);
-    // Decimal digits of 2^i, least significant first: doubling stays exact for any length.
-    std::vector<char> digits{1};
-    for (int i = 0; i < n; ++i) {
-        if (i > 0) {
+        return {};
+    // Every keystroke asks for the labels again, and each one takes the digits of the one
+    // before it: the labels made so far are kept and only the missing ones are made.
+    static QMutex guard;
+    static QStringList made;
+    // Decimal digits of the last label's 2^i, least significant first: doubling stays exact for
+    // any length.
+    static std::vector<char> digits{1};
+    const QMutexLocker lock(&guard);
+    made.reserve(n);
+    while (made.size() < n) {
+        if (!made.isEmpty()) {
             int carry = 0;
             for (char &d : digits) {
                 const int v = d * 2 + carry;
@@ -103,9 +110,9 @@ QStringList ElisaTabState::dilutionLabels(int n)
         text += QStringLiteral("1:");
         for (auto it = digits.crbegin(); it != digits.crend(); ++it)
             text += QChar(char16_t(u'0' + *it));
-        labels.append(text);
+        made.append(text);
     }
-    return labels;
+    return made.mid(0, n);
 }
 
 ElisaCalc ElisaTabState::calc(const ElisaInputs &in)

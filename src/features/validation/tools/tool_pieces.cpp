@@ -4,10 +4,12 @@
 #include "core/utils/json_text.h"
 #include "core/utils/numbers.h"
 #include "core/utils/text.h"
+#include "core/widgets/cell_label.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/scroll_keeper.h"
+#include "core/widgets/steady_box_layout.h"
 #include "core/widgets/text_field.h"
 #include "core/widgets/widget_pieces.h"
 #include "core/widgets/wrapping_label.h"
@@ -257,11 +259,19 @@ StatusBadge *badge(bool ok, const QString &failText, const QString &okText, QWid
 QWidget *tr(const QStringList &cells, bool header, std::optional<bool> verdict, QWidget *parent)
 {
     auto *row = header ? new RoundedPanel(withAlpha(colors::primary, 0.08), Qt::transparent, 6, parent) : new QWidget(parent);
-    auto *line = new QHBoxLayout(row);
+    // A kept table hands its rows new texts in place (ResultsTable::setRows).
+    auto *line = new SteadyBoxLayout(QBoxLayout::LeftToRight, row);
     line->setContentsMargins(6, header ? 8 : 6, 6, header ? 8 : 6);
     line->setSpacing(4);
     for (const QString &cell : cells) {
-        QLabel *label = plainTextLabel(cell, header ? TextStyle::labelMedium : TextStyle::bodySmall, row);
+        QLabel *label = header ? plainTextLabel(cell, TextStyle::labelMedium, row) : new CellLabel(cell, row);
+        if (!header) {
+            label->setTextFormat(Qt::PlainText);
+            setTextStyle(label, TextStyle::bodySmall);
+            // The cells share their row's width equally whatever their numbers (as they did in
+            // every row with room for its numbers), so a new number never lays the table out again.
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        }
         label->setAlignment(Qt::AlignCenter);
         if (header) {
             QFont f = label->font();
@@ -287,11 +297,10 @@ QWidget *tr(const QStringList &cells, bool header, std::optional<bool> verdict, 
 
 namespace {
 
-void setVerdictIcon(QLabel *icon, std::optional<bool> verdict, QWidget *row)
+void setVerdictIcon(QLabel *icon, std::optional<bool> verdict, const QPixmap &ok, const QPixmap &fail)
 {
     if (verdict) {
-        icon->setPixmap(iconPixmap(*verdict ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
-                                   *verdict ? colors::success : colors::error, 16, row->devicePixelRatioF()));
+        icon->setPixmap(*verdict ? ok : fail);
         icon->setProperty("ok", *verdict);
     } else {
         icon->clear();
@@ -329,6 +338,7 @@ ResultsTable::Row ResultsTable::makeRow(int index, const QStringList &cells, std
         else
             row.cells << l;
     }
+    row.texts = cells;
     row.verdict = verdict;
     return row;
 }
@@ -355,18 +365,48 @@ void ResultsTable::setRows(const QList<QStringList> &rows, const QList<bool> &ve
     const auto verdictOf = [&](qsizetype i) {
         return i < verdicts.size() ? std::optional<bool>(verdicts[i]) : std::nullopt;
     };
+    // The two verdict icons, drawn once for the table rather than looked up for every row.
+    if (const qreal dpr = devicePixelRatioF(); m_iconRatio != dpr) {
+        m_iconRatio = dpr;
+        m_okIcon = iconPixmap(QStringLiteral("check_circle"), colors::success, 16, dpr);
+        m_failIcon = iconPixmap(QStringLiteral("cancel"), colors::error, 16, dpr);
+    }
+    // Of a row out of view, the new texts mark nothing for painting (it is painted as it then
+    // is when it comes into view); of one in view, only the changed cells are painted again.
+    const QRect shown = shownPart(this);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const std::optional<bool> verdict = verdictOf(i);
         if (i < m_rows.size() && m_rows[i].cells.size() == rows[i].size()) {
             Row &row = m_rows[i];
-            for (qsizetype c = 0; c < rows[i].size(); ++c) {
-                if (row.cells[c]->text() != rows[i][c])
-                    row.cells[c]->setText(rows[i][c]);
-            }
-            if (row.verdict != verdict) {
-                setVerdictIcon(row.icon, verdict, row.widget);
-                row.verdict = verdict;
-            }
+            const QStringList &texts = rows[i];
+            if (row.verdict == verdict && row.texts == texts)
+                continue;
+            // New numbers leave the row, its block and the table as they are laid out (the
+            // cells' width is their share of the row, their height the font's).
+            const QWidget *block = row.widget->parentWidget();
+            const bool inView = QRect(block->pos() + row.widget->pos(), row.widget->size()).intersects(shown);
+            static_cast<SteadyBoxLayout *>(row.widget->layout())->changeInPlace([&] {
+                for (qsizetype c = 0; c < texts.size(); ++c) {
+                    if (row.texts[c] == texts[c])
+                        continue;
+                    row.texts[c] = texts[c];
+                    if (inView) {
+                        row.cells[c]->setText(texts[c]);
+                    } else {
+                        UnpaintedChange unpainted(row.cells[c]);
+                        row.cells[c]->setText(texts[c]);
+                    }
+                }
+                if (row.verdict != verdict) {
+                    if (inView) {
+                        setVerdictIcon(row.icon, verdict, m_okIcon, m_failIcon);
+                    } else {
+                        UnpaintedChange unpainted(row.icon);
+                        setVerdictIcon(row.icon, verdict, m_okIcon, m_failIcon);
+                    }
+                    row.verdict = verdict;
+                }
+            });
             continue;
         }
         Row row = makeRow(int(i), rows[i], verdict);

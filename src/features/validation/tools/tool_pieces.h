@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -154,6 +155,7 @@ private:
     struct Row {
         QWidget *widget = nullptr;
         QList<QLabel *> cells;
+        QStringList texts;  // what the cells show, read without touching them
         QLabel *icon = nullptr;
         std::optional<bool> verdict;
     };
@@ -167,6 +169,8 @@ private:
     QVBoxLayout *m_column = nullptr;
     QList<QWidget *> m_blocks;
     QList<Row> m_rows;
+    qreal m_iconRatio = 0;
+    QPixmap m_okIcon, m_failIcon;
 };
 
 QWidget *resultsTable(const QStringList &header, const QList<QStringList> &rows, const QList<bool> &verdicts,
