@@ -7,6 +7,8 @@
 #include "features/biochemistry/panel/analyte_chip.h"
 #include "features/biochemistry/panel/analyte_detail_panel.h"
 #include "features/biochemistry/biochem_page.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/icons.h"
 #include "features/biochemistry/biochem_service.h"
 #include "features/biochemistry/dialogs/violation_dialog.h"
 #include "features/biochemistry/panel/corrective_action_fields.h"
@@ -425,3 +427,40 @@ TEST_F(PageTest, AfterEachAddTheFlagsAreThoseOfAFullRead)
         << tooltips(fresh, {glu.id, urea.id}).join(" | ").toStdString();
     EXPECT_TRUE(tooltips(fresh, {glu.id}).front().contains(QStringLiteral("نقض وستگارد")));
 }
+
+// The row buttons of the materials, the lot and the test, kept through a switch of theme, show
+// the new theme's colour: those in the muted grey and the compact back button alike.
+TEST_F(PageTest, TheRowButtonsTakeTheNewThemesColour)
+{
+    f.signInAdmin();
+    const qint64 m = f.makeMaterial();
+    f.makeLot(m);
+    const Analyte glu = f.makeAnalyte(m, "Glu", 2.5);
+    AppTheme::apply(AppTheme::light());
+    open();
+    choose(m);
+    page->state().selectAnalyte(glu);
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QPushButton *>("editAnalyteButton") != nullptr; }));
+    AppTheme::apply(AppTheme::dark());
+    QCoreApplication::processEvents();
+    const auto image = [](const QIcon &icon) { return icon.pixmap(20, 20).toImage(); };
+    struct Case {
+        QString button, icon;
+        QColor (AppTheme::*color)() const;
+    };
+    const Case cases[] = {
+        {QStringLiteral("pin-") + QString::number(m), QStringLiteral("push_pin"), &AppTheme::muted},
+        {QStringLiteral("archiveLotButton"), QStringLiteral("archive"), &AppTheme::muted},
+        {QStringLiteral("editLotButton"), QStringLiteral("edit"), &AppTheme::muted},
+        {QStringLiteral("editAnalyteButton"), QStringLiteral("edit"), &AppTheme::muted},
+        {QStringLiteral("backButton"), QStringLiteral("arrow_forward"), &AppTheme::text},
+    };
+    for (const Case &c : cases) {
+        auto *button = page->findChild<QPushButton *>(c.button);
+        ASSERT_NE(button, nullptr) << c.button.toStdString();
+        EXPECT_EQ(image(button->icon()), image(tintedIcon(c.icon, (AppTheme::dark().*c.color)()))) << c.button.toStdString();
+        EXPECT_NE(image(button->icon()), image(tintedIcon(c.icon, (AppTheme::light().*c.color)()))) << c.button.toStdString();
+    }
+    AppTheme::apply(AppTheme::light());
+}
+

@@ -146,6 +146,14 @@ QPushButton *flatIconButton(const QString &icon, const QColor &color, const QStr
     return b;
 }
 
+QPushButton *flatIconButton(const QString &icon, std::function<QColor()> color, const QString &tip, QWidget *parent,
+                            int size)
+{
+    QPushButton *b = flatIconButton(icon, color(), tip, parent, size);
+    keepIconTinted(b, icon, std::move(color));
+    return b;
+}
+
 QFrame *dividerLine(QWidget *parent, Qt::Orientation orientation)
 {
     // Drawn by the theme's style sheet, so that it follows a change of theme.

@@ -54,6 +54,9 @@ void setFieldHint(QLineEdit *edit, const QString &hint);
 // A flat icon button with a tooltip (the row and chip actions).
 QPushButton *flatIconButton(const QString &icon, const QColor &color, const QString &tip, QWidget *parent,
                             int size = 36);
+// The same in a colour of the theme, following every change of theme.
+QPushButton *flatIconButton(const QString &icon, std::function<QColor()> color, const QString &tip, QWidget *parent,
+                            int size = 36);
 // A divider line in the theme's divider colour.
 QFrame *dividerLine(QWidget *parent, Qt::Orientation orientation = Qt::Horizontal);
 // Starts a task without waiting for it; a failure ends it quietly.

@@ -42,6 +42,14 @@ ElidedLabel *styledName(const QString &text, TextStyle style, QWidget *parent)
     return label;
 }
 
+// In a colour of the theme (kept through a change of theme) or a fixed one.
+QPushButton *iconButton(const QString &icon, std::function<QColor()> color, const QString &tip, const QString &name,
+                        QWidget *parent)
+{
+    QPushButton *b = flatIconButton(icon, std::move(color), tip, parent);
+    b->setObjectName(name);
+    return b;
+}
 QPushButton *iconButton(const QString &icon, const QColor &color, const QString &tip, const QString &name,
                         QWidget *parent)
 {
@@ -101,10 +109,9 @@ BiochemPage::BiochemPage(QWidget *parent) : QWidget(parent)
     m_compactHeader = new QWidget(m_detailColumn);
     auto *chead = new QHBoxLayout(m_compactHeader);
     chead->setContentsMargins(12, 8, 12, 8);
-    auto *back = iconButton(QStringLiteral("arrow_forward"), AppTheme::current().text(), QString(),
+    auto *back = iconButton(QStringLiteral("arrow_forward"), themeColor(&AppTheme::text), QString(),
                             QStringLiteral("backButton"), m_compactHeader);
     connect(back, &QPushButton::clicked, this, [this] { m_state->back(); });
-    keepIconTinted(back, QStringLiteral("arrow_forward"), [] { return AppTheme::current().text(); });
     chead->addWidget(back);
     m_compactTitle = styledName(QString(), TextStyle::headlineSmall, m_compactHeader);
     chead->addWidget(m_compactTitle, 1);
@@ -178,7 +185,9 @@ void BiochemPage::redraw()
 
 QWidget *BiochemPage::pinButton(const ControlMaterial &m, QWidget *parent)
 {
-    auto *b = iconButton(QStringLiteral("push_pin"), m.isPinned ? colors::primary : AppTheme::current().muted(),
+    const std::function<QColor()> color = m.isPinned ? std::function<QColor()>([] { return colors::primary; })
+                                                     : themeColor(&AppTheme::muted);
+    auto *b = iconButton(QStringLiteral("push_pin"), color,
                          m.isPinned ? QStringLiteral("برداشتن سنجاق") : QStringLiteral("سنجاق بالای فهرست"),
                          QStringLiteral("pin-") + QString::number(m.id), parent);
     connect(b, &QPushButton::clicked, this, [this, m] { startDetached(m_state->togglePin(m)); });
@@ -294,7 +303,7 @@ QWidget *BiochemPage::lotRow(QWidget *parent)
         buttons->setContentsMargins(0, 0, 0, 0);
         buttons->setSpacing(2);
         if (m_state->lot->status != LotStatus::archived) {
-            auto *b = iconButton(QStringLiteral("archive"), AppTheme::current().muted(), QStringLiteral("آرشیو لات"),
+            auto *b = iconButton(QStringLiteral("archive"), themeColor(&AppTheme::muted), QStringLiteral("آرشیو لات"),
                                  QStringLiteral("archiveLotButton"), group);
             connect(b, &QPushButton::clicked, this, [this] { startDetached(m_state->archiveLot()); });
             buttons->addWidget(b);
@@ -304,7 +313,7 @@ QWidget *BiochemPage::lotRow(QWidget *parent)
             connect(b, &QPushButton::clicked, this, [this] { startDetached(m_state->unarchiveLot()); });
             buttons->addWidget(b);
         }
-        auto *edit = iconButton(QStringLiteral("edit"), AppTheme::current().muted(), QStringLiteral("ویرایش لات"),
+        auto *edit = iconButton(QStringLiteral("edit"), themeColor(&AppTheme::muted), QStringLiteral("ویرایش لات"),
                                 QStringLiteral("editLotButton"), group);
         connect(edit, &QPushButton::clicked, this, [this] { startDetached(m_state->editLot()); });
         buttons->addWidget(edit);
@@ -339,7 +348,7 @@ QWidget *BiochemPage::analyteRow(QWidget *parent)
     connect(newAnalyte, &Chip::clicked, this, [this] { startDetached(m_state->addAnalyte()); });
     flow->addWidget(newAnalyte);
     if (m_state->analyte) {
-        auto *edit = iconButton(QStringLiteral("edit"), AppTheme::current().muted(), QStringLiteral("ویرایش تست"),
+        auto *edit = iconButton(QStringLiteral("edit"), themeColor(&AppTheme::muted), QStringLiteral("ویرایش تست"),
                                 QStringLiteral("editAnalyteButton"), box);
         connect(edit, &QPushButton::clicked, this, [this] { startDetached(m_state->editAnalyte()); });
         flow->addWidget(edit);
