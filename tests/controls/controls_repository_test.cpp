@@ -348,6 +348,19 @@ TEST_F(ControlsRepositoryTest, PeriodViolationsMatchAPlainReadingOfEveryRow)
                 ASSERT_EQ(got.size(), want.size()) << p.what;
                 for (size_t i = 0; i < got.size(); ++i)
                     ASSERT_EQ(got[i], want[i]) << p.what << ", row " << i;
+                // The history's one read of a period: the same violations, beside the period's results.
+                const ControlsRepository::PeriodResults period = runSync(repo.periodResults(lot, analyte, p.from, p.to));
+                ASSERT_EQ(period.violations.size(), want.size()) << p.what;
+                for (size_t i = 0; i < want.size(); ++i)
+                    ASSERT_EQ(period.violations[i], want[i]) << p.what << ", row " << i;
+                const std::vector<Entry> results = runSync(repo.entries(lot, analyte, p.from, p.to));
+                ASSERT_EQ(period.entries.size(), results.size()) << p.what;
+                for (size_t i = 0; i < results.size(); ++i) {
+                    EXPECT_EQ(period.entries[i].id, results[i].id) << p.what;
+                    EXPECT_EQ(period.entries[i].value, results[i].value) << p.what;
+                    EXPECT_EQ(period.entries[i].enteredAt, results[i].enteredAt) << p.what;
+                    EXPECT_EQ(period.entries[i].isRejected, results[i].isRejected) << p.what;
+                }
             }
 }
 
@@ -358,6 +371,13 @@ TEST_F(ControlsRepositoryTest, PeriodViolationsReadEachViolationOnce)
     // The violations are scanned once, first; each finds its result by its key.
     EXPECT_TRUE(steps.at(0).startsWith(QStringLiteral("SCAN v"))) << steps.join(" / ").toStdString();
     EXPECT_TRUE(steps.at(1).startsWith(QStringLiteral("SEARCH e USING INTEGER PRIMARY KEY"))) << steps.join(" / ").toStdString();
+    // Narrowed to the period's result ids, the read keeps that plan.
+    const QStringList narrowed = planOf(ControlsRepository::kPeriodViolationsInIdsSql,
+                                        {lotId, analyteId, QVariant(), QVariant(), qint64(1), qint64(100)});
+    ASSERT_GE(narrowed.size(), 2);
+    EXPECT_TRUE(narrowed.at(0).startsWith(QStringLiteral("SCAN v"))) << narrowed.join(" / ").toStdString();
+    EXPECT_TRUE(narrowed.at(1).startsWith(QStringLiteral("SEARCH e USING INTEGER PRIMARY KEY")))
+        << narrowed.join(" / ").toStdString();
 }
 
 TEST_F(ControlsRepositoryTest, LotAnalyteStatusCountsIncludedValuesAndOpenViolations)

@@ -94,6 +94,46 @@ TEST(DatabaseWorker, AnExceptionKeepsItsTypeUpToTheAwaitingCoroutine)
     }
 }
 
+// A job's result (a period's results can be hundreds of thousands of records) reaches the
+// awaiting coroutine whole and is never copied on the way; a refused job still throws.
+TEST(DatabaseWorker, AResultIsHandedOverWithoutACopy)
+{
+    struct Counted {
+        std::vector<int> values;
+        int *copies = nullptr;
+        Counted() = default;
+        Counted(std::vector<int> v, int *c) : values(std::move(v)), copies(c) {}
+        Counted(const Counted &o) : values(o.values), copies(o.copies) { ++*copies; }
+        Counted(Counted &&) noexcept = default;
+        Counted &operator=(const Counted &o)
+        {
+            values = o.values;
+            copies = o.copies;
+            ++*copies;
+            return *this;
+        }
+        Counted &operator=(Counted &&) noexcept = default;
+    };
+    test::TempDatabase t;
+    int copies = 0;
+    auto read = [&](std::vector<int> v) {
+        DatabaseJob<Counted> job = t.db().run([&copies, v](sqlite::Connection &) { return Counted(v, &copies); });
+        auto awaiting = [](DatabaseJob<Counted> j) -> QCoro::Task<Counted> { co_return co_await j; };
+        return runSync(awaiting(std::move(job)));
+    };
+    for (const std::vector<int> &v : {std::vector<int>{}, std::vector<int>{1, 2, 3}, std::vector<int>(100000, 7)}) {
+        const Counted got = read(v);
+        EXPECT_EQ(got.values, v);
+    }
+    EXPECT_EQ(copies, 0);
+
+    AppDatabase closed;
+    auto refused = [](AppDatabase &db) -> QCoro::Task<Counted> {
+        co_return co_await db.run([](sqlite::Connection &) { return Counted(); });
+    };
+    EXPECT_THROW(runSync(refused(closed)), DatabaseStateError);
+}
+
 TEST(DatabaseWorker, AJobThatThrowsInsideATransactionLeavesNoTransactionOpen)
 {
     test::TempDatabase t;

@@ -47,11 +47,15 @@ public:
 
         R await_resume()
         {
-            // Neither waits (the job has ended) and both rethrow the job's exception with its type.
-            if constexpr (std::is_void_v<R>)
-                m_future.waitForFinished();
-            else
-                return m_future.result();
+            // Does not wait (the job has ended); rethrows the job's exception with its type.
+            m_future.waitForFinished();
+            if constexpr (!std::is_void_v<R>) {
+                // The result is handed over once, to the one awaiting coroutine: moved out of the
+                // future's store, not copied (a period's results can be hundreds of thousands of
+                // records). The store keeps an object of its own, never const, so taking it is sound.
+                auto stored = m_future.constBegin();
+                return std::move(const_cast<R &>(*stored));
+            }
         }
 
     private:

@@ -26,14 +26,16 @@ QVariant param(const std::optional<T> &v)
 
 QVariant flagParam(bool on) { return on ? 1 : 0; }
 
-// Every row of the statement, stepped straight into records.
+// Every row of the statement, stepped straight into records; room for `expected` of them is
+// made first.
 template <typename Record>
-std::vector<Record> readAll(Connection &c, const QString &sql, const QVariantList &params)
+std::vector<Record> readAll(Connection &c, const QString &sql, const QVariantList &params, qint64 expected = 0)
 {
     sqlite::Statement st(c, sql);
     st.bindAll(params);
     typename Record::Reader reader(st);
     std::vector<Record> out;
+    out.reserve(size_t(std::max<qint64>(expected, 0)));
     while (st.step())
         out.push_back(reader.read());
     return out;
@@ -327,19 +329,25 @@ QCoro::Task<> ControlsRepository::deleteAnalyte(qint64 analyteId) const
 
 namespace {
 
-const QString kEntriesSql = QStringLiteral("SELECT * FROM entries\n WHERE lot_id = ? AND analyte_id = ?");
+const QString kEntriesFrom = QStringLiteral(" FROM entries\n WHERE lot_id = ? AND analyte_id = ?");
+const QString kEntriesSql = QStringLiteral("SELECT *") + kEntriesFrom;
 
 } // namespace
 
 std::vector<Entry> ControlsRepository::entriesOn(Connection &c, qint64 lotId, qint64 analyteId,
                                                  std::optional<qint64> fromMs, std::optional<qint64> toMs)
 {
-    QString sql = kEntriesSql;
+    QString from = kEntriesFrom;
     QVariantList params{lotId, analyteId};
-    appendBounds(sql, params, QStringLiteral("entered_at"), fromMs, toMs);
+    appendBounds(from, params, QStringLiteral("entered_at"), fromMs, toMs);
+    // Counted first, on the index alone: a long period's records are then written once into
+    // memory of their size instead of being moved again at every growth of the list.
+    sqlite::Statement count(c, QStringLiteral("SELECT COUNT(*)") + from);
+    count.bindAll(params);
+    const qint64 expected = count.step() ? count.columnInt(0) : 0;
     // Results of the same millisecond keep the order in which they were stored.
-    sql += QStringLiteral("\n ORDER BY entered_at ASC, id ASC");
-    return readAll<Entry>(c, sql, params);
+    return readAll<Entry>(c, QStringLiteral("SELECT *") + from + QStringLiteral("\n ORDER BY entered_at ASC, id ASC"), params,
+                          expected);
 }
 
 std::vector<Entry> ControlsRepository::newestEntriesOn(Connection &c, qint64 lotId, qint64 analyteId, int included)
@@ -599,13 +607,39 @@ QCoro::Task<> ControlsRepository::deleteUnresolvedViolationsForAnalyte(qint64 lo
 // the read costs one pass over the violations. Led by the period's results, every result would
 // scan every violation (there is no index on entry_id). Ties of time keep the order the results
 // were stored in, then the violations'.
-const QString ControlsRepository::kPeriodViolationsSql =
-    QStringLiteral("SELECT v.*, e.entered_at, e.value\n"
-                   "  FROM westgard_violations v\n"
-                   " CROSS JOIN entries e ON e.id = v.entry_id\n"
-                   " WHERE e.lot_id = ?1 AND e.analyte_id = ?2\n"
-                   "   AND (?3 IS NULL OR e.entered_at >= ?3) AND (?4 IS NULL OR e.entered_at <= ?4)\n"
-                   " ORDER BY v.created_at DESC, e.entered_at ASC, e.id ASC, v.id ASC");
+namespace {
+const QString kPeriodViolationsWhere = QStringLiteral("SELECT v.*, e.entered_at, e.value\n"
+                                                      "  FROM westgard_violations v\n"
+                                                      " CROSS JOIN entries e ON e.id = v.entry_id\n"
+                                                      " WHERE e.lot_id = ?1 AND e.analyte_id = ?2\n"
+                                                      "   AND (?3 IS NULL OR e.entered_at >= ?3) AND (?4 IS NULL OR e.entered_at <= ?4)\n");
+const QString kPeriodViolationsOrder = QStringLiteral(" ORDER BY v.created_at DESC, e.entered_at ASC, e.id ASC, v.id ASC");
+} // namespace
+
+const QString ControlsRepository::kPeriodViolationsSql = kPeriodViolationsWhere + kPeriodViolationsOrder;
+// A violation whose id lies outside the range of the period's result ids has no result in the
+// period, so the range changes nothing in what is read; it only spares the lookup of the result
+// of every other violation, which for a short period of a long series is nearly all of them.
+const QString ControlsRepository::kPeriodViolationsInIdsSql =
+    kPeriodViolationsWhere + QStringLiteral("   AND v.entry_id BETWEEN ?5 AND ?6\n") + kPeriodViolationsOrder;
+
+QCoro::Task<ControlsRepository::PeriodResults> ControlsRepository::periodResults(qint64 lotId, qint64 analyteId,
+                                                                                 std::optional<qint64> fromMs,
+                                                                                 std::optional<qint64> toMs) const
+{
+    DatabaseJob<PeriodResults> job = m_db.run([lotId, analyteId, fromMs, toMs](Connection &c) {
+        PeriodResults out;
+        out.entries = entriesOn(c, lotId, analyteId, fromMs, toMs);
+        if (out.entries.empty())
+            return out;
+        const auto [low, high] = std::minmax_element(out.entries.begin(), out.entries.end(),
+                                                     [](const Entry &a, const Entry &b) { return a.id < b.id; });
+        out.violations = c.query(kPeriodViolationsInIdsSql,
+                                 {lotId, analyteId, param(fromMs), param(toMs), low->id, high->id});
+        return out;
+    });
+    co_return co_await job;
+}
 
 QCoro::Task<sqlite::Rows> ControlsRepository::violationsFor(qint64 lotId, qint64 analyteId,
                                                             std::optional<qint64> fromMs,

@@ -127,6 +127,14 @@ public:
     // Rows: v.* with the result's entered_at and value; newest violation first.
     QCoro::Task<sqlite::Rows> violationsFor(qint64 lotId, qint64 analyteId, std::optional<qint64> fromMs = std::nullopt,
                                             std::optional<qint64> toMs = std::nullopt) const;
+    // The results of a period (as entries()) and their violations (as violationsFor()), read in
+    // one job: the violations read is narrowed to the ids of the results just read.
+    struct PeriodResults {
+        std::vector<Entry> entries;
+        sqlite::Rows violations;
+    };
+    QCoro::Task<PeriodResults> periodResults(qint64 lotId, qint64 analyteId, std::optional<qint64> fromMs,
+                                             std::optional<qint64> toMs) const;
     // Rows: v.*, entered_at, value, lot_id, analyte_id, analyte_name, material_name, lot_number;
     // newest first.
     QCoro::Task<sqlite::Rows> unresolvedViolations() const;
@@ -188,6 +196,8 @@ public:
     // The violations of a lot and analyte whose results lie in a period (parameters: lot, analyte,
     // from or NULL, to or NULL), for the plan check of the tests.
     static const QString kPeriodViolationsSql;
+    // The same with the results' ids bounded too (parameters 5 and 6, both inclusive).
+    static const QString kPeriodViolationsInIdsSql;
 
     // "2_2s" with probable error P -> "2:2s — P" (the description when P is NULL).
     static QString causeText(const QString &rule, const std::optional<QString> &probableError,

@@ -132,28 +132,24 @@ QCoro::Task<> HistoryPageState::reload()
     const qint64 lotId = lot->id;
     const qint64 analyteId = analyte->id;
     const auto [from, to] = range();
-    std::vector<Entry> readEntries;
-    sqlite::Rows readViolations;
+    ControlsRepository::PeriodResults read;
     {
         QCoro::Task<EvaluationGate::Lease> waiting = EvaluationGate::shared().acquire(lotId, analyteId);
         EvaluationGate::Lease lease = co_await std::move(waiting);
         if (!self || seq != m_reloadSeq)
             co_return;
-        QCoro::Task<std::vector<Entry>> entriesRead = repo().entries(lotId, analyteId, from, to);
-        readEntries = co_await std::move(entriesRead);
-        if (!self)
-            co_return;
-        QCoro::Task<sqlite::Rows> violationsRead = repo().violationsFor(lotId, analyteId, from, to);
-        readViolations = co_await std::move(violationsRead);
+        QCoro::Task<ControlsRepository::PeriodResults> reading = repo().periodResults(lotId, analyteId, from, to);
+        read = co_await std::move(reading);
     }
     if (!self || seq != m_reloadSeq)
         co_return; // a newer reload decides what the screen shows
     QList<double> included;
-    for (const Entry &e : readEntries)
+    included.reserve(qsizetype(read.entries.size()));
+    for (const Entry &e : read.entries)
         if (!e.isRejected)
             included.append(e.value);
-    entries = std::move(readEntries);
-    setViolations(std::move(readViolations));
+    entries = std::move(read.entries);
+    setViolations(std::move(read.violations));
     stats = Stats::compute(included);
     loading = false;
     emit changed();
