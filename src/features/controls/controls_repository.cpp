@@ -1,6 +1,7 @@
 #include "features/controls/controls_repository.h"
 
 #include "core/constants/westgard_rules.h"
+#include "core/database/cascade_delete.h"
 #include "core/utils/clock.h"
 #include "core/utils/stats.h"
 
@@ -134,6 +135,12 @@ QCoro::Task<> ControlsRepository::execute(QString sql, QVariantList params) cons
     co_await job;
 }
 
+QCoro::Task<> ControlsRepository::deleteWhere(QString table, QString where, QVariantList params) const
+{
+    DatabaseJob<void> job = m_db.run([table, where, params](Connection &c) { sqlite::deleteCascading(c, table, where, params); });
+    co_await job;
+}
+
 QString ControlsRepository::causeText(const QString &rule, const std::optional<QString> &probableError,
                                       const std::optional<QString> &description)
 {
@@ -227,7 +234,7 @@ QCoro::Task<> ControlsRepository::updateLot(qint64 lotId, QString lotNumber, std
 
 QCoro::Task<> ControlsRepository::deleteLot(qint64 lotId) const
 {
-    return execute(QStringLiteral("DELETE FROM control_lots WHERE id = ?"), {lotId});
+    return deleteWhere(QStringLiteral("control_lots"), QStringLiteral("id = ?"), {lotId});
 }
 
 QCoro::Task<> ControlsRepository::updateLotStatus(qint64 lotId, LotStatus status) const
@@ -322,7 +329,7 @@ QCoro::Task<> ControlsRepository::updateAnalyte(qint64 analyteId, QString name, 
 
 QCoro::Task<> ControlsRepository::deleteAnalyte(qint64 analyteId) const
 {
-    return execute(QStringLiteral("DELETE FROM analytes WHERE id = ?"), {analyteId});
+    return deleteWhere(QStringLiteral("analytes"), QStringLiteral("id = ?"), {analyteId});
 }
 
 // ---- control results ---------------------------------------------------------------
@@ -431,7 +438,7 @@ QCoro::Task<> ControlsRepository::updateEntry(qint64 entryId, double value) cons
 
 QCoro::Task<> ControlsRepository::deleteEntry(qint64 entryId) const
 {
-    return execute(QStringLiteral("DELETE FROM entries WHERE id = ?"), {entryId});
+    return deleteWhere(QStringLiteral("entries"), QStringLiteral("id = ?"), {entryId});
 }
 
 namespace {
@@ -508,9 +515,8 @@ QCoro::Task<qint64> ControlsRepository::addViolation(qint64 entryId, QString rul
 
 namespace {
 
-const QString kDeleteUnresolvedSql = QStringLiteral(
-    "DELETE FROM westgard_violations\n"
-    " WHERE resolved = 0\n"
+const QString kUnresolvedOfPair = QStringLiteral(
+    "resolved = 0\n"
     "   AND entry_id IN (SELECT id FROM entries WHERE lot_id = ? AND analyte_id = ?)");
 
 // The violations of one lot and analyte. There is no index on entry_id: the ids of the pair's
@@ -600,7 +606,7 @@ void ControlsRepository::addViolationsOn(Connection &c, qint64 entryId, qint64 c
 
 QCoro::Task<> ControlsRepository::deleteUnresolvedViolationsForAnalyte(qint64 lotId, qint64 analyteId) const
 {
-    return execute(kDeleteUnresolvedSql, {lotId, analyteId});
+    return deleteWhere(QStringLiteral("westgard_violations"), kUnresolvedOfPair, {lotId, analyteId});
 }
 
 // The violations come first (CROSS JOIN keeps them there) and each finds its result by id, so

@@ -206,6 +206,8 @@ public:
 private:
     // One statement in one job of the database thread.
     QCoro::Task<> execute(QString sql, QVariantList params) const;
+    // DELETE FROM table WHERE where, with its foreign-key actions, in one job (see deleteCascading).
+    QCoro::Task<> deleteWhere(QString table, QString where, QVariantList params) const;
 
     AppDatabase &m_db;
 };
