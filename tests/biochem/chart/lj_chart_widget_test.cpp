@@ -263,7 +263,8 @@ bool sameBits(double a, double b)
 {
     if (!sameBits(shown.centre(), fresh.centre()) || !sameBits(shown.spread(), fresh.spread()) ||
         !sameBits(shown.yMin(), fresh.yMin()) || !sameBits(shown.yMax(), fresh.yMax()) ||
-        shown.isEmpty() != fresh.isEmpty())
+        shown.isEmpty() != fresh.isEmpty() || shown.anyFlagged() != fresh.anyFlagged() ||
+        shown.anyNotConfirmed() != fresh.anyNotConfirmed())
         return ::testing::AssertionFailure() << "centre, spread or range differ: " << shown.yMin() << ".." << shown.yMax()
                                              << " against " << fresh.yMin() << ".." << fresh.yMax();
     if (shown.points().size() != fresh.points().size())

@@ -62,12 +62,15 @@ LjChartModel::LjChartModel(std::vector<LjPoint> points, double centre, double sp
     : m_points(std::move(points)), m_centre(centre), m_spread(spread)
 {
     for (const LjPoint &p : m_points)
-        takeIntoRange(p.value);
+        takeIntoRange(p);
     placeRange();
 }
 
-void LjChartModel::takeIntoRange(double value)
+void LjChartModel::takeIntoRange(const LjPoint &point)
 {
+    m_flagged += point.flagged ? 1 : 0;
+    m_notConfirmed += point.notConfirmed ? 1 : 0;
+    const double value = point.value;
     if (!std::isfinite(value))
         return;
     if (!m_anyFinite) {
@@ -131,7 +134,7 @@ void LjChartModel::extendTo(const AnalyteQc &qc)
     std::tie(m_centre, m_spread) = centreAndSpread(qc);
     for (qsizetype i = qsizetype(m_points.size()); i < qc.points.size(); ++i) {
         m_points.push_back(ljPointOf(qc.points.at(i)));
-        takeIntoRange(m_points.back().value);
+        takeIntoRange(m_points.back());
     }
     placeRange();
 }
@@ -162,12 +165,12 @@ std::vector<int> LjChartModel::notConfirmedSeries() const
 
 bool LjChartModel::anyFlagged() const
 {
-    return std::any_of(m_points.begin(), m_points.end(), [](const LjPoint &p) { return p.flagged; });
+    return m_flagged > 0;
 }
 
 bool LjChartModel::anyNotConfirmed() const
 {
-    return std::any_of(m_points.begin(), m_points.end(), [](const LjPoint &p) { return p.notConfirmed; });
+    return m_notConfirmed > 0;
 }
 
 double LjChartModel::xMax() const
@@ -207,14 +210,19 @@ std::vector<QRectF> LjChartModel::labelBoxes(const QRectF &plot, const QRectF &f
         lineY[k] = toPixel(0, lines[k].value, plot).y();
         reachY[k] = size.height() / 2 + kMarkerReach;
     }
-    std::vector<std::vector<QRectF>> nearLine(lines.size());
+    // By index, each marker's square made again where it is looked at: a long series would
+    // otherwise fill and copy a square per result for every line.
+    const auto marker = [&](int i) {
+        const QPointF m = pointPosition(i, plot);
+        return QRectF(m.x() - kMarkerReach, m.y() - kMarkerReach, 2 * kMarkerReach, 2 * kMarkerReach);
+    };
+    std::vector<std::vector<int>> nearLine(lines.size());
     if (!isEmpty()) {
         for (int i = 0; i < int(m_points.size()); ++i) {
-            const QPointF m = pointPosition(i, plot);
+            const double y = pointPosition(i, plot).y();
             for (size_t k = 0; k < lines.size(); ++k)
-                if (std::abs(m.y() - lineY[k]) <= reachY[k])
-                    nearLine[k].emplace_back(m.x() - kMarkerReach, m.y() - kMarkerReach, 2 * kMarkerReach,
-                                             2 * kMarkerReach);
+                if (std::abs(y - lineY[k]) <= reachY[k])
+                    nearLine[k].push_back(i);
         }
     }
     for (size_t k = 0; k < lines.size(); ++k) {
@@ -222,16 +230,20 @@ std::vector<QRectF> LjChartModel::labelBoxes(const QRectF &plot, const QRectF &f
         const double py = lineY[k];
         const double top = py - size.height() / 2;
         const double leftmost = frame.left() + 2, rightmost = frame.right() - 2 - size.width();
-        const std::vector<QRectF> &near = nearLine[k];
+        const std::vector<int> &near = nearLine[k];
         // The markers run left to right in result order, so only those from the first one that
         // reaches the box to the last one that starts before its end are looked at.
         auto freeAt = [&](double left) {
             const QRectF box(left, top, size.width(), size.height());
             auto it = std::lower_bound(near.begin(), near.end(), box.left(),
-                                       [](const QRectF &r, double x) { return r.right() < x; });
-            for (; it != near.end() && it->left() <= box.right(); ++it)
-                if (box.intersects(*it))
+                                       [&](int i, double x) { return marker(i).right() < x; });
+            for (; it != near.end(); ++it) {
+                const QRectF r = marker(*it);
+                if (!(r.left() <= box.right()))
+                    break;
+                if (box.intersects(r))
                     return false;
+            }
             for (const QRectF &r : placed)
                 if (box.intersects(r))
                     return false;

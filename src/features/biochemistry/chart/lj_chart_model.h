@@ -132,7 +132,8 @@ public:
     static LjChartModel interpolate(const LjChartModel &from, const LjChartModel &to, double t);
 
 private:
-    void takeIntoRange(double value);
+    // Counts the point in and widens the range of values to its value when finite.
+    void takeIntoRange(const LjPoint &point);
     void placeRange();
 
     std::vector<LjPoint> m_points;
@@ -145,6 +146,9 @@ private:
     bool m_anyFinite = false;
     double m_high = 0;
     double m_low = 0;
+    // How many points are flagged and not confirmed: the hints under a long chart ask on every add.
+    size_t m_flagged = 0;
+    size_t m_notConfirmed = 0;
 };
 
 } // namespace qc
