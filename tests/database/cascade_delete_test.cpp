@@ -91,6 +91,8 @@ const Deletion kDeletions[] = {
     {"the results of a pair", "entries", "lot_id = ? AND analyte_id = ?", {qint64(1), qint64(1)}},
     {"the open violations of a pair", "westgard_violations",
      "resolved = 0 AND entry_id IN (SELECT id FROM entries WHERE lot_id = ? AND analyte_id = ?)", {qint64(1), qint64(1)}},
+    {"violations by a list of ids", "westgard_violations", "id IN (SELECT value FROM json_each(?))",
+     {QStringLiteral("[1,2,3,5,8,13,21]")}},
     {"nothing", "entries", "id = ?", {qint64(999)}},
 };
 

@@ -757,15 +757,12 @@ void ControlsRepository::writeEvaluationOn(Connection &c, qint64 lotId, qint64 a
     PairViolations stored = readPairViolations(c, lotId, analyteId);
     // One prepared statement each, reused for every row that changes.
     sqlite::Statement verdict(c, kSetVerdictSql);
-    std::optional<sqlite::Statement> remove;
+    // Deleted together at the end: one by one, each would scan the corrective actions for the
+    // ones that refer to it.
+    QStringList removed;
     auto removeAll = [&](const std::vector<StoredViolation> &list) {
-        if (!remove)
-            remove.emplace(c, QStringLiteral("DELETE FROM westgard_violations WHERE id = ?"));
-        for (const StoredViolation &v : list) {
-            remove->reset();
-            remove->bindAll({v.id});
-            remove->step();
-        }
+        for (const StoredViolation &v : list)
+            removed.append(QString::number(v.id));
     };
     std::vector<ViolationWrite> toAdd;
     for (const EntryJudgement &j : judgements) {
@@ -794,6 +791,9 @@ void ControlsRepository::writeEvaluationOn(Connection &c, qint64 lotId, qint64 a
     // Open violations of results the evaluation did not judge are not kept either.
     for (const auto &[entryId, list] : stored.open)
         removeAll(list);
+    if (!removed.isEmpty())
+        sqlite::deleteCascading(c, QStringLiteral("westgard_violations"), QStringLiteral("id IN (SELECT value FROM json_each(?))"),
+                                {QLatin1Char('[') + removed.join(QLatin1Char(',')) + QLatin1Char(']')});
 }
 
 QCoro::Task<> ControlsRepository::writeEvaluation(qint64 lotId, qint64 analyteId,
