@@ -289,6 +289,64 @@ TEST(CellLabel, HintsAreThoseOfQtsLabelAfterEveryChange)
     EXPECT_EQ(first.sizeHint(), QLabel(QStringLiteral("12.50")).sizeHint());
 }
 
+// A cell narrower than its number shows it cut with "…" at its end, never a middle part of the
+// number clipped at both edges as if it were the number; the whole text is its tooltip.
+TEST(CellLabel, ANumberTooWideForItsCellIsCutWithAnEllipsisAndWholeInItsTooltip)
+{
+    test::UiFixture ui;
+    const QString number = QStringLiteral("1:1099511627776");
+    CellLabel cell(number);
+    cell.setTextFormat(Qt::PlainText);
+    cell.setAlignment(Qt::AlignCenter);
+    cell.setLayoutDirection(Qt::RightToLeft);
+    const int full = cell.fontMetrics().horizontalAdvance(number);
+    struct Case {
+        int width;
+        bool cut;
+    } cases[] = {{full + 20, false}, {full / 2, true}, {full / 4, true}};
+    for (const Case &c : cases) {
+        cell.resize(c.width, 24);
+        const QString shown = cell.shownText();
+        if (!c.cut) {
+            EXPECT_EQ(shown, number) << c.width;
+            continue;
+        }
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << c.width << " " << shown.toStdString();
+        EXPECT_TRUE(number.startsWith(shown.chopped(1))) << c.width << " " << shown.toStdString();
+        // No ink in the outermost columns: the text is drawn inside the cell, not clipped.
+        QImage image(cell.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        cell.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        for (int y = 0; y < image.height(); ++y) {
+            EXPECT_EQ(qAlpha(image.pixel(0, y)), 0) << c.width << " left edge, row " << y;
+            EXPECT_EQ(qAlpha(image.pixel(image.width() - 1, y)), 0) << c.width << " right edge, row " << y;
+        }
+        // The ellipsis stands at the number's right end: the ink at the right is low dots, not
+        // a digit's full height (in a right-to-left line it would stand before the "1").
+        int left = image.width(), right = -1, top = image.height(), bottom = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, left) << c.width;
+        const int mark = cell.fontMetrics().horizontalAdvance(QChar(0x2026)) / 2;
+        int markTop = image.height(), markBottom = -1;
+        for (int x = right - mark; x <= right; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    markTop = std::min(markTop, y), markBottom = std::max(markBottom, y);
+        EXPECT_LT(markBottom - markTop, (bottom - top) / 2) << c.width;
+    }
+    cell.resize(full / 2, 24);
+    cell.show();
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), cell.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&cell, &help);
+    EXPECT_EQ(QToolTip::text(), number);
+    QToolTip::hideText();
+}
+
 // Widgets of a steady row that change in place keep the row, and every layout above it, as they
 // were laid out while their measures stay; a change of measures lays them out as a fresh row.
 TEST(SteadyBoxLayout, LaysOutAgainOnlyWhatChangedItsMeasures)

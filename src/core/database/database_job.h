@@ -51,10 +51,8 @@ public:
             m_future.waitForFinished();
             if constexpr (!std::is_void_v<R>) {
                 // The result is handed over once, to the one awaiting coroutine: moved out of the
-                // future's store, not copied (a period's results can be hundreds of thousands of
-                // records). The store keeps an object of its own, never const, so taking it is sound.
-                auto stored = m_future.constBegin();
-                return std::move(const_cast<R &>(*stored));
+                // future, not copied (a period's results can be hundreds of thousands of records).
+                return m_future.takeResult();
             }
         }
 

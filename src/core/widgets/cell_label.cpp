@@ -1,6 +1,13 @@
 #include "core/widgets/cell_label.h"
 
+#include "core/utils/text.h"
+
+#include <QFontMetrics>
 #include <QHash>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
 
 namespace qc {
 
@@ -42,6 +49,51 @@ QSize CellLabel::sizeHint() const
 QSize CellLabel::minimumSizeHint() const
 {
     return hints().minimum;
+}
+
+QRect CellLabel::textRect() const
+{
+    const int m = margin();
+    return contentsRect().adjusted(m, m, -m, -m);
+}
+
+bool CellLabel::drawsItself() const
+{
+    return textFormat() == Qt::PlainText && pixmap().isNull() && !movie() && !wordWrap() &&
+           !text().contains(QLatin1Char('\n'));
+}
+
+QString CellLabel::shownText() const
+{
+    const int room = textRect().width();
+    if (!drawsItself() || room <= 0 || fontMetrics().horizontalAdvance(text()) <= room)
+        return text();
+    return fontMetrics().elidedText(text(), Qt::ElideRight, room);
+}
+
+void CellLabel::paintEvent(QPaintEvent *event)
+{
+    const QString shown = shownText();
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    // A number or a Latin text is cut at its own end, on the right, with the mark after it; a
+    // Persian one at its end on the left.
+    const int direction = hasPersian(text()) ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    const int align = int(QStyle::visualAlignment(layoutDirection(), alignment()));
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    painter.drawText(textRect(), align | direction, shown);
+}
+
+bool CellLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownText() != text()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 } // namespace qc

@@ -20,6 +20,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The text as drawn: whole when it fits, otherwise cut with "…" at its end (a number's right
+    // end). A cut cell shows its whole text in its tooltip; a cell never shows a part of a number
+    // as if it were the number.
+    QString shownText() const;
+
     // Everything Qt's label reads to measure a plain text.
     struct Basis {
         QString text;
@@ -38,7 +43,15 @@ public:
         QSize hint, minimum;
     };
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
 private:
+    // Where the text is drawn, and whether this cell draws it itself (a plain one-line text).
+    QRect textRect() const;
+    bool drawsItself() const;
+
     // QLabel's own answers for this label as it now is, from the shared store when a label of
     // the same text and look was measured before.
     Hints hints() const;
