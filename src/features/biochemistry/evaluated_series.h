@@ -2,6 +2,9 @@
 // series to the chart, the list and the next add copies nothing; a copy that reaches to the end
 // of its store extends the store in place (the other copies keep their own, shorter length), and
 // any other change first gives the copy a store of its own.
+// Unlike Qt's shared lists, copies of one store are for one thread: an add in place changes the
+// store the other copies read. A series for another thread is given a store of its own there
+// (as the report's series are, read afresh for it) or is never added to while it is shared.
 #pragma once
 
 #include "core/utils/westgard.h"
