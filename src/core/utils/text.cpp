@@ -90,7 +90,7 @@ QString hintText(const QString &hint)
     QStringList lines = hint.split(QLatin1Char('\n'));
     for (QString &line : lines)
         if (hasPersian(line) && !line.isRightToLeft())
-            line = QChar(kRlm) + line;
+            line = rtlLine(line);
     return lines.join(QLatin1Char('\n'));
 }
 

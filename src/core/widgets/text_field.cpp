@@ -68,7 +68,7 @@ private:
     QColor m_color;
 };
 
-TextField::TextField(const QString &label, const QString &icon, QWidget *parent) : QWidget(parent), m_icon(icon)
+TextField::TextField(const QString &label, const QString &icon, QWidget *parent) : QWidget(parent)
 {
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);

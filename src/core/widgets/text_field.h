@@ -65,7 +65,6 @@ private:
     QLineEdit *m_edit = nullptr;
     QLabel *m_error = nullptr;
     QString m_message;
-    QString m_icon;
     QAction *m_iconAction = nullptr;
     bool m_ltr = false;
 };

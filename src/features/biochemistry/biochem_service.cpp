@@ -298,8 +298,14 @@ BiochemService::KnownTail BiochemService::tailOf(const AnalyteQc &qc)
     tail.readAt = qc.readAt;
     tail.profile = qc.profile;
     tail.size = qc.points.size();
-    for (auto it = qc.points.crbegin(); it != qc.points.crend() && tail.newestFirst.size() < size_t(kLookBack); ++it)
+    // Collected as newestEntriesOn collects the stored ones (back to kLookBack results that count),
+    // so that a result not confirmed among them does not make every add read the series again.
+    int counted = 0;
+    for (auto it = qc.points.crbegin(); it != qc.points.crend() && counted < kLookBack; ++it) {
         tail.newestFirst.push_back(it->entry);
+        if (!it->entry.isRejected)
+            ++counted;
+    }
     return tail;
 }
 

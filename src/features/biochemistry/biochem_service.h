@@ -89,7 +89,7 @@ private:
         std::optional<sqlite::ChangeStamp> readAt;
         std::optional<LotProfile> profile;
         qsizetype size = 0;
-        std::vector<Entry> newestFirst; // its last kLookBack entries
+        std::vector<Entry> newestFirst; // its newest entries, back to kLookBack that count
     };
     struct AddOutcome {
         std::optional<AnalyteQc> full; // the whole series, when it was evaluated or read again

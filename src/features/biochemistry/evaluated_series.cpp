@@ -156,13 +156,4 @@ std::optional<std::span<const double>> EvaluatedSeries::includedValues() const
     return std::span<const double>(m_store->included.data(), size_t(m_included));
 }
 
-QList<EvaluatedPoint> EvaluatedSeries::toList() const
-{
-    QList<EvaluatedPoint> out;
-    out.reserve(m_size);
-    for (const EvaluatedPoint &p : *this)
-        out.append(p);
-    return out;
-}
-
 } // namespace qc

@@ -122,7 +122,6 @@ public:
     // point is changed in place.
     std::optional<std::span<const double>> includedValues() const;
 
-    QList<EvaluatedPoint> toList() const;
 
     // The first points of this series are `older`'s, unchanged: both are copies of one store
     // (whose points are never changed while it is shared) and `older` is not longer.

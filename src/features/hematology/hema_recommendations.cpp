@@ -50,10 +50,6 @@ QString withNames(QString text, const QStringList &names)
     return text.replace(QStringLiteral("{names}"), joinNames(names));
 }
 
-bool any(const ordered_json &)
-{
-    return true;
-}
 
 // Begins with a blank: it follows the analysis sentence directly.
 QString leftOutNote(const QStringList &leftOut)
@@ -90,6 +86,12 @@ QStringList HemaRecommendations::failing(const ordered_json &summary,
     return names;
 }
 
+// The names of every parameter the summary judged, in its order.
+QStringList HemaRecommendations::judgedNames(const ordered_json &summary)
+{
+    return failing(summary, [](const ordered_json &) { return true; });
+}
+
 HemaAdvice HemaRecommendations::tBrittin(const QString &testType, const ordered_json &summary, const QStringList &leftOut)
 {
     if (isEmpty(summary))
@@ -112,7 +114,7 @@ HemaAdvice HemaRecommendations::tBrittin(const QString &testType, const ordered_
                                                     "کمتر از حد بحرانی است؛ بنابراین در این پارامترها اختلاف معناداری بین دو "
                                                     "روز اندازه\u200cگیری وجود ندارد و کالیبراسیون دستگاه برای آن\u200cها تأیید "
                                                     "می\u200cشود."),
-                                     failing(summary, any))
+                                     judgedNames(summary))
                            + leftOutNote(leftOut);
         analysis.replace(QStringLiteral("{samples}"), samples);
         return {analysis,
@@ -135,7 +137,7 @@ HemaAdvice HemaRecommendations::duplicate(const ordered_json &summary, const QSt
         return {withNames(QStringLiteral("اختلاف نتایج تکراری در پارامتر(های) {names} کمتر از حد ۲SD است و خطای تصادفی "
                                          "قابل توجهی در آن\u200cها مشاهده نشد؛ تکرارپذیری اندازه\u200cگیری این پارامترها "
                                          "مطلوب است."),
-                          failing(summary, any))
+                          judgedNames(summary))
                     + leftOutNote(leftOut),
                 {QStringLiteral("ثبت نتیجه و ادامه\u200cی پایش معمول."),
                  withNames(QStringLiteral("اندازه\u200cگیری دوتایی برای پارامتر(های) {names}."), leftOut)}};

@@ -30,7 +30,8 @@ private:
                                const QStringList &leftOut);
     static HemaAdvice duplicate(const nlohmann::ordered_json &summary, const QStringList &leftOut);
     static HemaAdvice replicate(const nlohmann::ordered_json &summary);
-    // Names of the object entries that satisfy test, in summary order.
+    // Names of every judged parameter, and of those whose entry satisfies test, in summary order.
+    static QStringList judgedNames(const nlohmann::ordered_json &summary);
     static QStringList failing(const nlohmann::ordered_json &summary,
                                const std::function<bool(const nlohmann::ordered_json &)> &test);
 };

@@ -854,11 +854,7 @@ void BiasTeSigmaTab::refresh()
         lines << m;
     if (lines != m_messages) {
         m_messages = lines;
-        while (QLayoutItem *item = m_messagesBox->takeAt(0)) {
-            if (QWidget *w = item->widget())
-                w->deleteLater();
-            delete item;
-        }
+        clearLayoutLater(m_messagesBox);
         if (c.outOfRange) {
             QWidget *line = helpLine(QStringLiteral("error_outline"), colors::error, toolText::outOfRange(),
                                      m_messagesBox->parentWidget());
