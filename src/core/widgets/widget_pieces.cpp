@@ -195,14 +195,18 @@ void passFocusBeforeLeaving(QWidget *leaving, QWidget *heir)
         focus->clearFocus();
 }
 
+void retireLater(QWidget *leaving)
+{
+    passFocusBeforeLeaving(leaving);
+    leaving->hide();
+    leaving->deleteLater();
+}
+
 void clearLayoutLater(QLayout *layout, QWidget *keep)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget(); w && w != keep) {
-            passFocusBeforeLeaving(w);
-            w->hide();
-            w->deleteLater();
-        }
+        if (QWidget *w = item->widget(); w && w != keep)
+            retireLater(w);
         delete item;
     }
 }

@@ -66,6 +66,9 @@ void startDetached(QCoro::Task<> task);
 // the next widget in the tab order, and a scroll area around it scrolls that one into view:
 // the page jumps away from the place of the action.
 void passFocusBeforeLeaving(QWidget *leaving, QWidget *heir = nullptr);
+// A widget replaced by another: it leaves the screen at once, without taking the keyboard focus
+// elsewhere, and is deleted once the event that led here has ended.
+void retireLater(QWidget *leaving);
 // Empties a layout that is filled again: its widgets (but keep) leave the screen at once, without
 // taking the keyboard focus elsewhere, and are deleted once the event that led here has ended.
 void clearLayoutLater(QLayout *layout, QWidget *keep = nullptr);

@@ -187,9 +187,7 @@ void UsersPage::rebuild()
 {
     if (m_body) {
         m_column->removeWidget(m_body);
-        passFocusBeforeLeaving(m_body);
-        m_body->hide();
-        m_body->deleteLater();
+        retireLater(m_body);
         m_body = nullptr;
     }
     QWidget *content = widget();
