@@ -180,7 +180,7 @@ void BM_AddInPanel(benchmark::State &state)
 
 // Enter in the panel of the page: the preview, the store with its judgement, the panel's series
 // extended, and the page's flags of the analyte read again (its count of included results).
-void BM_AddFromPage(benchmark::State &state)
+void addFromPage(benchmark::State &state, bool painted)
 {
     bench::SeriesDatabase &d = bench::seriesDatabase(int(state.range(0)));
     BiochemPage page;
@@ -194,6 +194,8 @@ void BM_AddFromPage(benchmark::State &state)
                page.state().status.count(d.analyte.id);
     });
     AnalyteDetailState &panel = page.detail()->state();
+    if (!painted)
+        page.setUpdatesEnabled(false);
     double value = 99.5;
     for (auto _ : state) {
         const qsizetype before = panel.qc->points.size();
@@ -207,6 +209,16 @@ void BM_AddFromPage(benchmark::State &state)
         });
         value = value > 100.5 ? 99.5 : value + 0.2;
     }
+}
+
+void BM_AddFromPage(benchmark::State &state)
+{
+    addFromPage(state, true);
+}
+
+void BM_AddFromPageUnpainted(benchmark::State &state)
+{
+    addFromPage(state, false);
 }
 
 // Reference: one result stored by one committed INSERT through the database worker (into another
@@ -240,10 +252,13 @@ BENCHMARK(BM_ShowAllResults)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddInPanel)->Arg(10'000)->Arg(100'000)->Iterations(10)->Unit(benchmark::kMillisecond);
 // Each size's pair side by side: the series database of a size is made (or copied) once.
 BENCHMARK(BM_AddFromPage)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddFromPageUnpainted)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommittedInsert)->Arg(10'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddFromPage)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddFromPageUnpainted)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommittedInsert)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddFromPage)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddFromPageUnpainted)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommittedInsert)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

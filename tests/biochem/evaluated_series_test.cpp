@@ -158,3 +158,58 @@ TEST(EvaluatedSeries, PointsDoNotMoveWhenACopyGrows)
     EXPECT_EQ(std::count_if(longer.begin(), longer.end(), [](const EvaluatedPoint &p) { return p.entry.isRejected; }),
               1663);
 }
+
+// A fold kept up through adds gives what a pass over the whole series gives, whatever happened to
+// the series between two questions: adds from its end or from a shorter copy, changes in place,
+// copies, moves and clears. One fold follows each copy; another is asked about any copy in turn.
+TEST(SeriesFold, GivesWhatAWholePassGivesThroughEveryChange)
+{
+    // Every point in order with what the figures read of it: a point seen twice, missed or seen
+    // out of order, or a change missed, shows in the text.
+    auto step = [](QString &out, qsizetype index, const EvaluatedPoint &p) {
+        out += QStringLiteral("%1@%2:%3:%4:%5 ")
+                   .arg(p.entry.id)
+                   .arg(index)
+                   .arg(p.entry.value, 0, 'g', 17)
+                   .arg(p.entry.isRejected)
+                   .arg(p.entry.correctiveAction.value_or(QStringLiteral("-")));
+    };
+    auto whole = [&](const EvaluatedSeries &s) {
+        QString out;
+        for (qsizetype i = 0; i < s.size(); ++i)
+            step(out, i, s.at(i));
+        return out;
+    };
+    QRandomGenerator rng(1216);
+    std::vector<EvaluatedSeries> series(4);
+    std::vector<SeriesFold<QString>> folds(4, SeriesFold<QString>(step));
+    SeriesFold<QString> roaming(step);
+    qint64 nextId = 1;
+    for (int turn = 0; turn < 3000; ++turn) {
+        const int a = int(rng.bounded(4));
+        const int b = int(rng.bounded(4));
+        const int op = int(rng.bounded(100));
+        if (op < 60) {
+            series[a].append(point(nextId++, double(rng.bounded(40)), rng.bounded(4) == 0));
+        } else if (op < 75) {
+            series[a] = series[b];
+        } else if (op < 87 && !series[a].isEmpty()) {
+            const qsizetype i = qsizetype(rng.bounded(quint32(series[a].size())));
+            if (rng.bounded(2))
+                series[a][i].entry.value += 0.5;
+            else
+                series[a][i].entry.correctiveAction = QStringLiteral("turn %1").arg(turn);
+        } else if (op < 93 && a != b) {
+            series[a] = std::move(series[b]);
+        } else if (op < 95) {
+            series[a].clear();
+        }
+        for (int k = 0; k < 4; ++k)
+            if (rng.bounded(3))
+                ASSERT_EQ(folds[k].of(series[k]).toStdString(), whole(series[k]).toStdString())
+                    << "turn " << turn << " copy " << k;
+        const int asked = int(rng.bounded(4));
+        ASSERT_EQ(roaming.of(series[asked]).toStdString(), whole(series[asked]).toStdString())
+            << "turn " << turn << " copy " << asked;
+    }
+}

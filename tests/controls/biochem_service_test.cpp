@@ -493,6 +493,15 @@ TEST_F(BiochemServiceTest, TypedSeriesKeepsPreviewAndStoredViolationsInStep)
         ASSERT_EQ(changesSoFar(), changes) << "step " << step << ": the full evaluation still had rows to write";
         ASSERT_EQ(storedState().toStdString(), before.toStdString()) << "step " << step;
         ASSERT_EQ(shown(*panel).toStdString(), shown(full).toStdString()) << "step " << step;
+        // The flags the page shows beside the series: the lot and the pair's open violations, as
+        // counted afresh, whether the add extended the series or read it again.
+        ASSERT_EQ(panel->openViolations,
+                  count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations v JOIN entries e ON e.id = v.entry_id "
+                                       "WHERE e.lot_id = ? AND e.analyte_id = ? AND v.resolved = 0"),
+                        {lot().id, analyte().id}))
+            << "step " << step;
+        ASSERT_TRUE(panel->lot) << "step " << step;
+        EXPECT_EQ(panel->lot->status, runSync(repo.lotById(lot().id))->status) << "step " << step;
 
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations v JOIN entries e ON e.id = v.entry_id "
                                        "WHERE v.created_at <> e.entered_at")), 0) << "step " << step;

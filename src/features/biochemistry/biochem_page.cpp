@@ -131,6 +131,7 @@ BiochemPage::BiochemPage(QWidget *parent) : QWidget(parent)
     row->addWidget(m_detailColumn, 1);
 
     connect(m_state, &BiochemPageState::changed, this, &BiochemPage::redraw);
+    connect(m_state, &BiochemPageState::flagsChanged, this, &BiochemPage::refreshFlags);
     if (AppRegistry::hasCurrent())
         connect(&AppRegistry::current().get<SessionController>(), &SessionController::changed, this,
                 &BiochemPage::redraw);
@@ -360,6 +361,28 @@ QWidget *BiochemPage::analyteRow(QWidget *parent)
     return box;
 }
 
+void BiochemPage::refreshFlags()
+{
+    if (!m_analyteRow)
+        return;
+    const auto chips = m_analyteRow->findChildren<AnalyteChip *>(Qt::FindDirectChildrenOnly);
+    bool same = qsizetype(chips.size()) == qsizetype(m_state->analytes.size());
+    for (qsizetype i = 0; same && i < chips.size(); ++i) {
+        const Analyte &a = m_state->analytes[size_t(i)];
+        const AnalyteChip *chip = chips[i];
+        same = chip->objectName() == QStringLiteral("analyte-") + QString::number(a.id) &&
+               chip->hasDot() == (m_state->flagCv && m_state->cvHigh(a)) &&
+               chip->isDashed() == (m_state->flagWestgard && m_state->hasViolation(a)) &&
+               chip->chip()->toolTip() == m_state->chipTooltip(a);
+    }
+    if (same)
+        return;
+    QWidget *old = m_analyteRow;
+    m_analyteRow = analyteRow(m_detailContent);
+    delete m_detailLayout->replaceWidget(old, m_analyteRow);
+    retireLater(old);
+}
+
 QWidget *BiochemPage::flagToggle(const QString &label, const QString &key, bool value, QWidget *parent)
 {
     auto *row = new QWidget(parent);
@@ -418,7 +441,8 @@ void BiochemPage::rebuildDetail()
     header->setObjectName(QStringLiteral("materialHeader"));
     m_detailLayout->addWidget(header);
     m_detailLayout->addWidget(lotRow(m_detailContent));
-    m_detailLayout->addWidget(analyteRow(m_detailContent));
+    m_analyteRow = analyteRow(m_detailContent);
+    m_detailLayout->addWidget(m_analyteRow);
     if (!s.analytes.empty()) {
         m_detailLayout->addWidget(flagToggle(QStringLiteral("نقطه\u200cی قرمز کنار تست\u200cهایی که CV آن\u200cها بیش از حد مجاز است"),
                                              BiochemPageState::kFlagCv, s.flagCv, m_detailContent));
@@ -442,9 +466,11 @@ void BiochemPage::rebuildDetail()
                     return;
                 // The panel's latest evaluation carries the figures of the analyte's flags.
                 const AnalyteDetailState &evaluated = panel->state();
-                const std::optional<StatResult> included =
-                    evaluated.qc ? std::optional<StatResult>(evaluated.qc->stats) : std::nullopt;
-                startDetached(state->analyteChanged(evaluated.lot().id, evaluated.analyte().id, included));
+                const std::optional<AnalyteQc> &qc = evaluated.qc;
+                const std::optional<StatResult> included = qc ? std::optional<StatResult>(qc->stats) : std::nullopt;
+                startDetached(state->analyteChanged(evaluated.lot().id, evaluated.analyte().id, included,
+                                                    qc ? qc->lot : std::nullopt,
+                                                    qc ? qc->openViolations : std::nullopt));
             };
         } else {
             m_detail->setRecords(*s.lot, *s.analyte);

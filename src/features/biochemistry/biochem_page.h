@@ -43,6 +43,9 @@ private:
     QWidget *pinButton(const ControlMaterial &m, QWidget *parent);
     QWidget *lotRow(QWidget *parent);
     QWidget *analyteRow(QWidget *parent);
+    // The analytes' flags changed: their chips are made again only where a flag or its tooltip
+    // differs from what they show.
+    void refreshFlags();
     QWidget *flagToggle(const QString &label, const QString &key, bool value, QWidget *parent);
 
     BiochemPageState *m_state = nullptr;
@@ -61,6 +64,7 @@ private:
     QWidget *m_detailContent = nullptr;
     QVBoxLayout *m_detailLayout = nullptr;
     QPointer<AnalyteDetail> m_detail;
+    QPointer<QWidget> m_analyteRow;
 };
 
 } // namespace qc

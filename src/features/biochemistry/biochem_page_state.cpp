@@ -113,20 +113,26 @@ QCoro::Task<> BiochemPageState::loadStatus()
     if (!self || !lot || lot->id != lotId)
         co_return; // another lot was chosen meanwhile
     status = std::move(fresh);
-    emit changed();
+    emit flagsChanged();
 }
 
 QCoro::Task<> BiochemPageState::analyteChanged(qint64 evaluatedLot, qint64 analyteId,
-                                               std::optional<StatResult> included)
+                                               std::optional<StatResult> included, std::optional<ControlLot> lotRead,
+                                               std::optional<qint64> openViolations)
 {
     QPointer<BiochemPageState> self(this);
     try {
         if (lot) {
             const qint64 lotId = lot->id;
-            QCoro::Task<std::optional<ControlLot>> read = repo().lotById(lotId);
-            const std::optional<ControlLot> fresh = co_await std::move(read);
-            if (!self)
-                co_return;
+            std::optional<ControlLot> fresh;
+            if (lotRead && lotRead->id == lotId) {
+                fresh = std::move(lotRead);
+            } else {
+                QCoro::Task<std::optional<ControlLot>> read = repo().lotById(lotId);
+                fresh = co_await std::move(read);
+                if (!self)
+                    co_return;
+            }
             if (fresh && lot && lot->id == lotId && fresh->status != lot->status) {
                 lot = fresh;
                 for (ControlLot &l : lots)
@@ -143,16 +149,21 @@ QCoro::Task<> BiochemPageState::analyteChanged(qint64 evaluatedLot, qint64 analy
         // Only the evaluated pair changed: the rest of the lot's flags stand as they were read.
         if (!lot || lot->id != evaluatedLot)
             co_return;
-        QCoro::Task<qint64> count = repo().openViolationCount(evaluatedLot, analyteId);
-        const qint64 open = co_await std::move(count);
-        if (!self || !lot || lot->id != evaluatedLot)
-            co_return; // another lot was chosen meanwhile
+        qint64 open = 0;
+        if (openViolations) {
+            open = *openViolations;
+        } else {
+            QCoro::Task<qint64> count = repo().openViolationCount(evaluatedLot, analyteId);
+            open = co_await std::move(count);
+            if (!self || !lot || lot->id != evaluatedLot)
+                co_return; // another lot was chosen meanwhile
+        }
         const std::optional<AnalyteStatus> now = AnalyteStatus::of(*included, open);
         if (now)
             status[analyteId] = *now;
         else
             status.erase(analyteId);
-        emit changed();
+        emit flagsChanged();
     } catch (...) {
     }
 }

@@ -56,8 +56,11 @@ public:
     // selected lot read again (an automatic profile may have turned it active) and the flags of
     // that one analyte, from the statistics of the included values the evaluation computed and
     // its open violations counted for the pair. Without the statistics the lot's flags are read
-    // again whole.
-    QCoro::Task<> analyteChanged(qint64 lotId, qint64 analyteId, std::optional<StatResult> included);
+    // again whole. The lot and the count the evaluation read beside its series are taken as they
+    // are; only what it does not carry is read.
+    QCoro::Task<> analyteChanged(qint64 lotId, qint64 analyteId, std::optional<StatResult> included,
+                                 std::optional<ControlLot> lotRead = std::nullopt,
+                                 std::optional<qint64> openViolations = std::nullopt);
     void restoreSelection(std::optional<qint64> lotId, std::optional<qint64> analyteId);
     void selectLot(const ControlLot &lot);
     void selectAnalyte(const Analyte &analyte);
@@ -94,6 +97,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Only `status` changed: the analytes' flags, not what the page lists.
+    void flagsChanged();
 
 private:
     // Flags the user set since the page opened: the stored values read at the opening no longer apply.

@@ -176,6 +176,18 @@ bool stillCurrent(const Known &known, const sqlite::ChangeStamp &now, const std:
 
 } // namespace
 
+namespace {
+
+// A series read or evaluated inside the caller's transaction, with what the file held beside it.
+void stampOn(Connection &c, qint64 lotId, AnalyteQc &qc)
+{
+    qc.readAt = c.changeStamp();
+    qc.lot = ControlsRepository::lotByIdOn(c, lotId);
+    qc.openViolations = ControlsRepository::openViolationCountOn(c, lotId, qc.analyte.id);
+}
+
+} // namespace
+
 AnalyteQc BiochemService::evaluateOn(Connection &c, qint64 lotId, const Analyte &analyte, bool persist)
 {
     const std::vector<Entry> entries = ControlsRepository::entriesOn(c, lotId, analyte.id);
@@ -208,14 +220,14 @@ QCoro::Task<AnalyteQc> BiochemService::evaluate(ControlLot lot, Analyte analyte,
             const std::optional<LotProfile> profile = ControlsRepository::profileOn(c, lotId, analyte.id);
             if (!needsAutoProfile(profile) || includedValues(entries).size() < profileSize) {
                 AnalyteQc qc = buildQc(analyte, profile, entries);
-                qc.readAt = c.changeStamp();
+                stampOn(c, lotId, qc);
                 read.commit();
                 return qc;
             }
         }
         sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
         AnalyteQc qc = evaluateOn(c, lotId, analyte, persist);
-        qc.readAt = c.changeStamp();
+        stampOn(c, lotId, qc);
         tx.commit();
         return qc;
     });
@@ -262,12 +274,13 @@ BiochemService::AddOutcome BiochemService::addOn(Connection &c, qint64 lotId, co
     const bool incremental = isUsable(profile) && judged && !dueProfile;
     // Taken before this add writes anything.
     const sqlite::ChangeStamp before = c.changeStamp();
+    const qint64 violationsBefore = ControlsRepository::lastViolationIdOn(c);
 
     Entry entry = ControlsRepository::addEntryOn(c, lotId, analyte.id, value, notConfirmed, recordedBy);
     if (!incremental) {
         out.full = evaluateOn(c, lotId, analyte, true);
         if (!action.isEmpty()) {
-            ControlsRepository::recordCorrectiveActionOn(c, action, entry.id, recordedBy);
+            ControlsRepository::recordCorrectiveActionOn(c, action, entry.id, recordedBy, violationsBefore);
             EvaluatedSeries &points = out.full->points;
             for (qsizetype i = points.size() - 1; i >= 0; --i)
                 if (points.at(i).entry.id == entry.id) {
@@ -275,6 +288,7 @@ BiochemService::AddOutcome BiochemService::addOn(Connection &c, qint64 lotId, co
                     break;
                 }
         }
+        stampOn(c, lotId, *out.full);
         return out;
     }
 
@@ -283,12 +297,23 @@ BiochemService::AddOutcome BiochemService::addOn(Connection &c, qint64 lotId, co
     ControlsRepository::setVerdictOn(c, entry.id, *entry.verdict);
     ControlsRepository::addViolationsOn(c, entry.id, entry.enteredAt, violationsOf(result));
     if (!action.isEmpty()) {
-        ControlsRepository::recordCorrectiveActionOn(c, action, entry.id, recordedBy);
+        ControlsRepository::recordCorrectiveActionOn(c, action, entry.id, recordedBy, violationsBefore);
         entry.correctiveAction = action;
     }
     out.added = EvaluatedPoint{entry, zOf(value, *profile), result};
-    if (!known || !stillCurrent(*known, before, newest, profile))
+    if (!known || !stillCurrent(*known, before, newest, profile)) {
         out.full = buildQc(analyte, profile, ControlsRepository::entriesOn(c, lotId, analyte.id));
+        stampOn(c, lotId, *out.full);
+        return out;
+    }
+    // Nothing was written since the caller's series was read, so its count still holds: only the
+    // new result's open violations are added to it.
+    out.lot = ControlsRepository::lotByIdOn(c, lotId);
+    if (known->openViolations)
+        out.openViolations =
+            *known->openViolations + ControlsRepository::openViolationsOfEntryOn(c, entry.id, violationsBefore);
+    else
+        out.openViolations = ControlsRepository::openViolationCountOn(c, lotId, analyte.id);
     return out;
 }
 
@@ -298,6 +323,7 @@ BiochemService::KnownTail BiochemService::tailOf(const AnalyteQc &qc)
     tail.readAt = qc.readAt;
     tail.profile = qc.profile;
     tail.size = qc.points.size();
+    tail.openViolations = qc.openViolations;
     // Collected as newestEntriesOn collects the stored ones (back to kLookBack results that count),
     // so that a result not confirmed among them does not make every add read the series again.
     int counted = 0;
@@ -352,7 +378,14 @@ QCoro::Task<AnalyteQc> BiochemService::addEntryAndEvaluate(ControlLot lot, Analy
             return out;
         });
     AddOutcome out = co_await job;
-    AnalyteQc qc = out.full ? std::move(*out.full) : appended(std::move(*current), analyte, std::move(out.added));
+    AnalyteQc qc;
+    if (out.full) {
+        qc = std::move(*out.full);
+    } else {
+        qc = appended(std::move(*current), analyte, std::move(out.added));
+        qc.lot = std::move(out.lot);
+        qc.openViolations = out.openViolations;
+    }
     qc.readAt = out.stamp;
     co_return qc;
 }
@@ -364,7 +397,7 @@ QCoro::Task<AnalyteQc> BiochemService::setExcluded(ControlLot lot, Analyte analy
         sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
         ControlsRepository::setEntryRejectedOn(c, entryId, notConfirmed);
         AnalyteQc qc = evaluateOn(c, lotId, analyte, true);
-        qc.readAt = c.changeStamp();
+        stampOn(c, lotId, qc);
         tx.commit();
         return qc;
     });

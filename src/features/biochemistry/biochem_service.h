@@ -27,6 +27,10 @@ struct AnalyteQc {
     // The file as it stood when the series was read from it (none for a series made otherwise):
     // an add extends the series only while nothing has been written since.
     std::optional<sqlite::ChangeStamp> readAt;
+    // The pair's lot and its count of open violations as the file held them then, for the flags
+    // shown beside the series (none where the series was not read from the file).
+    std::optional<ControlLot> lot;
+    std::optional<qint64> openViolations;
 
     int excludedCount() const;
 };
@@ -90,11 +94,14 @@ private:
         std::optional<LotProfile> profile;
         qsizetype size = 0;
         std::vector<Entry> newestFirst; // its newest entries, back to kLookBack that count
+        std::optional<qint64> openViolations;
     };
     struct AddOutcome {
         std::optional<AnalyteQc> full; // the whole series, when it was evaluated or read again
         EvaluatedPoint added;          // else: the new result, to put after the caller's series
         sqlite::ChangeStamp stamp;     // the file once the add was written
+        std::optional<ControlLot> lot; // the lot and the pair's open violations after the add
+        std::optional<qint64> openViolations;
     };
     static AddOutcome addOn(sqlite::Connection &c, qint64 lotId, const Analyte &analyte, double value,
                             const QString &recordedBy, bool notConfirmed, const QString &action,

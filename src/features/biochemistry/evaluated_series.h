@@ -13,6 +13,7 @@
 #include <QList>
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -138,6 +139,34 @@ private:
     qsizetype m_size = 0;
     // How many of this series' points count, or -1 when not known.
     qsizetype m_included = 0;
+};
+
+// A figure of a series kept up while the series grows: asked again for a longer copy of the same
+// points, it looks only at the points added since; for any other series it counts afresh. Like the
+// series' copies, for one thread.
+template <class Figure>
+class SeriesFold {
+public:
+    using Step = std::function<void(Figure &, qsizetype index, const EvaluatedPoint &)>;
+    explicit SeriesFold(Step step, Figure start = Figure()) : m_step(std::move(step)), m_start(start), m_figure(start) {}
+
+    const Figure &of(const EvaluatedSeries &series)
+    {
+        if (!series.startsWith(m_seen)) {
+            m_figure = m_start;
+            m_seen = EvaluatedSeries();
+        }
+        for (qsizetype i = m_seen.size(); i < series.size(); ++i)
+            m_step(m_figure, i, series.at(i));
+        m_seen = series;
+        return m_figure;
+    }
+
+private:
+    Step m_step;
+    Figure m_start;
+    Figure m_figure;
+    EvaluatedSeries m_seen;
 };
 
 } // namespace qc

@@ -201,12 +201,14 @@ QCoro::Task<ControlsRepository::MaterialContents> ControlsRepository::lotsAndAna
     co_return co_await job;
 }
 
+std::optional<ControlLot> ControlsRepository::lotByIdOn(Connection &c, qint64 lotId)
+{
+    return readFirst<ControlLot>(c, QStringLiteral("SELECT * FROM control_lots\n WHERE id = ?\n LIMIT 1"), {lotId});
+}
+
 QCoro::Task<std::optional<ControlLot>> ControlsRepository::lotById(qint64 lotId) const
 {
-    DatabaseJob<std::optional<ControlLot>> job = m_db.run([lotId](Connection &c) {
-        return readFirst<ControlLot>(c, QStringLiteral("SELECT * FROM control_lots\n WHERE id = ?\n LIMIT 1"),
-                                     {lotId});
-    });
+    DatabaseJob<std::optional<ControlLot>> job = m_db.run([lotId](Connection &c) { return lotByIdOn(c, lotId); });
     co_return co_await job;
 }
 
@@ -738,6 +740,20 @@ qint64 ControlsRepository::openViolationCountOn(Connection &c, qint64 lotId, qin
     return st.step() ? st.columnInt(0) : 0;
 }
 
+qint64 ControlsRepository::lastViolationIdOn(Connection &c)
+{
+    sqlite::Statement st(c, QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM westgard_violations"));
+    return st.step() ? st.columnInt(0) : 0;
+}
+
+qint64 ControlsRepository::openViolationsOfEntryOn(Connection &c, qint64 entryId, qint64 afterId)
+{
+    sqlite::Statement st(c, QStringLiteral("SELECT COUNT(*) FROM westgard_violations\n"
+                                           " WHERE id > ? AND entry_id = ? AND resolved = 0"));
+    st.bindAll({afterId, entryId});
+    return st.step() ? st.columnInt(0) : 0;
+}
+
 QCoro::Task<qint64> ControlsRepository::openViolationCount(qint64 lotId, qint64 analyteId) const
 {
     DatabaseJob<qint64> job =
@@ -823,15 +839,15 @@ QCoro::Task<> ControlsRepository::writeEvaluation(qint64 lotId, qint64 analyteId
 // ---- corrective actions --------------------------------------------------------------------
 
 void ControlsRepository::recordCorrectiveActionOn(Connection &c, const QString &action, qint64 entryId,
-                                                 const QString &verifiedBy)
+                                                 const QString &verifiedBy, qint64 violationsAfter)
 {
     c.execute(QStringLiteral("UPDATE entries\n   SET corrective_action = ?\n WHERE id = ?"),
               {action.isEmpty() ? QVariant() : QVariant(action), entryId});
     if (action.isEmpty())
         return;
     const Rows open = c.query(QStringLiteral("SELECT * FROM westgard_violations\n"
-                                             " WHERE entry_id = ? AND resolved = 0\n ORDER BY id"),
-                              {entryId});
+                                             " WHERE id > ? AND entry_id = ? AND resolved = 0\n ORDER BY id"),
+                              {violationsAfter, entryId});
     for (const sqlite::Row &v : open) {
         const qint64 violationId = v.value(QStringLiteral("id")).toLongLong();
         const QVariant pe = v.value(QStringLiteral("probable_error"));

@@ -181,14 +181,23 @@ public:
                                 const std::vector<ViolationWrite> &hits);
     static std::map<qint64, AnalyteStatus> lotAnalyteStatusOn(sqlite::Connection &c, qint64 lotId);
     static qint64 openViolationCountOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId);
+    static std::optional<ControlLot> lotByIdOn(sqlite::Connection &c, qint64 lotId);
+    // The largest violation id stored so far (0 for none). Ids only grow, so the violations of a
+    // result stored after this was taken all lie above it: a range of the key, found without a
+    // pass over every violation (their result id leads no index).
+    static qint64 lastViolationIdOn(sqlite::Connection &c);
+    // The open violations of one result among those above `afterId`.
+    static qint64 openViolationsOfEntryOn(sqlite::Connection &c, qint64 entryId, qint64 afterId);
     // The write-back of one evaluation that judged every result of the pair: only verdicts that
     // differ from the stored ones are written, and a result's open violations are replaced only
     // when they differ from its hits that were never resolved. An unchanged series writes nothing.
     static void writeEvaluationOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId,
                                   const std::vector<EntryJudgement> &judgements);
     // The action already trimmed.
+    // The action already trimmed. `violationsAfter` (see lastViolationIdOn) bounds where the
+    // result's open violations are looked for, when all of them were stored after it was taken.
     static void recordCorrectiveActionOn(sqlite::Connection &c, const QString &action, qint64 entryId,
-                                         const QString &verifiedBy);
+                                         const QString &verifiedBy, qint64 violationsAfter = 0);
     // The open-violation count per analyte of a lot (for the plan check of the tests).
     static const QString kOpenCountSql;
     // The open-violation count of one lot and analyte (parameters: lot, analyte), likewise.

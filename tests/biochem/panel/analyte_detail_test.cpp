@@ -525,3 +525,73 @@ TEST_F(PanelTest, TheFieldIconsTakeTheNewThemesColour)
     EXPECT_FALSE(shown.contains(lightPerson));
     AppTheme::apply(AppTheme::light());
 }
+
+// An add keeps the cards whose content it leaves as it was (the tiles change their values in
+// place) and makes anew only what changed; either way the panel shows what a panel opened afresh
+// on the same results shows, and the kept corrective-action panel still counts its ticks.
+TEST_F(PanelTest, AnAddKeepsTheCardsItLeavesAndShowsWhatAFreshPanelShows)
+{
+    f.manualProfile(lot, analyte);
+    open();
+    // Every text the cards show, in the order they stand.
+    auto shownTexts = [](AnalyteDetail *p) {
+        QStringList out;
+        for (QLabel *l : p->findChildren<QLabel *>())
+            if (l->isVisibleTo(p) && !l->text().isEmpty())
+                out << l->objectName() + QLatin1Char('=') + l->text();
+        return out.join(QLatin1Char('\n')).toStdString();
+    };
+    auto expectAsFresh = [&](const char *after) {
+        AnalyteDetail fresh(lot, analyte, {});
+        fresh.resize(panel->size());
+        fresh.show();
+        ASSERT_TRUE(waitUntil([&] { return !fresh.state().loading && fresh.state().recorder.has_value(); })) << after;
+        // The fresh panel's cards come onto the screen a moment after its series.
+        waitUntil([&] { return shownTexts(panel) == shownTexts(&fresh); });
+        EXPECT_EQ(shownTexts(panel), shownTexts(&fresh)) << after;
+    };
+    auto card = [&] {
+        for (QWidget *w : panel->cardsHost()->findChildren<QWidget *>(QStringLiteral("violationsCard")))
+            if (w->isVisibleTo(panel))
+                return w;
+        return static_cast<QWidget *>(nullptr);
+    };
+    auto valueTile = [&](const char *key) {
+        QWidget *tile = panel->findChild<QWidget *>(QStringLiteral("stat-") + QLatin1String(key));
+        return tile ? tile->findChild<QLabel *>(QStringLiteral("statValue")) : nullptr;
+    };
+
+    typeAndWait(QStringLiteral("100.4"));
+    QWidget *first = card();
+    QLabel *count = valueTile("count");
+    ASSERT_TRUE(first && count);
+    expectAsFresh("one clean result");
+
+    typeAndWait(QStringLiteral("99.2"));
+    EXPECT_EQ(card(), first) << "a clean add leaves the card as it was";
+    EXPECT_EQ(valueTile("count"), count);
+    EXPECT_EQ(count->text(), QStringLiteral("2"));
+    expectAsFresh("two clean results");
+
+    // A reject kept in the calculations: the card names it and offers the corrective action.
+    type(QStringLiteral("107"));
+    auto *dialog = openDialog<ViolationConfirmDialog>(panel);
+    ASSERT_TRUE(dialog);
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !panel->state().saving && stored().size() == 3; }));
+    QWidget *withPanel = card();
+    ASSERT_TRUE(withPanel);
+    EXPECT_NE(withPanel, first);
+    ASSERT_TRUE(panel->panelFields());
+    expectAsFresh("a confirmed reject");
+
+    // A clean add after it keeps that card; its checklist still answers.
+    typeAndWait(QStringLiteral("100.1"));
+    EXPECT_EQ(card(), withPanel);
+    expectAsFresh("a clean result after the reject");
+    ASSERT_TRUE(panel->panelFields() && panel->panelCounter());
+    const QList<QCheckBox *> boxes = panel->panelFields()->checkBoxes();
+    ASSERT_FALSE(boxes.isEmpty());
+    boxes.front()->click();
+    EXPECT_TRUE(panel->panelCounter()->text().startsWith(QStringLiteral("1/"))) << panel->panelCounter()->text().toStdString();
+}

@@ -369,17 +369,22 @@ void AnalyteDetail::rebuildCards()
     m_loadingRing->setVisible(loading);
     m_content->setVisible(!loading);
     refreshEntryCard();
-    auto clear = [](QWidget *host) {
-        QLayout *layout = host->layout();
-        clearLayoutLater(layout);
+    auto clearTop = [this] {
+        clearLayoutLater(m_topCards->layout());
+        m_topSignature.clear();
+        m_statValues.clear();
     };
-    clear(m_topCards);
-    clear(m_bottomCards);
-    m_panelFields = nullptr;
-    m_panelCounter = nullptr;
-    m_panelSave = nullptr;
-    m_panelBusy = nullptr;
+    auto clearBottom = [this] {
+        clearLayoutLater(m_bottomCards->layout());
+        m_violationsSignature.clear();
+        m_panelFields = nullptr;
+        m_panelCounter = nullptr;
+        m_panelSave = nullptr;
+        m_panelBusy = nullptr;
+    };
     if (!m_state->qc) {
+        clearTop();
+        clearBottom();
         m_chartCard->hide();
         m_entriesCard->hide();
         return;
@@ -387,12 +392,33 @@ void AnalyteDetail::rebuildCards()
     m_entriesCard->show();
     const AnalyteQc &qc = *m_state->qc;
     m_chartCard->show();
-    auto *top = static_cast<QVBoxLayout *>(m_topCards->layout());
-    if (!qc.hasProfile)
-        top->addWidget(profileNotice());
-    top->addWidget(statsGrid(qc));
+    const QList<StatTile> tiles = AnalyteDetailState::statTiles(qc, m_state->analyte());
+    QString top = qc.hasProfile ? QStringLiteral("profile") : QStringLiteral("building ") + QString::number(qc.remaining);
+    for (const StatTile &t : tiles)
+        top += QLatin1Char('|') + t.key + QLatin1Char(' ') + t.label + QLatin1Char(' ') + t.icon + QLatin1Char(' ') +
+               t.color.name(QColor::HexArgb);
+    const bool keptValues = top == m_topSignature && m_statValues.size() == tiles.size() &&
+                            std::all_of(m_statValues.cbegin(), m_statValues.cend(),
+                                        [](const QPointer<QLabel> &l) { return !l.isNull(); });
+    if (keptValues) {
+        for (qsizetype i = 0; i < tiles.size(); ++i)
+            if (m_statValues[i]->text() != tiles[i].value)
+                m_statValues[i]->setText(tiles[i].value);
+    } else {
+        clearTop();
+        auto *topLayout = static_cast<QVBoxLayout *>(m_topCards->layout());
+        if (!qc.hasProfile)
+            topLayout->addWidget(profileNotice());
+        topLayout->addWidget(statsGrid(tiles));
+        m_topSignature = top;
+    }
     m_chart->setQc(qc);
-    m_cardsLayout->addWidget(violationsCard(qc));
+    const QString violations = violationsSignature(qc);
+    if (violations != m_violationsSignature) {
+        clearBottom();
+        m_cardsLayout->addWidget(violationsCard(qc));
+        m_violationsSignature = violations;
+    }
     m_rowsWide = m_bottomCards->width() <= 0 || m_bottomCards->width() >= 640;
     refreshEntries(qc);
     refreshEntryCard();
@@ -421,18 +447,40 @@ QWidget *AnalyteDetail::profileNotice()
     return card;
 }
 
-QWidget *AnalyteDetail::statsGrid(const AnalyteQc &qc)
+QWidget *AnalyteDetail::statsGrid(const QList<StatTile> &tiles)
 {
     auto *grid = new TileGrid(m_topCards);
     grid->setObjectName(QStringLiteral("statsGrid"));
-    for (const StatTile &t : AnalyteDetailState::statTiles(qc, m_state->analyte()))
-        grid->add(statTile(t, grid));
+    for (const StatTile &t : tiles) {
+        QWidget *tile = statTile(t, grid);
+        m_statValues << tile->findChild<QLabel *>(QStringLiteral("statValue"));
+        grid->add(tile);
+    }
     return grid;
+}
+
+QString AnalyteDetail::violationsSignature(const AnalyteQc &qc)
+{
+    const AnalyteDetailState::HitSummary &hits = m_state->shownHits();
+    QString out = QString::number(hits.count) + (hits.anyReject ? QStringLiteral(" reject") : QString());
+    for (const WestgardHit &h : hits.distinct)
+        out += QLatin1Char('|') + h.rule + QLatin1Char(' ') + QString::number(int(h.verdict)) + QLatin1Char(' ') +
+               h.description;
+    const std::optional<EvaluatedPoint> target =
+        m_state->panelTargetId ? AnalyteDetailState::pointOf(qc, *m_state->panelTargetId) : std::nullopt;
+    if (target) {
+        out += QStringLiteral("|target ") + QString::number(target->entry.id) + QLatin1Char(' ') +
+               Numbers::format(target->entry.value) + QLatin1Char(' ') + QString::number(target->entry.enteredAt) +
+               QLatin1Char(' ') + QString::number(int(target->result.verdict)) + QLatin1Char(' ') +
+               target->result.decisiveRules().join(QLatin1Char(',')) + QLatin1Char(' ') +
+               Westgard::suggestedActions(target->result.hits).join(QLatin1Char('\n'));
+    }
+    return out;
 }
 
 QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
 {
-    const AnalyteDetailState::HitSummary hits = AnalyteDetailState::hitSummary(qc);
+    const AnalyteDetailState::HitSummary hits = m_state->shownHits();
     auto *card = new AppCard(nullptr, 18, m_bottomCards);
     card->setObjectName(QStringLiteral("violationsCard"));
     if (hits.count == 0) {

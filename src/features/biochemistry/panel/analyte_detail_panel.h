@@ -72,8 +72,10 @@ private:
     // Where a result row stands in the page around the panel (for keeping it in place).
     ScrollKeeper::Place rowPlace(qint64 entryId) const;
     QWidget *profileNotice();
-    QWidget *statsGrid(const AnalyteQc &qc);
+    QWidget *statsGrid(const QList<StatTile> &tiles);
     QWidget *violationsCard(const AnalyteQc &qc);
+    // What the violations card shows, told apart: a card is made anew only when this changes.
+    QString violationsSignature(const AnalyteQc &qc);
     void buildEntriesCard();
     void refreshEntries(const AnalyteQc &qc);
 
@@ -102,6 +104,11 @@ private:
     QPointer<QPushButton> m_panelSave;
     QPointer<BusyButton> m_panelBusy;
     int m_panelSuggestions = 0;
+    // The cards above the chart and the violations card stay while what they show stays; the
+    // tiles' values change in place.
+    QString m_topSignature;
+    QList<QPointer<QLabel>> m_statValues;
+    QString m_violationsSignature;
     bool m_rowsWide = true;
     AppCard *m_entriesCard = nullptr;
     QWidget *m_entriesEmpty = nullptr;

@@ -22,8 +22,37 @@
 
 namespace qc {
 
+namespace {
+
+void addHits(AnalyteDetailState::HitSummary &out, const EvaluatedPoint &p)
+{
+    if (p.result.verdict == QcVerdict::reject)
+        out.anyReject = true;
+    out.count += p.result.hits.size();
+    for (const WestgardHit &h : p.result.hits)
+        if (std::none_of(out.distinct.cbegin(), out.distinct.cend(),
+                         [&](const WestgardHit &seen) { return seen.rule == h.rule; }))
+            out.distinct << h;
+}
+
+bool awaitsAction(const EvaluatedPoint &p)
+{
+    return p.result.verdict == QcVerdict::reject && !p.entry.hasCorrectiveAction();
+}
+
+} // namespace
+
 AnalyteDetailState::AnalyteDetailState(ControlLot lot, Analyte analyte, QObject *parent)
-    : QObject(parent), m_lot(std::move(lot)), m_analyte(std::move(analyte))
+    : QObject(parent), m_lot(std::move(lot)), m_analyte(std::move(analyte)),
+      m_hits([](HitSummary &out, qsizetype, const EvaluatedPoint &p) { addHits(out, p); }),
+      m_pending([](std::optional<qsizetype> &newest, qsizetype i, const EvaluatedPoint &p) {
+          if (awaitsAction(p))
+              newest = i;
+      }),
+      m_newestId([](std::optional<qint64> &newest, qsizetype, const EvaluatedPoint &p) {
+          if (!newest || p.entry.id > *newest)
+              newest = p.entry.id;
+      })
 {
     m_highlightTimer = new QTimer(this);
     m_highlightTimer->setSingleShot(true);
@@ -247,10 +276,10 @@ QCoro::Task<> AnalyteDetailState::addEntry()
             co_return;
         if (valueField)
             valueField->clear();
-        const std::optional<qint64> storedId = newestEntryId(stored);
+        const std::optional<qint64> storedId = m_newestId.of(stored.points);
         qc = std::move(stored);
         loading = false;
-        const std::optional<EvaluatedPoint> target = pendingTarget(*qc);
+        const std::optional<EvaluatedPoint> target = shownPendingTarget();
         panelTargetId = target ? std::optional<qint64>(target->entry.id) : std::nullopt;
         resetActionPanel();
         saving = false;
@@ -285,9 +314,23 @@ QCoro::Task<> AnalyteDetailState::addEntry()
 std::optional<EvaluatedPoint> AnalyteDetailState::pendingTarget(const AnalyteQc &qc)
 {
     for (auto it = qc.points.crbegin(); it != qc.points.crend(); ++it)
-        if (it->result.verdict == QcVerdict::reject && !it->entry.hasCorrectiveAction())
+        if (awaitsAction(*it))
             return *it;
     return std::nullopt;
+}
+
+std::optional<EvaluatedPoint> AnalyteDetailState::shownPendingTarget()
+{
+    if (!qc)
+        return std::nullopt;
+    const std::optional<qsizetype> at = m_pending.of(qc->points);
+    return at ? std::optional<EvaluatedPoint>(qc->points.at(*at)) : std::nullopt;
+}
+
+const AnalyteDetailState::HitSummary &AnalyteDetailState::shownHits()
+{
+    static const HitSummary none;
+    return qc ? m_hits.of(qc->points) : none;
 }
 
 void AnalyteDetailState::syncPanelTarget(const AnalyteQc &qc)
@@ -538,18 +581,8 @@ QList<WestgardHit> AnalyteDetailState::distinctHits(const QList<WestgardHit> &hi
 AnalyteDetailState::HitSummary AnalyteDetailState::hitSummary(const AnalyteQc &qc)
 {
     HitSummary out;
-    QStringList seen;
-    for (const EvaluatedPoint &p : qc.points) {
-        if (p.result.verdict == QcVerdict::reject)
-            out.anyReject = true;
-        out.count += p.result.hits.size();
-        for (const WestgardHit &h : p.result.hits) {
-            if (seen.contains(h.rule))
-                continue;
-            seen << h.rule;
-            out.distinct << h;
-        }
-    }
+    for (const EvaluatedPoint &p : qc.points)
+        addHits(out, p);
     return out;
 }
 

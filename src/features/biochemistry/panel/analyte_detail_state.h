@@ -101,6 +101,10 @@ public:
         bool anyReject = false;
     };
     static HitSummary hitSummary(const AnalyteQc &qc);
+    // The same figures of the series shown, kept up as adds extend it: an add costs a look at its
+    // own point, not a pass over the whole series.
+    const HitSummary &shownHits();
+    std::optional<EvaluatedPoint> shownPendingTarget();
     static QList<StatTile> statTiles(const AnalyteQc &qc, const Analyte &analyte);
     // The entry stored last in a series: its id is the largest, since ids only grow and every
     // store of a lot and analyte passes the evaluation gate one at a time.
@@ -141,6 +145,9 @@ private:
     ControlsRepository *m_repo = nullptr;
     std::shared_ptr<BiochemService> m_service;
     QTimer *m_highlightTimer = nullptr;
+    SeriesFold<HitSummary> m_hits;
+    SeriesFold<std::optional<qsizetype>> m_pending; // the newest reject without an action
+    SeriesFold<std::optional<qint64>> m_newestId;
 };
 
 } // namespace qc
