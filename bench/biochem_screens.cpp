@@ -179,7 +179,7 @@ void BM_AddInPanel(benchmark::State &state)
 }
 
 // Enter in the panel of the page: the preview, the store with its judgement, the panel's series
-// extended, and the page's flags of the analyte read again (its count of included results).
+// extended, and the page's flags of the analyte brought up to date (from what the add read).
 void addFromPage(benchmark::State &state, bool painted)
 {
     bench::SeriesDatabase &d = bench::seriesDatabase(int(state.range(0)));
@@ -216,6 +216,9 @@ void BM_AddFromPage(benchmark::State &state)
     addFromPage(state, true);
 }
 
+// The same add with the page's painting held back: the add's own work (the store, the judgement,
+// the panel and the page brought up to date), beside the committed INSERT. The paint that follows
+// is BM_PaintChart's figure and a plan of the longer series (BM_FirstPaintChart less a paint).
 void BM_AddFromPageUnpainted(benchmark::State &state)
 {
     addFromPage(state, false);

@@ -444,7 +444,8 @@ TEST(ElidedLabel, HintAndCutFollowTheFont)
     EXPECT_EQ(label->sizeHint().width(), hintFor(label->font()));
 }
 
-// The size hint of a paragraph label follows its text and its font.
+// The size hint of a paragraph label and its height at each width follow its text, its font
+// and its margins, however often they were asked before.
 TEST(ParagraphLabel, HintFollowsTextAndFont)
 {
     ParagraphLabel label(QStringLiteral("علت: کالیبراسیون\nRecalibrated"));
@@ -454,15 +455,39 @@ TEST(ParagraphLabel, HintFollowsTextAndFont)
         other.setMargin(label.margin());
         return other.sizeHint();
     };
+    auto heights = [](const ParagraphLabel &l) {
+        QList<int> out;
+        for (int width : {40, 120, 300, 120, 900})
+            out << l.heightForWidth(width);
+        return out;
+    };
+    auto freshHeights = [&] {
+        ParagraphLabel other(label.text());
+        other.setFont(label.font());
+        other.setMargin(label.margin());
+        return heights(other);
+    };
     EXPECT_EQ(label.sizeHint(), fresh());
+    EXPECT_EQ(heights(label), freshHeights());
     label.setText(QString(QStringLiteral("اقدام اصلاحی طولانی ")).repeated(20));
     EXPECT_EQ(label.sizeHint(), fresh());
+    EXPECT_EQ(heights(label), freshHeights());
     QFont f = label.font();
     f.setPixelSize(28);
     label.setFont(f);
     EXPECT_EQ(label.sizeHint(), fresh());
+    EXPECT_EQ(heights(label), freshHeights());
     label.setMargin(7);
     EXPECT_EQ(label.sizeHint(), fresh());
+    EXPECT_EQ(heights(label), freshHeights());
+    label.setContentsMargins(3, 0, 5, 2);
+    EXPECT_EQ(heights(label), [&] {
+        ParagraphLabel other(label.text());
+        other.setFont(label.font());
+        other.setMargin(label.margin());
+        other.setContentsMargins(3, 0, 5, 2);
+        return heights(other);
+    }());
 }
 
 // A button kept through a change of theme shows its icon in the new theme's colour.

@@ -77,7 +77,20 @@ int ParagraphLabel::verticalMargins() const
 
 int ParagraphLabel::heightForWidth(int width) const
 {
-    return paragraphsHeight(text(), font(), width - horizontalMargins()) + verticalMargins();
+    const QString shown = text();
+    const QFont shownFont = font();
+    const int horizontal = horizontalMargins(), vertical = verticalMargins();
+    if (!m_heights || m_heights->horizontal != horizontal || m_heights->vertical != vertical ||
+        m_heights->font != shownFont || m_heights->text != shown)
+        m_heights = Heights{shown, shownFont, horizontal, vertical, {}};
+    if (const auto it = m_heights->byWidth.constFind(width); it != m_heights->byWidth.cend())
+        return *it;
+    // A window dragged wider and narrower asks at many widths: the oldest ones are not kept.
+    if (m_heights->byWidth.size() >= 64)
+        m_heights->byWidth.clear();
+    const int height = paragraphsHeight(shown, shownFont, width - horizontal) + vertical;
+    m_heights->byWidth.insert(width, height);
+    return height;
 }
 
 QSize ParagraphLabel::sizeHint() const

@@ -4,6 +4,7 @@
 // layout for rows that paint their text themselves.
 #pragma once
 
+#include <QHash>
 #include <QLabel>
 
 #include <optional>
@@ -45,6 +46,15 @@ private:
         QSize size;
     };
     mutable std::optional<Hint> m_hint;
+    // The heights measured for each width, while text, font and margins stay: the layouts of a
+    // list of cards ask every label for its height at the same few widths many times over.
+    struct Heights {
+        QString text;
+        QFont font;
+        int horizontal = 0, vertical = 0;
+        QHash<int, int> byWidth;
+    };
+    mutable std::optional<Heights> m_heights;
 };
 
 } // namespace qc
