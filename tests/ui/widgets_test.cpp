@@ -45,6 +45,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QWheelEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QPushButton>
@@ -55,6 +56,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace qc;
 
@@ -289,6 +291,73 @@ TEST(CellLabel, HintsAreThoseOfQtsLabelAfterEveryChange)
     EXPECT_EQ(first.sizeHint(), QLabel(QStringLiteral("12.50")).sizeHint());
 }
 
+// A cell that says a new text keeps what a layout measures of it gives the layout the same
+// measures with that text, in its font after a change of font too; a text that could change
+// them (another line, no text, letters of another face, a mark) or a cell whose own width
+// counts says it does not.
+TEST(CellLabel, SaysWhenANewTextKeepsWhatALayoutMeasures)
+{
+    test::UiFixture ui;
+    struct Case {
+        const char *from;
+        QString to;
+        bool shareOfRow;  // its width ignored, as a table's cell
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"12.50", QStringLiteral("1234567.89"), true, true},
+        {"12.50", QStringLiteral("-0.03"), true, true},
+        {"0.0", QStringLiteral("NaN"), true, true},
+        {"0.0", QStringLiteral("-Infinity"), true, true},
+        {"7", QStringLiteral("100% (x)"), true, true},
+        {"12.50", QStringLiteral("99.99"), false, false},
+        {"12.50", QStringLiteral("1\n2"), true, false},
+        {"12.50", QString(), true, false},
+        {"", QStringLiteral("12.50"), true, false},
+        {"12.50", QStringLiteral("1 (خط صفر)"), true, false},
+        {"12.50", QStringLiteral("\u200E-0.500"), true, false},
+        {"12.50", QStringLiteral("12\t50"), true, false},
+    };
+    const auto measures = [](QWidget *w) {
+        QWidgetItem item(w);
+        return std::tuple(item.sizeHint(), item.minimumSize(), item.maximumSize(), item.expandingDirections());
+    };
+    for (const Case &c : cases) {
+        for (const bool largerFont : {false, true}) {
+            QWidget row;
+            auto *line = new QHBoxLayout(&row);
+            auto *cell = new CellLabel(QString::fromUtf8(c.from), &row);
+            cell->setTextFormat(Qt::PlainText);
+            if (c.shareOfRow)
+                cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            line->addWidget(cell, 1);
+            (void)cell->keepsMeasuresWith(c.to);
+            if (largerFont) {
+                QFont f = cell->font();
+                f.setPixelSize(40);
+                cell->setFont(f);
+            }
+            const std::string name = std::string(c.from) + " -> " + c.to.toStdString() + (largerFont ? " (40 px)" : "");
+            EXPECT_EQ(cell->keepsMeasuresWith(c.to), c.keeps) << name;
+            const auto before = measures(cell);
+            cell->setText(c.to);
+            if (c.keeps) {
+                EXPECT_EQ(measures(cell), before) << name;
+            }
+        }
+    }
+    // Wrapped or rich, a text is measured as Qt's label measures it.
+    CellLabel cell(QStringLiteral("12.50"));
+    cell.setTextFormat(Qt::PlainText);
+    cell.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    EXPECT_TRUE(cell.keepsMeasuresWith(QStringLiteral("3.1")));
+    cell.setWordWrap(true);
+    EXPECT_FALSE(cell.keepsMeasuresWith(QStringLiteral("3.1")));
+    cell.setWordWrap(false);
+    cell.setTextFormat(Qt::RichText);
+    EXPECT_FALSE(cell.keepsMeasuresWith(QStringLiteral("3.1")));
+}
+
 // A cell narrower than its number shows it cut with "…" at its end, never a middle part of the
 // number clipped at both edges as if it were the number; the whole text is its tooltip.
 TEST(CellLabel, ANumberTooWideForItsCellIsCutWithAnEllipsisAndWholeInItsTooltip)
@@ -402,6 +471,11 @@ TEST(SteadyBoxLayout, LaysOutAgainOnlyWhatChangedItsMeasures)
     QCoreApplication::processEvents();
     EXPECT_EQ(requests.count, 0);
     laidOutAsFresh("wider number");
+    // Nor when the caller knows the measures stay and nothing is measured.
+    line->changeKeepingMeasures([&] { number->setText(QStringLiteral("8.1")); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count, 0);
+    laidOutAsFresh("kept measures");
 
     // A taller text, or a wider one where the width follows the text: laid out again.
     line->changeInPlace([&] { number->setText(QStringLiteral("51.2\n3")); });

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QStyle>
 #include <QToolTip>
 
@@ -87,8 +88,61 @@ void CellLabel::paintEvent(QPaintEvent *event)
     painter.drawText(textRect(), align | direction, shown);
 }
 
+namespace {
+
+// The printable ASCII characters the first face of font has a glyph of. Qt draws a character
+// with the first face that has it, so a line of only these is drawn in that face alone.
+std::bitset<95> firstFaceGlyphs(const QFont &font)
+{
+    static QHash<QFont, std::bitset<95>> known;
+    if (auto it = known.constFind(font); it != known.constEnd())
+        return *it;
+    std::bitset<95> glyphs;
+    // The face Qt tries first for text of no particular script (digits, signs, Latin letters).
+    const QRawFont face = QRawFont::fromFont(font);
+    if (face.isValid()) {
+        for (char16_t c = 0x20; c < 0x7F; ++c)
+            glyphs[c - 0x20] = face.supportsCharacter(QChar(c));
+    }
+    // A handful of looks in a program's life; bounded all the same.
+    if (known.size() > 256)
+        known.clear();
+    known.insert(font, glyphs);
+    return glyphs;
+}
+
+} // namespace
+
+bool CellLabel::ownLine(const QString &text) const
+{
+    if (text.isEmpty())
+        return false;
+    if (!m_ownGlyphs)
+        m_ownGlyphs = firstFaceGlyphs(font());
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || c >= 0x7F || !(*m_ownGlyphs)[c - 0x20])
+            return false;
+    }
+    return true;
+}
+
+bool CellLabel::keepsMeasuresWith(const QString &next) const
+{
+    // A layout reads a label's widths only where its size policy does not ignore them; its
+    // heights are those of the text's lines, each as high as the faces drawing it.
+    // A label holding a picture or a movie holds no text (each clears the other), so a text
+    // that is one such line is all it shows.
+    if (sizePolicy().horizontalPolicy() != QSizePolicy::Ignored || textFormat() != Qt::PlainText || wordWrap() ||
+        buddy())
+        return false;
+    return ownLine(text()) && ownLine(next);
+}
+
 bool CellLabel::event(QEvent *event)
 {
+    if (event->type() == QEvent::FontChange)
+        m_ownGlyphs.reset();
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownText() != text()) {
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
         return true;

@@ -26,6 +26,19 @@ public:
         endSteady();
     }
 
+    // Runs change, which changes the content of this layout's widgets in a way the caller knows
+    // leaves every measure the layout reads of them as it was (a cell's new text of the same
+    // height, an icon of a fixed size): the requests for a new layout it causes are dropped
+    // without measuring anything.
+    template <class Change>
+    void changeKeepingMeasures(Change &&change)
+    {
+        const bool steady = m_steady;
+        m_steady = true;
+        change();
+        m_steady = steady;
+    }
+
     void invalidate() override;
 
 private:

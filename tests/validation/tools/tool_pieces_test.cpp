@@ -1,5 +1,11 @@
 #include "features/validation/tools/tool_pieces.h"
 
+#include "core/widgets/cell_label.h"
+#include "support/ui_fixture.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace qc;
@@ -65,4 +71,124 @@ TEST(ToolNumbers, Texts)
     EXPECT_EQ(trimNum(25.5), QStringLiteral("25.5"));
     EXPECT_EQ(fixedNum(2.25, 1), QStringLiteral("2.3"));
     EXPECT_EQ(toolText::fallbackUsed(2), QStringLiteral("عدد معتبر نیست؛ در محاسبه 2 به کار می‌رود"));
+}
+
+// Texts read in turns, as a tool reads its fields on every keystroke, also texts of one length
+// and more texts than are remembered, read what each reads alone.
+TEST(ToolNumbers, TextsReadInTurnsReadWhatEachReadsAlone)
+{
+    struct Case {
+        QString text;
+        QList<double> first, second;
+        int shortLines, unreadable;
+    };
+    const Case cases[] = {
+        {"1 2\n3 4", {1, 3}, {2, 4}, 0, 0},
+        {"5 6\n7 8", {5, 7}, {6, 8}, 0, 0},
+        {"1 2\n3 x", {1}, {2}, 1, 1},
+        {"", {}, {}, 0, 0},
+        {"9 9\n9", {9}, {9}, 1, 0},
+        {"1 2\n\n4", {1}, {2}, 1, 0},
+        {"2 1\n4 3", {2, 4}, {1, 3}, 0, 0},
+    };
+    for (const int i : {0, 1, 0, 1, 2, 0, 3, 4, 5, 6, 1, 0, 6, 2, 2, 5}) {
+        const Case &c = cases[i];
+        const PairList pairs = readPairs(c.text);
+        EXPECT_EQ(pairs.first, c.first) << i;
+        EXPECT_EQ(pairs.second, c.second) << i;
+        EXPECT_EQ(pairs.shortLines, c.shortLines) << i;
+        EXPECT_EQ(pairs.unreadable, c.unreadable) << i;
+        const NumberList values = readNums(c.text);
+        QList<double> all;
+        for (const QList<double> &line : readLines(c.text).lines)
+            all += line;
+        EXPECT_EQ(values.values, all) << i;
+        EXPECT_EQ(values.unreadable, c.unreadable) << i;
+    }
+}
+
+namespace {
+
+// A results table in a window of its own, with what each row shows and where it stands.
+struct ShownTable {
+    QWidget window;
+    ResultsTable *table;
+    explicit ShownTable(const QStringList &header)
+    {
+        auto *column = new QVBoxLayout(&window);
+        table = new ResultsTable(header, &window);
+        column->addWidget(table);
+        column->addStretch(1);
+        window.resize(500, 900);
+        window.show();
+    }
+    struct Row {
+        QStringList texts;
+        QList<QRect> cells;  // in the table
+        QRect row;
+    };
+    QList<Row> rows()
+    {
+        // Each layout above a row that grew takes its size one pass after the one below it.
+        for (int pass = 0; pass < 8; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        QList<Row> out;
+        for (int i = 1; i <= table->rowCount(); ++i) {
+            auto *row = table->findChild<QWidget *>(QStringLiteral("row-%1").arg(i));
+            Row r;
+            r.row = QRect(row->mapTo(table, QPoint()), row->size());
+            for (QLabel *l : row->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+                r.texts << l->text();
+                r.cells << QRect(l->mapTo(table, QPoint()), l->size());
+            }
+            out << r;
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+// A kept table handed new rows lays them out as a table made at once from them: numbers that
+// only change, a cell that takes a second line or a Persian text (its row grows or may), and
+// numbers again, in rows in view and far below it.
+TEST(ResultsTable, AKeptTableIsLaidOutAsAFreshOne)
+{
+    test::UiFixture ui;
+    const QStringList header{QStringLiteral("#"), QStringLiteral("Expected"), QStringLiteral("TE%")};
+    const auto rows = [](int n, const std::function<QString(int)> &te) {
+        QList<QStringList> out;
+        for (int i = 0; i < n; ++i)
+            out << QStringList{QString::number(i + 1), QString::number(40.0 + i, 'f', 1), te(i)};
+        return out;
+    };
+    const auto number = [](double scale) { return [scale](int i) { return QString::number(scale * i, 'f', 2); }; };
+    const QList<QList<QStringList>> steps{
+        rows(120, number(1.0)),
+        rows(120, number(-3.7)),
+        rows(120, [](int i) { return i % 40 == 7 ? QStringLiteral("1.0\n2.0") : QString::number(i); }),
+        rows(120, [](int i) { return i % 50 == 3 ? QStringLiteral("1 (خط صفر)") : QString::number(i); }),
+        rows(120, number(1e6)),
+        rows(90, [](int i) { return i == 80 ? QStringLiteral("1.0\n2.0\n3.0") : QString::number(i); }),
+        rows(90, number(0.5)),
+    };
+    ShownTable kept(header);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kept.window));
+    for (qsizetype s = 0; s < steps.size(); ++s) {
+        const QList<bool> verdicts(steps[s].size(), s % 2 == 0);
+        kept.table->setRows(steps[s], verdicts);
+        ShownTable fresh(header);
+        fresh.table->setRows(steps[s], verdicts);
+        const QList<ShownTable::Row> keptRows = kept.rows(), freshRows = fresh.rows();
+        ASSERT_EQ(keptRows.size(), freshRows.size()) << "step " << s;
+        for (qsizetype i = 0; i < keptRows.size(); ++i) {
+            const ShownTable::Row &k = keptRows[i], &f = freshRows[i];
+            EXPECT_EQ(k.texts, f.texts) << "step " << s << ", row " << i + 1;
+            EXPECT_EQ(k.row, f.row) << "step " << s << ", row " << i + 1;
+            EXPECT_EQ(k.cells, f.cells) << "step " << s << ", row " << i + 1;
+        }
+        EXPECT_EQ(kept.table->sizeHint(), fresh.table->sizeHint()) << "step " << s;
+    }
 }

@@ -111,6 +111,8 @@ ValidationChartModel ValidationChartModel::scatterWithLine(const QString &xTitle
     m.m_xTitle = xTitle;
     m.m_yTitle = yTitle;
     std::vector<double> xs, ys;
+    xs.reserve(m.m_data.size() + m.m_line.size());
+    ys.reserve(xs.capacity());
     for (const std::vector<QPointF> *series : {&m.m_data, &m.m_line}) {
         for (QPointF p : *series) {
             xs.push_back(p.x());
@@ -131,6 +133,8 @@ ValidationChartModel identityScatter(const QList<Entry> &entries, Value value, c
         return ValidationChartModel();
     std::vector<QPointF> data;
     std::vector<double> expected;
+    data.reserve(size_t(entries.size()));
+    expected.reserve(size_t(entries.size()));
     for (const Entry &e : entries) {
         data.emplace_back(e.expected, value(e));
         expected.push_back(e.expected);

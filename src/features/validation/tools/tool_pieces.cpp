@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -78,7 +79,41 @@ QList<double> nums(const QString &text)
     return Numbers::parseList(text);
 }
 
-NumberList readNums(const QString &text)
+namespace {
+
+// The last texts read and what was read of them. A tool reads all its fields again on every
+// keystroke in any of them, and a keystroke in one leaves its long data fields as they were:
+// their reading is taken from here rather than parsed again. One per thread, for readers on any.
+template <typename Reading>
+class ReadMemo {
+public:
+    using Read = Reading (*)(const QString &);
+    explicit ReadMemo(Read read) : m_read(read) {}
+
+    Reading operator()(const QString &text)
+    {
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].first == text) {
+                // The most recent first: the fields of a tool take turns.
+                m_entries.move(i, 0);
+                return m_entries.first().second;
+            }
+        }
+        Reading reading = m_read(text);
+        if (m_entries.size() >= kEntries)
+            m_entries.removeLast();
+        m_entries.prepend({text, reading});
+        return reading;
+    }
+
+private:
+    // The data fields of one tool (two at most), and a few to spare.
+    static constexpr qsizetype kEntries = 4;
+    Read m_read;
+    QList<std::pair<QString, Reading>> m_entries;
+};
+
+NumberList parseNums(const QString &text)
 {
     NumberList list;
     QStringList dropped;
@@ -87,14 +122,14 @@ NumberList readNums(const QString &text)
     return list;
 }
 
-LineList readLines(const QString &text)
+LineList parseLines(const QString &text)
 {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     LineList out;
     if (text.isEmpty())
         return out;
     for (const QString &line : text.split(breaks)) {
-        NumberList l = readNums(line);
+        NumberList l = parseNums(line);
         out.lines.append(l.values);
         out.blank.append(line.trimmed().isEmpty());
         out.unreadable += l.unreadable;
@@ -102,9 +137,9 @@ LineList readLines(const QString &text)
     return out;
 }
 
-PairList readPairs(const QString &text)
+PairList parsePairs(const QString &text)
 {
-    const LineList lines = readLines(text);
+    const LineList lines = parseLines(text);
     PairList pairs;
     pairs.unreadable = lines.unreadable;
     for (qsizetype i = 0; i < lines.lines.size(); ++i) {
@@ -117,6 +152,26 @@ PairList readPairs(const QString &text)
         }
     }
     return pairs;
+}
+
+} // namespace
+
+NumberList readNums(const QString &text)
+{
+    thread_local ReadMemo<NumberList> memo(parseNums);
+    return memo(text);
+}
+
+LineList readLines(const QString &text)
+{
+    thread_local ReadMemo<LineList> memo(parseLines);
+    return memo(text);
+}
+
+PairList readPairs(const QString &text)
+{
+    thread_local ReadMemo<PairList> memo(parsePairs);
+    return memo(text);
 }
 
 std::optional<double> readNumber(const QString &text)
@@ -282,30 +337,41 @@ QWidget *tr(const QStringList &cells, bool header, std::optional<bool> verdict, 
         label->setMinimumWidth(0);
         line->addWidget(label, 1);
     }
-    auto *icon = new QLabel(row);
-    icon->setObjectName(QStringLiteral("verdict"));
-    icon->setFixedSize(24, 16);
-    icon->setAlignment(Qt::AlignCenter);
+    auto *icon = new VerdictIcon(row);
     if (!header && verdict) {
         icon->setPixmap(iconPixmap(*verdict ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
                                    *verdict ? colors::success : colors::error, 16, row->devicePixelRatioF()));
-        icon->setProperty("ok", *verdict);
+        icon->setOk(*verdict);
     }
     line->addWidget(icon);
     return row;
 }
 
-namespace {
+VerdictIcon::VerdictIcon(QWidget *parent) : QLabel(parent)
+{
+    setObjectName(QStringLiteral("verdict"));
+    setFixedSize(24, 16);
+    setAlignment(Qt::AlignCenter);
+}
 
-void setVerdictIcon(QLabel *icon, std::optional<bool> verdict, const QPixmap &ok, const QPixmap &fail)
+void VerdictIcon::setVerdict(std::optional<bool> verdict, const QPixmap &okMark, const QPixmap &failMark)
 {
     if (verdict) {
-        icon->setPixmap(*verdict ? ok : fail);
-        icon->setProperty("ok", *verdict);
+        setPixmap(*verdict ? okMark : failMark);
+        m_ok = *verdict;
     } else {
-        icon->clear();
-        icon->setProperty("ok", QVariant());
+        clear();
+        m_ok = QVariant();
     }
+}
+
+namespace {
+
+// A widget whose size is fixed gives a layout the same measures whatever it shows.
+bool hasFixedSize(const QWidget *w)
+{
+    const QSize min = w->minimumSize();
+    return min.width() > 0 && min.height() > 0 && min == w->maximumSize();
 }
 
 // Out of the table at once; deleted once the event that led here has ended.
@@ -333,10 +399,10 @@ ResultsTable::Row ResultsTable::makeRow(int index, const QStringList &cells, std
     row.widget = qc::tr(cells, false, verdict, blockOf(index));
     row.widget->setObjectName(QStringLiteral("row-%1").arg(index + 1));
     for (QLabel *l : row.widget->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
-        if (l->objectName() == QStringLiteral("verdict"))
-            row.icon = l;
+        if (auto *icon = qobject_cast<VerdictIcon *>(l))
+            row.icon = icon;
         else
-            row.cells << l;
+            row.cells << static_cast<CellLabel *>(l);  // every cell of a row that is no header
     }
     row.texts = cells;
     row.verdict = verdict;
@@ -374,6 +440,7 @@ void ResultsTable::setRows(const QList<QStringList> &rows, const QList<bool> &ve
     // Of a row out of view, the new texts mark nothing for painting (it is painted as it then
     // is when it comes into view); of one in view, only the changed cells are painted again.
     const QRect shown = shownPart(this);
+    QVarLengthArray<qsizetype, 16> changed;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const std::optional<bool> verdict = verdictOf(i);
         if (i < m_rows.size() && m_rows[i].cells.size() == rows[i].size()) {
@@ -385,10 +452,16 @@ void ResultsTable::setRows(const QList<QStringList> &rows, const QList<bool> &ve
             // cells' width is their share of the row, their height the font's).
             const QWidget *block = row.widget->parentWidget();
             const bool inView = QRect(block->pos() + row.widget->pos(), row.widget->size()).intersects(shown);
-            static_cast<SteadyBoxLayout *>(row.widget->layout())->changeInPlace([&] {
-                for (qsizetype c = 0; c < texts.size(); ++c) {
-                    if (row.texts[c] == texts[c])
-                        continue;
+            changed.clear();
+            bool keepsMeasures = row.verdict == verdict || hasFixedSize(row.icon);
+            for (qsizetype c = 0; c < texts.size(); ++c) {
+                if (row.texts[c] == texts[c])
+                    continue;
+                changed.append(c);
+                keepsMeasures = keepsMeasures && row.cells[c]->keepsMeasuresWith(texts[c]);
+            }
+            const auto change = [&] {
+                for (const qsizetype c : std::as_const(changed)) {
                     row.texts[c] = texts[c];
                     if (inView) {
                         row.cells[c]->setText(texts[c]);
@@ -399,14 +472,20 @@ void ResultsTable::setRows(const QList<QStringList> &rows, const QList<bool> &ve
                 }
                 if (row.verdict != verdict) {
                     if (inView) {
-                        setVerdictIcon(row.icon, verdict, m_okIcon, m_failIcon);
+                        row.icon->setVerdict(verdict, m_okIcon, m_failIcon);
                     } else {
                         UnpaintedChange unpainted(row.icon);
-                        setVerdictIcon(row.icon, verdict, m_okIcon, m_failIcon);
+                        row.icon->setVerdict(verdict, m_okIcon, m_failIcon);
                     }
                     row.verdict = verdict;
                 }
-            });
+            };
+            // Numbers of the same height as those they replace need not even be measured.
+            auto *line = static_cast<SteadyBoxLayout *>(row.widget->layout());
+            if (keepsMeasures)
+                line->changeKeepingMeasures(change);
+            else
+                line->changeInPlace(change);
             continue;
         }
         Row row = makeRow(int(i), rows[i], verdict);

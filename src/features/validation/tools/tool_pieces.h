@@ -6,6 +6,7 @@
 #include "features/validation/records/record_json.h"
 
 #include <QColor>
+#include <QLabel>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -14,13 +15,13 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace qc {
 
+class CellLabel;
 class StatusBadge;
 class TextField;
 
@@ -141,6 +142,25 @@ private:
     QString m_message;
 };
 
+// The mark that ends a results row: a check, a cancel or nothing. Its "ok" property is the
+// verdict shown, a bool, or no value while there is none.
+class VerdictIcon : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(QVariant ok READ ok WRITE setOk)
+public:
+    explicit VerdictIcon(QWidget *parent = nullptr);
+
+    QVariant ok() const { return m_ok; }
+    void setOk(const QVariant &ok) { m_ok = ok; }
+    // The mark of verdict (none without one); the pixmaps are the two marks.
+    void setVerdict(std::optional<bool> verdict, const QPixmap &okMark, const QPixmap &failMark);
+
+private:
+    // Declared, not dynamic: a dynamic property's change is an event sent through the whole
+    // chain of event handlers, for each of a thousand rows whose verdict a keystroke turns.
+    QVariant m_ok;
+};
+
 // A table of tr rows: the header, then one row per entry with its verdict. Handed new rows, it
 // changes only the cells whose text or verdict changed and keeps every other row's widgets, so
 // a keystroke in a long data field costs what it changes, not the whole table.
@@ -154,9 +174,9 @@ public:
 private:
     struct Row {
         QWidget *widget = nullptr;
-        QList<QLabel *> cells;
+        QList<CellLabel *> cells;
         QStringList texts;  // what the cells show, read without touching them
-        QLabel *icon = nullptr;
+        VerdictIcon *icon = nullptr;
         std::optional<bool> verdict;
     };
     Row makeRow(int index, const QStringList &cells, std::optional<bool> verdict);
