@@ -519,6 +519,53 @@ TEST_F(BiochemServiceTest, TypedSeriesKeepsPreviewAndStoredViolationsInStep)
             << rule;
 }
 
+// A value that hits no rule is stored with its preview, as an add stores it (the full evaluation
+// finds nothing left to write); one that hits a rule is only judged, and nothing is stored.
+TEST_F(BiochemServiceTest, AddIfCleanStoresOnlyWhatNeedsNoAnswer)
+{
+    const struct {
+        const char *what;
+        int stored;
+        double value;
+        bool handIn;
+    } cases[] = {
+        {"clean, series handed in", 20, 100.3, true},
+        {"clean, series read again", 20, 99.6, false},
+        {"clean, completes the profile", 19, 100.0, false},
+        {"warning", 20, 100.0 + 2.5 * kSd20, true},
+        {"reject", 20, 100.0 - 3.5 * kSd20, true},
+        {"reject that would complete the profile", 19, 140.0, false},
+    };
+    auto changesSoFar = [&] { return tdb.sync([](sqlite::Connection &c) { return c.totalChanges(); }); };
+    for (const auto &c : cases) {
+        exec(QStringLiteral("DELETE FROM entries"));
+        exec(QStringLiteral("DELETE FROM lot_profiles"));
+        exec(QStringLiteral("UPDATE control_lots SET status = 'building'"));
+        storeAlternating(c.stored);
+        const AnalyteQc held = evaluate();
+        const WestgardResult expected = preview(c.value);
+        const QString before = storedState();
+        tick();
+        const BiochemService::CleanAdd got = runSync(svc.addIfClean(
+            lot(), analyte(), c.value, QStringLiteral("Sara"), c.handIn ? std::optional<AnalyteQc>(held) : std::nullopt));
+        EXPECT_EQ(got.preview.verdict, expected.verdict) << c.what;
+        EXPECT_EQ(rules(got.preview), rules(expected)) << c.what;
+        if (!expected.isClean()) {
+            EXPECT_FALSE(got.stored) << c.what;
+            EXPECT_EQ(storedState().toStdString(), before.toStdString()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(got.stored) << c.what;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM entries")), c.stored + 1) << c.what;
+        EXPECT_EQ(got.stored->points.last().entry.value, c.value) << c.what;
+        const qint64 changes = changesSoFar();
+        const AnalyteQc full = evaluate(true);
+        EXPECT_EQ(changesSoFar(), changes) << c.what << ": the full evaluation still had rows to write";
+        EXPECT_EQ(shown(*got.stored).toStdString(), shown(full).toStdString()) << c.what;
+        EXPECT_EQ(got.stored->openViolations, full.openViolations) << c.what;
+    }
+}
+
 // A series handed in after the stored one changed, by another program or by another screen of
 // this one, away from its newest results, is not extended: the add gives the series as stored.
 TEST_F(BiochemServiceTest, AnAddReadsTheSeriesAgainAfterAnyChangeSinceItWasRead)

@@ -35,8 +35,35 @@ Connection::Connection(const QString &path) : m_path(path), m_serial(++openedCon
 
 Connection::~Connection()
 {
+    for (const std::vector<sqlite3_stmt *> &kept : std::as_const(m_kept))
+        for (sqlite3_stmt *stmt : kept)
+            sqlite3_finalize(stmt);
     if (m_db)
         sqlite3_close_v2(m_db);
+}
+
+sqlite3_stmt *Connection::takePrepared(const QString &sql)
+{
+    const auto it = m_kept.find(sql);
+    if (it == m_kept.end() || it->empty())
+        return nullptr;
+    sqlite3_stmt *stmt = it->back();
+    it->pop_back();
+    --m_keptCount;
+    return stmt;
+}
+
+void Connection::putBack(const QString &sql, sqlite3_stmt *stmt)
+{
+    // Reset, it holds no lock and no read of the file open; its bindings go too.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (m_keptCount >= kKeptStatements) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    m_kept[sql].push_back(stmt);
+    ++m_keptCount;
 }
 
 void Connection::throwLastError() const
@@ -90,8 +117,11 @@ bool Connection::inTransaction() const { return sqlite3_get_autocommit(m_db) == 
 
 // ---- Statement --------------------------------------------------------------
 
-Statement::Statement(Connection &conn, const QString &sql) : m_conn(conn)
+Statement::Statement(Connection &conn, const QString &sql) : m_conn(conn), m_sql(sql)
 {
+    m_stmt = conn.takePrepared(sql);
+    if (m_stmt)
+        return;
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(conn.handle(), text.constData(), int(text.size()), &m_stmt, &tail) != SQLITE_OK)
@@ -100,7 +130,11 @@ Statement::Statement(Connection &conn, const QString &sql) : m_conn(conn)
         throw SqliteError(SQLITE_MISUSE, QStringLiteral("empty statement"));
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+Statement::~Statement()
+{
+    if (m_stmt)
+        m_conn.putBack(m_sql, m_stmt);
+}
 
 void Statement::bindAll(const QVariantList &params)
 {
@@ -232,7 +266,8 @@ void Statement::reset()
 
 Transaction::Transaction(Connection &conn, const char *beginSql) : m_conn(conn)
 {
-    m_conn.execBatch(QString::fromLatin1(beginSql));
+    Statement begin(m_conn, QString::fromLatin1(beginSql));
+    begin.step();
 }
 
 Transaction::~Transaction()
@@ -245,7 +280,8 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_conn.execBatch(QStringLiteral("COMMIT"));
+    Statement commit(m_conn, QStringLiteral("COMMIT"));
+    commit.step();
     m_open = false;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -78,6 +79,7 @@ public:
 private:
     void bind(int index, const QVariant &value);
     Connection &m_conn;
+    QString m_sql;
     sqlite3_stmt *m_stmt = nullptr;
     // Column names, made once per statement: every row shares them.
     mutable QStringList m_names;
@@ -115,10 +117,22 @@ public:
     sqlite3 *handle() const { return m_db; }
     [[noreturn]] void throwLastError() const;
 
+    // How many prepared statements a connection keeps for their next use.
+    static constexpr qsizetype kKeptStatements = 96;
+
 private:
+    friend class Statement;
+    // A statement prepared before for this SQL and put back, reset, or none.
+    sqlite3_stmt *takePrepared(const QString &sql);
+    // Resets the statement and keeps it for the next use of its SQL (or finalizes it when as many
+    // are kept already): the statements a screen runs again are not parsed and planned again.
+    void putBack(const QString &sql, sqlite3_stmt *stmt);
+
     sqlite3 *m_db = nullptr;
     QString m_path;
     quint64 m_serial = 0;
+    QHash<QString, std::vector<sqlite3_stmt *>> m_kept;
+    qsizetype m_keptCount = 0;
 };
 
 // Begins a transaction on construction; rolls it back on destruction unless committed.

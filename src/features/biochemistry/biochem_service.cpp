@@ -240,21 +240,57 @@ QCoro::Task<> BiochemService::sync(qint64 lotId, qint64 analyteId, EvaluatedSeri
     co_await std::move(write);
 }
 
+WestgardResult BiochemService::previewOn(Connection &c, qint64 lotId, qint64 analyteId, double value)
+{
+    std::optional<LotProfile> profile = ControlsRepository::profileOn(c, lotId, analyteId);
+    // When the value completes the automatic profile it is judged against that profile.
+    if (std::optional<LotProfile> provisional = dueAutoProfile(c, lotId, analyteId, profile, value))
+        profile = provisional;
+    WestgardResult result;
+    if (isUsable(profile))
+        result = judgeNewest(value, *profile, ControlsRepository::newestEntriesOn(c, lotId, analyteId, kLookBack));
+    return result;
+}
+
 QCoro::Task<WestgardResult> BiochemService::preview(ControlLot lot, Analyte analyte, double value)
 {
     DatabaseJob<WestgardResult> job = m_repo.database().run([lotId = lot.id, analyteId = analyte.id, value](Connection &c) {
         sqlite::Transaction read(c, "BEGIN DEFERRED");
-        std::optional<LotProfile> profile = ControlsRepository::profileOn(c, lotId, analyteId);
-        // When the value completes the automatic profile it is judged against that profile.
-        if (std::optional<LotProfile> provisional = dueAutoProfile(c, lotId, analyteId, profile, value))
-            profile = provisional;
-        WestgardResult result;
-        if (isUsable(profile))
-            result = judgeNewest(value, *profile, ControlsRepository::newestEntriesOn(c, lotId, analyteId, kLookBack));
+        WestgardResult result = previewOn(c, lotId, analyteId, value);
         read.commit();
         return result;
     });
     co_return co_await job;
+}
+
+QCoro::Task<BiochemService::CleanAdd> BiochemService::addIfClean(ControlLot lot, Analyte analyte, double value,
+                                                                 QString recordedBy, std::optional<AnalyteQc> current)
+{
+    std::optional<KnownTail> known;
+    if (current)
+        known = tailOf(*current);
+    struct Attempt {
+        WestgardResult preview;
+        std::optional<AddOutcome> out;
+    };
+    DatabaseJob<Attempt> job = m_repo.database().run(
+        [lotId = lot.id, analyte, value, recordedBy, known = std::move(known)](Connection &c) {
+            sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
+            Attempt attempt;
+            attempt.preview = previewOn(c, lotId, analyte.id, value);
+            if (!attempt.preview.isClean())
+                return attempt; // rolled back: nothing was written
+            attempt.out = addOn(c, lotId, analyte, value, recordedBy, false, QString(), known);
+            attempt.out->stamp = c.changeStamp();
+            tx.commit();
+            return attempt;
+        });
+    Attempt attempt = co_await job;
+    CleanAdd result;
+    result.preview = std::move(attempt.preview);
+    if (attempt.out)
+        result.stored = outcomeSeries(std::move(*attempt.out), std::move(current), analyte);
+    co_return result;
 }
 
 BiochemService::AddOutcome BiochemService::addOn(Connection &c, qint64 lotId, const Analyte &analyte, double value,
@@ -378,6 +414,11 @@ QCoro::Task<AnalyteQc> BiochemService::addEntryAndEvaluate(ControlLot lot, Analy
             return out;
         });
     AddOutcome out = co_await job;
+    co_return outcomeSeries(std::move(out), std::move(current), analyte);
+}
+
+AnalyteQc BiochemService::outcomeSeries(AddOutcome out, std::optional<AnalyteQc> current, const Analyte &analyte)
+{
     AnalyteQc qc;
     if (out.full) {
         qc = std::move(*out.full);
@@ -387,7 +428,7 @@ QCoro::Task<AnalyteQc> BiochemService::addEntryAndEvaluate(ControlLot lot, Analy
         qc.openViolations = out.openViolations;
     }
     qc.readAt = out.stamp;
-    co_return qc;
+    return qc;
 }
 
 QCoro::Task<AnalyteQc> BiochemService::setExcluded(ControlLot lot, Analyte analyte, qint64 entryId, bool notConfirmed)

@@ -53,6 +53,16 @@ public:
     // place in the series where storing puts it. Stores nothing.
     QCoro::Task<WestgardResult> preview(ControlLot lot, Analyte analyte, double value);
 
+    // The preview and, when it hits no rule, the add of the value as a confirmed result without
+    // an action, as addEntryAndEvaluate stores it, in one transaction: the result that needs no
+    // answer from the user is stored in one trip. Otherwise nothing is stored.
+    struct CleanAdd {
+        WestgardResult preview;
+        std::optional<AnalyteQc> stored;
+    };
+    QCoro::Task<CleanAdd> addIfClean(ControlLot lot, Analyte analyte, double value, QString recordedBy,
+                                     std::optional<AnalyteQc> current = std::nullopt);
+
     // Stores the result with its judgement and, when an action is given, records it with the
     // recorder as verifier; returns the evaluated series. All of it is one transaction: a
     // failure stores nothing. Against a usable profile the new result is judged from it and
@@ -108,6 +118,9 @@ private:
                             const std::optional<KnownTail> &known);
     static KnownTail tailOf(const AnalyteQc &qc);
     static AnalyteQc appended(AnalyteQc qc, const Analyte &analyte, EvaluatedPoint point);
+    // The series an add gives its caller: the one it read or evaluated, or the caller's extended.
+    static AnalyteQc outcomeSeries(AddOutcome out, std::optional<AnalyteQc> current, const Analyte &analyte);
+    static WestgardResult previewOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId, double value);
 
     ControlsRepository &m_repo;
 };

@@ -246,14 +246,19 @@ QCoro::Task<> AnalyteDetailState::addEntry()
         std::shared_ptr<BiochemService> svc = service();
         const ControlLot lot = m_lot;
         const Analyte analyte = m_analyte;
-        QCoro::Task<WestgardResult> previewJob = svc->preview(lot, analyte, *value);
-        WestgardResult preview = co_await std::move(previewJob);
+        // The series shown is handed in, so that the new result extends it instead of a re-read.
+        // A result that hits no rule is stored with its preview; another one after the answer.
+        QCoro::Task<BiochemService::CleanAdd> attempt = svc->addIfClean(lot, analyte, *value, by, qc);
+        BiochemService::CleanAdd first = co_await std::move(attempt);
         if (!self)
             co_return;
         std::optional<ViolationDecision> decision;
-        if (!preview.isClean()) {
+        AnalyteQc stored;
+        if (first.stored) {
+            stored = std::move(*first.stored);
+        } else {
             QCoro::Task<std::optional<ViolationDecision>> ask =
-                ViolationConfirmDialog::ask(view, *value, analyte.unit.value_or(QString()), preview);
+                ViolationConfirmDialog::ask(view, *value, analyte.unit.value_or(QString()), first.preview);
             decision = co_await std::move(ask);
             if (!self)
                 co_return;
@@ -264,13 +269,11 @@ QCoro::Task<> AnalyteDetailState::addEntry()
                     valueField->setFocus();
                 co_return;
             }
+            std::optional<AnalyteQc> shown = qc;
+            QCoro::Task<AnalyteQc> store = svc->addEntryAndEvaluate(lot, analyte, *value, by, decision->rejected,
+                                                                    decision->action, std::move(shown));
+            stored = co_await std::move(store);
         }
-        const bool rejected = decision ? decision->rejected : false;
-        const std::optional<QString> action = decision ? std::optional<QString>(decision->action) : std::nullopt;
-        // The series shown is handed in, so that the new result extends it instead of a re-read.
-        std::optional<AnalyteQc> shown = qc;
-        QCoro::Task<AnalyteQc> store = svc->addEntryAndEvaluate(lot, analyte, *value, by, rejected, action, std::move(shown));
-        AnalyteQc stored = co_await std::move(store);
         lease.release();
         if (!self)
             co_return;
