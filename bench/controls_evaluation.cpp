@@ -3,9 +3,10 @@
 //   a bare INSERT committed with the program's journal mode and synchronous level;
 //   a bare sqlite3_step loop reading the same columns (and, for the evaluation, the same rules).
 //   bench_controls_evaluation [--benchmark_filter=...]
-// Each series is stored once with its profile, verdicts and violations written back; an added
-// result is taken away again (outside the timing) so the length stays put.
+// Each series is stored once with its profile, verdicts and violations written back; added
+// results are taken away again (outside the timing) so the length stays put.
 
+#include "core/database/cascade_delete.h"
 #include "core/database/installation.h"
 #include "features/biochemistry/biochem_service.h"
 #include "support/run_sync.h"
@@ -103,20 +104,24 @@ void BM_BareCommittedInsert(benchmark::State &state)
     });
 }
 
-// As the panel adds: the series it shows is handed in and extended.
+// As the panel adds: the series it shows is handed in and extended, and the series the add gives
+// is the one shown for the next add. (Deleting the result again after each add would change the
+// file under the shown series, and every add would then read the whole series again.)
 void BM_AddEntryAndEvaluate(benchmark::State &state)
 {
     Series &s = series(int(state.range(0)));
     AnalyteQc shown = runSync(s.svc.evaluate(s.lot, s.analyte, false));
     double value = 99.0;
     for (auto _ : state) {
-        AnalyteQc qc = runSync(s.svc.addEntryAndEvaluate(s.lot, s.analyte, value, QStringLiteral("Bench"), false,
-                                                         std::nullopt, shown));
-        state.PauseTiming();
-        runSync(s.repo.deleteEntry(qc.points.constLast().entry.id));
+        shown = runSync(s.svc.addEntryAndEvaluate(s.lot, s.analyte, value, QStringLiteral("Bench add"), false,
+                                                  std::nullopt, std::move(shown)));
         value = value > 101.0 ? 99.0 : value + 0.3;
-        state.ResumeTiming();
     }
+    // After the timed loop: the series gets its length back for the next benchmark.
+    s.tdb.sync([&](sqlite::Connection &c) {
+        sqlite::deleteCascading(c, QStringLiteral("entries"), QStringLiteral("analyte_id = ? AND recorded_by = 'Bench add'"),
+                                {s.analyte.id});
+    });
 }
 
 // Without the caller's series: the series is read again inside the add.
