@@ -204,10 +204,12 @@ TEST(SeriesFold, GivesWhatAWholePassGivesThroughEveryChange)
         } else if (op < 95) {
             series[a].clear();
         }
-        for (int k = 0; k < 4; ++k)
-            if (rng.bounded(3))
+        for (int k = 0; k < 4; ++k) {
+            if (rng.bounded(3)) {
                 ASSERT_EQ(folds[k].of(series[k]).toStdString(), whole(series[k]).toStdString())
                     << "turn " << turn << " copy " << k;
+            }
+        }
         const int asked = int(rng.bounded(4));
         ASSERT_EQ(roaming.of(series[asked]).toStdString(), whole(series[asked]).toStdString())
             << "turn " << turn << " copy " << asked;
