@@ -334,9 +334,7 @@ QWidget *BiochemPage::analyteRow(QWidget *parent)
     auto *flow = new FlowLayout(box, 6, 6);
     flow->addWidget(plainTextLabel(QStringLiteral("تست:"), TextStyle::titleSmall, box));
     for (const Analyte &a : m_state->analytes) {
-        const bool dot = m_state->flagCv && m_state->cvHigh(a);
-        const bool dashed = m_state->flagWestgard && m_state->hasViolation(a);
-        auto *chip = new AnalyteChip(a.id, a.name, dot, dashed, box);
+        auto *chip = new AnalyteChip(a.id, a.name, m_state->showsCvDot(a), m_state->showsDashed(a), box);
         chip->chip()->setChecked(m_state->analyte && m_state->analyte->id == a.id);
         const QString tip = m_state->chipTooltip(a);
         if (!tip.isEmpty())
@@ -370,9 +368,8 @@ void BiochemPage::refreshFlags()
     for (qsizetype i = 0; same && i < chips.size(); ++i) {
         const Analyte &a = m_state->analytes[size_t(i)];
         const AnalyteChip *chip = chips[i];
-        same = chip->objectName() == QStringLiteral("analyte-") + QString::number(a.id) &&
-               chip->hasDot() == (m_state->flagCv && m_state->cvHigh(a)) &&
-               chip->isDashed() == (m_state->flagWestgard && m_state->hasViolation(a)) &&
+        same = chip->analyteId() == a.id && chip->hasDot() == m_state->showsCvDot(a) &&
+               chip->isDashed() == m_state->showsDashed(a) &&
                chip->chip()->toolTip() == m_state->chipTooltip(a);
     }
     if (same)

@@ -103,7 +103,7 @@ QCoro::Task<> BiochemPageState::loadStatus()
     if (!lot) {
         if (!status.empty()) {
             status.clear();
-            emit changed();
+            emit flagsChanged();
         }
         co_return;
     }
@@ -528,12 +528,12 @@ QString BiochemPageState::chipTooltip(const Analyte &a) const
 {
     QStringList lines;
     const auto s = statusOf(a);
-    if (flagCv && cvHigh(a))
+    if (showsCvDot(a))
         // Marked so that the line reads right to left although it begins with a Latin formula.
         lines << rtlLine(ltrSpan(QStringLiteral("CV=") + QString::number((*s)->cv, 'f', 2)) +
                          QStringLiteral("٪ بیش از حد مجاز (") + QString::number(*a.acceptableCv, 'f', 1) +
                          QStringLiteral("٪)"));
-    if (flagWestgard && hasViolation(a))
+    if (showsDashed(a))
         lines << rtlLine(QString::number((*s)->openViolations) + QStringLiteral(" نقض وستگارد رسیدگی\u200cنشده"));
     return lines.join(QLatin1Char('\n'));
 }

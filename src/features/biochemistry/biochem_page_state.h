@@ -88,6 +88,9 @@ public:
     bool isAdmin() const;
     bool cvHigh(const Analyte &analyte) const;
     bool hasViolation(const Analyte &analyte) const;
+    // What the analyte's chip shows: its CV dot and its dashed border, each while its flag is on.
+    bool showsCvDot(const Analyte &analyte) const { return flagCv && cvHigh(analyte); }
+    bool showsDashed(const Analyte &analyte) const { return flagWestgard && hasViolation(analyte); }
     // The tooltip of an analyte chip (empty without a flag).
     QString chipTooltip(const Analyte &analyte) const;
     // The message shown in place of the analyte panel, or none when the panel is shown.

@@ -174,10 +174,6 @@ bool stillCurrent(const Known &known, const sqlite::ChangeStamp &now, const std:
     return true;
 }
 
-} // namespace
-
-namespace {
-
 // A series read or evaluated inside the caller's transaction, with what the file held beside it.
 void stampOn(Connection &c, qint64 lotId, AnalyteQc &qc)
 {
@@ -266,9 +262,7 @@ QCoro::Task<WestgardResult> BiochemService::preview(ControlLot lot, Analyte anal
 QCoro::Task<BiochemService::CleanAdd> BiochemService::addIfClean(ControlLot lot, Analyte analyte, double value,
                                                                  QString recordedBy, std::optional<AnalyteQc> current)
 {
-    std::optional<KnownTail> known;
-    if (current)
-        known = tailOf(*current);
+    std::optional<KnownTail> known = tailOf(current);
     struct Attempt {
         WestgardResult preview;
         std::optional<AddOutcome> out;
@@ -353,8 +347,11 @@ BiochemService::AddOutcome BiochemService::addOn(Connection &c, qint64 lotId, co
     return out;
 }
 
-BiochemService::KnownTail BiochemService::tailOf(const AnalyteQc &qc)
+std::optional<BiochemService::KnownTail> BiochemService::tailOf(const std::optional<AnalyteQc> &current)
 {
+    if (!current)
+        return std::nullopt;
+    const AnalyteQc &qc = *current;
     KnownTail tail;
     tail.readAt = qc.readAt;
     tail.profile = qc.profile;
@@ -400,9 +397,7 @@ QCoro::Task<AnalyteQc> BiochemService::addEntryAndEvaluate(ControlLot lot, Analy
                                                            std::optional<AnalyteQc> current)
 {
     const QString trimmed = action.value_or(QString()).trimmed();
-    std::optional<KnownTail> known;
-    if (current)
-        known = tailOf(*current);
+    std::optional<KnownTail> known = tailOf(current);
     // One transaction: the result, the profile and the lot's activation when due, the verdicts,
     // the violations and the corrective action are stored together or not at all.
     DatabaseJob<AddOutcome> job = m_repo.database().run(

@@ -116,7 +116,8 @@ private:
     static AddOutcome addOn(sqlite::Connection &c, qint64 lotId, const Analyte &analyte, double value,
                             const QString &recordedBy, bool notConfirmed, const QString &action,
                             const std::optional<KnownTail> &known);
-    static KnownTail tailOf(const AnalyteQc &qc);
+    // Of the caller's series, when there is one.
+    static std::optional<KnownTail> tailOf(const std::optional<AnalyteQc> &qc);
     static AnalyteQc appended(AnalyteQc qc, const Analyte &analyte, EvaluatedPoint point);
     // The series an add gives its caller: the one it read or evaluated, or the caller's extended.
     static AnalyteQc outcomeSeries(AddOutcome out, std::optional<AnalyteQc> current, const Analyte &analyte);

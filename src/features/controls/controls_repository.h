@@ -193,7 +193,6 @@ public:
     // when they differ from its hits that were never resolved. An unchanged series writes nothing.
     static void writeEvaluationOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId,
                                   const std::vector<EntryJudgement> &judgements);
-    // The action already trimmed.
     // The action already trimmed. `violationsAfter` (see lastViolationIdOn) bounds where the
     // result's open violations are looked for, when all of them were stored after it was taken.
     static void recordCorrectiveActionOn(sqlite::Connection &c, const QString &action, qint64 entryId,

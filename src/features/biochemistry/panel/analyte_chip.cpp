@@ -68,7 +68,7 @@ void DashedBorderPainter::paint(QPainter &painter, const QRectF &chip) const
 }
 
 AnalyteChip::AnalyteChip(qint64 analyteId, const QString &name, bool cvDot, bool dashed, QWidget *parent)
-    : QWidget(parent), m_dashed(dashed)
+    : QWidget(parent), m_analyteId(analyteId), m_dashed(dashed)
 {
     setObjectName(QStringLiteral("analyte-") + QString::number(analyteId));
     auto *row = new QHBoxLayout(this);

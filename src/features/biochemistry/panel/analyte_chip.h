@@ -24,6 +24,7 @@ class AnalyteChip : public QWidget {
 public:
     AnalyteChip(qint64 analyteId, const QString &name, bool cvDot, bool dashed, QWidget *parent = nullptr);
     Chip *chip() const { return m_chip; }
+    qint64 analyteId() const { return m_analyteId; }
     bool hasDot() const { return m_dot != nullptr; }
     bool isDashed() const { return m_dashed; }
 
@@ -33,6 +34,7 @@ protected:
 
 private:
     void placeDot();
+    qint64 m_analyteId;
     Chip *m_chip = nullptr;
     QWidget *m_dot = nullptr;
     bool m_dashed;

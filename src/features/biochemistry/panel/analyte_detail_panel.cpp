@@ -480,7 +480,7 @@ QString AnalyteDetail::violationsSignature(const AnalyteQc &qc)
 
 QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
 {
-    const AnalyteDetailState::HitSummary hits = m_state->shownHits();
+    const AnalyteDetailState::HitSummary &hits = m_state->shownHits();
     auto *card = new AppCard(nullptr, 18, m_bottomCards);
     card->setObjectName(QStringLiteral("violationsCard"));
     if (hits.count == 0) {

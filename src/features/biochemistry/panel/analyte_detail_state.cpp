@@ -207,15 +207,6 @@ std::optional<EvaluatedPoint> AnalyteDetailState::pointOf(const AnalyteQc &qc, q
     return std::nullopt;
 }
 
-std::optional<qint64> AnalyteDetailState::newestEntryId(const AnalyteQc &qc)
-{
-    std::optional<qint64> id;
-    for (const EvaluatedPoint &p : qc.points)
-        if (!id || p.entry.id > *id)
-            id = p.entry.id;
-    return id;
-}
-
 QCoro::Task<> AnalyteDetailState::addEntry()
 {
     if (saving)

@@ -106,9 +106,6 @@ public:
     const HitSummary &shownHits();
     std::optional<EvaluatedPoint> shownPendingTarget();
     static QList<StatTile> statTiles(const AnalyteQc &qc, const Analyte &analyte);
-    // The entry stored last in a series: its id is the largest, since ids only grow and every
-    // store of a lot and analyte passes the evaluation gate one at a time.
-    static std::optional<qint64> newestEntryId(const AnalyteQc &qc);
     // The point of an entry id in the series (none when absent); looked for from the newest on,
     // where the results acted on mostly are.
     static std::optional<EvaluatedPoint> pointOf(const AnalyteQc &qc, qint64 entryId);
@@ -147,6 +144,8 @@ private:
     QTimer *m_highlightTimer = nullptr;
     SeriesFold<HitSummary> m_hits;
     SeriesFold<std::optional<qsizetype>> m_pending; // the newest reject without an action
+    // The entry stored last in the series: its id is the largest, since ids only grow and every
+    // store of a lot and analyte passes the evaluation gate one at a time.
     SeriesFold<std::optional<qint64>> m_newestId;
 };
 
