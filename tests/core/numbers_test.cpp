@@ -88,6 +88,107 @@ TEST(Numbers, ParseList)
     }
 }
 
+TEST(Numbers, ReadAppliesTheRangeRule)
+{
+    using S = NumberStatus;
+    struct Case {
+        QString text;
+        NumberStatus status;
+        double value;  // checked when Ok
+    };
+    const Case cases[] = {
+        {"98.6", S::Ok, 98.6},
+        {" -2.5 ", S::Ok, -2.5},
+        {"0", S::Ok, 0.0},
+        {"-0", S::Ok, 0.0},
+        {"0e-400", S::Ok, 0.0},      // zero written with any exponent is zero
+        {"2048", S::Ok, 2048.0},     // a dilution 1:2048
+        {"4500000", S::Ok, 4.5e6},   // a cell count per microlitre
+        {"0.001", S::Ok, 0.001},
+        {"1e12", S::Ok, 1e12},       // the bounds themselves
+        {"-1e12", S::Ok, -1e12},
+        {"1e-9", S::Ok, 1e-9},
+        {"-1e-9", S::Ok, -1e-9},
+        {"1.0000001e12", S::OutOfRange, 0},  // just beyond
+        {"0.99e-9", S::OutOfRange, 0},
+        {"-1.0000001e12", S::OutOfRange, 0},
+        {"1e300", S::OutOfRange, 0},
+        {"-1e300", S::OutOfRange, 0},
+        {"1e308", S::OutOfRange, 0},
+        {"1e999", S::OutOfRange, 0},   // too large for a double
+        {"1e-400", S::OutOfRange, 0},  // too small for a double, not read as 0
+        {"-1e-400", S::OutOfRange, 0},
+        {"5e-324", S::OutOfRange, 0},
+        {"", S::Empty, 0},
+        {" \t ", S::Empty, 0},
+        {"abc", S::NotANumber, 0},
+        {"x5", S::NotANumber, 0},
+        {"Infinity", S::NotANumber, 0},
+        {"inf", S::NotANumber, 0},
+        {"NaN", S::NotANumber, 0},
+        {"1e", S::NotANumber, 0},
+        {QStringLiteral("۱۲"), S::NotANumber, 0},
+    };
+    for (const Case &c : cases) {
+        const NumberInput in = Numbers::read(c.text);
+        EXPECT_EQ(in.status, c.status) << c.text.toStdString();
+        if (c.status == S::Ok && in.status == S::Ok) {
+            EXPECT_EQ(in.value, c.value) << c.text.toStdString();
+            EXPECT_FALSE(std::signbit(in.value) && in.value == 0.0) << c.text.toStdString();
+        }
+    }
+    EXPECT_FALSE(Numbers::carried(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(Numbers::carried(std::nan("")));
+    EXPECT_FALSE(Numbers::carried(std::numeric_limits<double>::denorm_min()));
+    EXPECT_FALSE(Numbers::outOfRangeMessage().isEmpty());
+}
+
+TEST(Numbers, ParseListKeepsOutOfRangePiecesApart)
+{
+    struct Case {
+        QString text;
+        QList<double> values;
+        QStringList dropped;
+        QStringList outOfRange;
+    };
+    const Case cases[] = {
+        {"0 1e300 100 1e308 200 -1e300", {0, 100, 200}, {}, {"1e300", "1e308", "-1e300"}},
+        {"1 abc 1e-400 2 1e999", {1, 2}, {"abc"}, {"1e-400", "1e999"}},
+        {"1e12, -1e-9، 2048", {1e12, -1e-9, 2048}, {}, {}},
+        {"Infinity 5e-324 x5", {}, {"Infinity", "x5"}, {"5e-324"}},
+    };
+    for (const Case &c : cases) {
+        QStringList dropped;
+        QStringList outOfRange;
+        EXPECT_EQ(Numbers::parseList(c.text, &dropped, &outOfRange), c.values) << c.text.toStdString();
+        EXPECT_EQ(dropped, c.dropped) << c.text.toStdString();
+        EXPECT_EQ(outOfRange, c.outOfRange) << c.text.toStdString();
+    }
+}
+
+TEST(Numbers, FigureShowsADashForWhatCannotBePrinted)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char *text;
+    };
+    const Case cases[] = {
+        {3.846, 2, "3.85"},
+        {-0.0004, 3, "0.000"},
+        {1e15, 0, "1000000000000000"},
+        {-1e15, 0, "-1000000000000000"},
+        {1.01e15, 2, "-"},
+        {1e300, 2, "-"},
+        {-1e300, 1, "-"},
+        {std::nan(""), 2, "-"},
+        {std::numeric_limits<double>::infinity(), 2, "-"},
+        {-std::numeric_limits<double>::infinity(), 2, "-"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Numbers::figure(c.value, c.decimals), QString::fromLatin1(c.text)) << c.text;
+}
+
 TEST(Numbers, FormatShortestRoundTrip)
 {
     struct Case {

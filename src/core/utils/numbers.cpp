@@ -149,6 +149,51 @@ QString shortest(double value, bool wholeWithPoint)
 
 } // namespace
 
+NumberInput Numbers::read(const QString &text)
+{
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.isEmpty())
+        return {NumberStatus::Empty, 0.0};
+    const std::optional<std::string> decimal = decimalText(trimmed);
+    if (!decimal)
+        return {NumberStatus::NotANumber, 0.0};
+    const std::string &s = *decimal;
+    double value = 0.0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (res.ec == std::errc::result_out_of_range)
+        return {NumberStatus::OutOfRange, 0.0};  // beyond a double either way
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size())
+        return {NumberStatus::NotANumber, 0.0};
+    if (!carried(value))
+        return {NumberStatus::OutOfRange, 0.0};
+    return {NumberStatus::Ok, value == 0.0 ? 0.0 : value};
+}
+
+bool Numbers::carried(double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    const double magnitude = std::abs(value);
+    return magnitude == 0.0 || (magnitude >= smallestMagnitude && magnitude <= largestMagnitude);
+}
+
+QString Numbers::outOfRangeMessage()
+{
+    return QStringLiteral("عدد خارج از محدوده\u200cی قابل پذیرش است");
+}
+
+bool Numbers::shown(double value)
+{
+    return std::isfinite(value) && std::abs(value) <= largestShownMagnitude;
+}
+
+QString Numbers::figure(double value, int decimals)
+{
+    if (!shown(value))
+        return QStringLiteral("-");
+    return fixed(value, decimals);
+}
+
 std::optional<double> Numbers::parse(const QString &text)
 {
     const std::optional<std::string> decimal = decimalText(QStringView(text).trimmed());
@@ -174,6 +219,11 @@ QList<double> Numbers::parseList(const QString &text)
 
 QList<double> Numbers::parseList(const QString &text, QStringList *dropped)
 {
+    return parseList(text, dropped, nullptr);
+}
+
+QList<double> Numbers::parseList(const QString &text, QStringList *dropped, QStringList *outOfRange)
+{
     QList<double> values;
     const auto isSeparator = [](QChar c) {
         return c.isSpace() || c == QLatin1Char(',') || c == QChar(0x060C);
@@ -188,10 +238,20 @@ QList<double> Numbers::parseList(const QString &text, QStringList *dropped)
             ++end;
         if (end > start) {
             const QString piece = text.mid(start, end - start);
-            if (const std::optional<double> v = parse(piece))
-                values.append(*v);
-            else if (dropped)
-                dropped->append(piece);
+            if (!outOfRange) {
+                if (const std::optional<double> v = parse(piece))
+                    values.append(*v);
+                else if (dropped)
+                    dropped->append(piece);
+            } else {
+                const NumberInput in = read(piece);
+                if (in.ok())
+                    values.append(in.value);
+                else if (in.status == NumberStatus::OutOfRange)
+                    outOfRange->append(piece);
+                else if (dropped)
+                    dropped->append(piece);
+            }
         }
         start = end;
     }
