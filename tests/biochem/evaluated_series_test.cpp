@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -61,6 +62,8 @@ TEST(EvaluatedSeries, CopiesStayIndependentThroughAddsChangesAndMoves)
     QRandomGenerator rng(20261216);
     std::vector<EvaluatedSeries> series(5);
     std::vector<QList<EvaluatedPoint>> model(5);
+    // Views of included values held over later steps, with the values they showed when taken.
+    std::vector<std::pair<EvaluatedSeries::IncludedValues, std::vector<double>>> held;
     qint64 nextId = 1;
     for (int step = 0; step < 4000; ++step) {
         const int a = int(rng.bounded(5));
@@ -89,7 +92,7 @@ TEST(EvaluatedSeries, CopiesStayIndependentThroughAddsChangesAndMoves)
                 else
                     p.entry.correctiveAction = QStringLiteral("step %1").arg(step);
             };
-            change(series[a][i]);
+            change(series[a].pointToChange(i));
             change(model[a][i]);
         } else if (op < 90 && a != b) {
             series[a] = std::move(series[b]);
@@ -104,11 +107,19 @@ TEST(EvaluatedSeries, CopiesStayIndependentThroughAddsChangesAndMoves)
             EvaluatedSeries brief = series[a];
             brief.append(point(nextId++, 1.0, false));
             ASSERT_EQ(brief.size(), model[a].size() + 1) << "step " << step;
+        } else if (std::optional<EvaluatedSeries::IncludedValues> view = series[a].includedValues()) {
+            held.emplace_back(*view, std::vector<double>(view->begin(), view->end()));
+            if (held.size() > 8)
+                held.erase(held.begin());
         }
+        for (const auto &[view, shown] : held)
+            ASSERT_TRUE(std::equal(view.begin(), view.end(), shown.begin(), shown.end(), [](double x, double y) {
+                return std::memcmp(&x, &y, sizeof x) == 0;
+            })) << "step " << step << ": a held view changed";
         for (int k = 0; k < 5; ++k) {
             ASSERT_EQ(series[k].size(), model[k].size()) << "step " << step << " copy " << k;
             ASSERT_EQ(describe(series[k]).toStdString(), describe(model[k]).toStdString()) << "step " << step << " copy " << k;
-            const std::optional<std::span<const double>> included = series[k].includedValues();
+            const std::optional<EvaluatedSeries::IncludedValues> included = series[k].includedValues();
             if (included) {
                 const std::vector<double> expected = includedOf(model[k]);
                 ASSERT_EQ(included->size(), expected.size()) << "step " << step << " copy " << k;
@@ -121,6 +132,82 @@ TEST(EvaluatedSeries, CopiesStayIndependentThroughAddsChangesAndMoves)
     }
 }
 
+// Reading never copies a series: every read, also on a series that is not const, leaves it sharing
+// its store with the copy it came from. Only a change asked for by name gives it a store of its own.
+TEST(EvaluatedSeries, ReadingAPointCopiesNothing)
+{
+    const EvaluatedSeries original{point(1, 10, false), point(2, 20, true), point(3, 30, false)};
+    auto shared = [](const EvaluatedSeries &a, const EvaluatedSeries &b) { return a.startsWith(b) && b.startsWith(a); };
+    const struct {
+        const char *what;
+        std::function<qint64(EvaluatedSeries &)> read;
+    } reads[] = {
+        {"by index", [](EvaluatedSeries &s) { return s[1].entry.id; }},
+        {"first", [](EvaluatedSeries &s) { return s.first().entry.id; }},
+        {"last", [](EvaluatedSeries &s) { return s.last().entry.id; }},
+        {"front", [](EvaluatedSeries &s) { return s.front().entry.id; }},
+        {"back", [](EvaluatedSeries &s) { return s.back().entry.id; }},
+        {"a loop", [](EvaluatedSeries &s) { qint64 sum = 0; for (const EvaluatedPoint &p : s) sum += p.entry.id; return sum; }},
+        {"the included values", [](EvaluatedSeries &s) { return qint64(s.includedValues()->size()); }},
+    };
+    for (const auto &r : reads) {
+        EvaluatedSeries copy = original;
+        r.read(copy);
+        EXPECT_TRUE(shared(copy, original)) << r.what;
+    }
+    EvaluatedSeries changed = original;
+    changed.pointToChange(1).entry.value = 25;
+    EXPECT_FALSE(shared(changed, original));
+    EXPECT_EQ(original.at(1).entry.value, 20);
+    EXPECT_EQ(changed.at(1).entry.value, 25);
+}
+
+// A view of the included values stays whole and unchanged after whatever the copies of its series
+// do next: grow the store past its room, cut it back and grow it again, change it, drop it.
+TEST(EvaluatedSeries, AHeldViewOfIncludedValuesOutlivesChangesThroughOtherCopies)
+{
+    auto series = [](int n) {
+        EvaluatedSeries s;
+        for (int i = 0; i < n; ++i)
+            s.append(point(i + 1, i, i % 4 == 3));
+        return s;
+    };
+    const struct {
+        const char *what;
+        std::function<void(EvaluatedSeries &)> after; // given a copy of the series viewed
+    } cases[] = {
+        {"another copy grows the store", [](EvaluatedSeries &other) {
+             for (int i = 0; i < 5000; ++i)
+                 other.append(point(1000 + i, -i, false));
+         }},
+        {"a point changes in place", [](EvaluatedSeries &other) { other.pointToChange(0).entry.value = -7; other.append(point(9, 1, false)); }},
+        {"the series is cleared", [](EvaluatedSeries &other) { other.clear(); }},
+    };
+    for (const auto &c : cases) {
+        EvaluatedSeries viewed = series(40);
+        std::optional<EvaluatedSeries::IncludedValues> view = viewed.includedValues();
+        ASSERT_TRUE(view) << c.what;
+        const std::vector<double> shown(view->begin(), view->end());
+        ASSERT_EQ(shown.size(), 30u) << c.what;
+        EvaluatedSeries other = viewed;
+        viewed = EvaluatedSeries();
+        c.after(other);
+        EXPECT_EQ(std::vector<double>(view->begin(), view->end()), shown) << c.what;
+    }
+    // The store cut back and grown again: a copy of 10 under a viewed copy of 15 in one store.
+    EvaluatedSeries ten = series(10);
+    EvaluatedSeries fifteen = ten;
+    for (int i = 0; i < 5; ++i)
+        fifteen.append(point(100 + i, 50 + i, false));
+    const EvaluatedSeries::IncludedValues view = *fifteen.includedValues();
+    const std::vector<double> shown(view.begin(), view.end());
+    fifteen = EvaluatedSeries();
+    for (int i = 0; i < 5; ++i)
+        ten.append(point(200 + i, -50 - i, false)); // cuts the store back to ten, then grows it
+    EXPECT_EQ(std::vector<double>(view.begin(), view.end()), shown);
+    EXPECT_EQ(ten.includedValues()->size(), 8 + 5);
+}
+
 // What a series is after an add that follows a change in place: its included values are
 // known again (the statistics of a long series need not be gathered from its points).
 TEST(EvaluatedSeries, AnAddAfterAChangeKnowsTheIncludedValuesAgain)
@@ -128,7 +215,7 @@ TEST(EvaluatedSeries, AnAddAfterAChangeKnowsTheIncludedValuesAgain)
     EvaluatedSeries s{point(1, 10, false), point(2, 20, true), point(3, 30, false)};
     ASSERT_TRUE(s.includedValues());
     EXPECT_EQ(std::vector<double>(s.includedValues()->begin(), s.includedValues()->end()), (std::vector<double>{10, 30}));
-    s[1].entry.isRejected = false;
+    s.pointToChange(1).entry.isRejected = false;
     const EvaluatedSeries before = s;
     s.append(point(4, 40, false));
     ASSERT_TRUE(s.includedValues());
@@ -196,9 +283,9 @@ TEST(SeriesFold, GivesWhatAWholePassGivesThroughEveryChange)
         } else if (op < 87 && !series[a].isEmpty()) {
             const qsizetype i = qsizetype(rng.bounded(quint32(series[a].size())));
             if (rng.bounded(2))
-                series[a][i].entry.value += 0.5;
+                series[a].pointToChange(i).entry.value += 0.5;
             else
-                series[a][i].entry.correctiveAction = QStringLiteral("turn %1").arg(turn);
+                series[a].pointToChange(i).entry.correctiveAction = QStringLiteral("turn %1").arg(turn);
         } else if (op < 93 && a != b) {
             series[a] = std::move(series[b]);
         } else if (op < 95) {

@@ -25,7 +25,7 @@ double autoProfileTarget(const std::optional<LotProfile> &earlier, const StatRes
 int AnalyteQc::excludedCount() const
 {
     // The store knows how many count while the series only grew: no pass over a long series.
-    if (const std::optional<std::span<const double>> included = points.includedValues())
+    if (const std::optional<EvaluatedSeries::IncludedValues> included = points.includedValues())
         return int(points.size() - qsizetype(included->size()));
     return int(std::count_if(points.cbegin(), points.cend(),
                              [](const EvaluatedPoint &p) { return p.entry.isRejected; }));
@@ -201,7 +201,7 @@ AnalyteQc BiochemService::evaluateOn(Connection &c, qint64 lotId, const Analyte 
     if (persist && qc.hasProfile) {
         ControlsRepository::writeEvaluationOn(c, lotId, analyte.id, judgementsOf(qc.points));
         for (qsizetype i = 0; i < qc.points.size(); ++i)
-            qc.points[i].entry.verdict = QcVerdictX::name(qc.points.at(i).result.verdict);
+            qc.points.pointToChange(i).entry.verdict = QcVerdictX::name(qc.points.at(i).result.verdict);
     }
     return qc;
 }
@@ -314,7 +314,7 @@ BiochemService::AddOutcome BiochemService::addOn(Connection &c, qint64 lotId, co
             EvaluatedSeries &points = out.full->points;
             for (qsizetype i = points.size() - 1; i >= 0; --i)
                 if (points.at(i).entry.id == entry.id) {
-                    points[i].entry.correctiveAction = action;
+                    points.pointToChange(i).entry.correctiveAction = action;
                     break;
                 }
         }
@@ -376,17 +376,18 @@ AnalyteQc BiochemService::appended(AnalyteQc qc, const Analyte &analyte, Evaluat
     qc.points.append(std::move(point));
     if (counts) {
         // The store keeps the included values in order: the same numbers as a list of them.
+        const std::optional<EvaluatedSeries::IncludedValues> kept = qc.points.includedValues();
         QList<double> listed;
-        std::optional<std::span<const double>> included = qc.points.includedValues();
-        if (!included) {
+        if (!kept) {
             listed.reserve(qc.points.size());
             for (const EvaluatedPoint &p : qc.points)
                 if (!p.entry.isRejected)
                     listed.append(p.entry.value);
-            included = std::span<const double>(listed.constData(), size_t(listed.size()));
         }
-        qc.stats = Stats::compute(*included);
-        qc.remaining = std::clamp(profileSize - int(included->size()), 0, 999);
+        const std::span<const double> included =
+            kept ? kept->span() : std::span<const double>(listed.constData(), size_t(listed.size()));
+        qc.stats = Stats::compute(included);
+        qc.remaining = std::clamp(profileSize - int(included.size()), 0, 999);
     }
     return qc;
 }

@@ -1,5 +1,6 @@
 #include "features/biochemistry/evaluated_series.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qc {
@@ -11,9 +12,33 @@ struct EvaluatedSeries::Store {
 
     std::vector<std::unique_ptr<std::vector<EvaluatedPoint>>> blocks;
     qsizetype size = 0;
-    // The values of the points that count, in order, while `includedKnown`.
-    std::vector<double> included;
+    // The values of the points that count, in order, while `includedKnown`. Views of them
+    // (IncludedValues) share the buffer: while one does, no value it shows is written over or
+    // moved; a change that would do either puts a new buffer in its place.
+    std::shared_ptr<std::vector<double>> included = std::make_shared<std::vector<double>>();
     bool includedKnown = true;
+
+    void pushIncluded(double value)
+    {
+        if (included.use_count() > 1 && included->size() == included->capacity()) {
+            auto grown = std::make_shared<std::vector<double>>();
+            grown->reserve(std::max<size_t>(16, included->capacity() * 2));
+            grown->assign(included->cbegin(), included->cend());
+            included = std::move(grown);
+        }
+        // Within the capacity only the slot after the last value is written: a view never
+        // reaches past the values stored when it was taken.
+        included->push_back(value);
+    }
+
+    // Keeps the first n included values.
+    void keepIncluded(size_t n)
+    {
+        if (included.use_count() > 1)
+            included = std::make_shared<std::vector<double>>(included->cbegin(), included->cbegin() + qsizetype(n));
+        else
+            included->resize(n);
+    }
 
     const EvaluatedPoint &at(qsizetype i) const { return (*blocks[size_t(i / kBlock)])[size_t(i % kBlock)]; }
     EvaluatedPoint &at(qsizetype i) { return (*blocks[size_t(i / kBlock)])[size_t(i % kBlock)]; }
@@ -25,7 +50,7 @@ struct EvaluatedSeries::Store {
             blocks.back()->reserve(size_t(kBlock));
         }
         if (includedKnown && !point.entry.isRejected)
-            included.push_back(point.entry.value);
+            pushIncluded(point.entry.value);
         blocks.back()->push_back(std::move(point));
         ++size;
     }
@@ -41,17 +66,17 @@ struct EvaluatedSeries::Store {
                 blocks.pop_back();
         }
         if (includedKnown && includedKept >= 0)
-            included.resize(size_t(includedKept));
+            keepIncluded(size_t(includedKept));
         else
             includedKnown = false;
     }
 
     void countIncluded()
     {
-        included.clear();
+        keepIncluded(0);
         for (qsizetype i = 0; i < size; ++i)
             if (!at(i).entry.isRejected)
-                included.push_back(at(i).entry.value);
+                pushIncluded(at(i).entry.value);
         includedKnown = true;
     }
 };
@@ -95,13 +120,13 @@ const EvaluatedPoint &EvaluatedSeries::at(qsizetype i) const
     return m_store->at(i);
 }
 
-EvaluatedPoint &EvaluatedSeries::operator[](qsizetype i)
+EvaluatedPoint &EvaluatedSeries::pointToChange(qsizetype i)
 {
     Q_ASSERT(i >= 0 && i < m_size);
     detach();
     // The point may be changed in any way: what counts is worked out again when next needed.
     m_store->includedKnown = false;
-    m_store->included.clear();
+    m_store->keepIncluded(0);
     m_included = -1;
     return m_store->at(i);
 }
@@ -132,7 +157,7 @@ void EvaluatedSeries::append(EvaluatedPoint point)
         detach();
     if (!m_store->includedKnown || m_included < 0) {
         m_store->countIncluded();
-        m_included = qsizetype(m_store->included.size());
+        m_included = qsizetype(m_store->included->size());
     }
     if (!point.entry.isRejected)
         ++m_included;
@@ -147,13 +172,16 @@ void EvaluatedSeries::clear()
     m_included = 0;
 }
 
-std::optional<std::span<const double>> EvaluatedSeries::includedValues() const
+std::optional<EvaluatedSeries::IncludedValues> EvaluatedSeries::includedValues() const
 {
     if (!m_store)
-        return std::span<const double>();
-    if (m_included < 0 || !m_store->includedKnown || qsizetype(m_store->included.size()) < m_included)
+        return IncludedValues();
+    if (m_included < 0 || !m_store->includedKnown || qsizetype(m_store->included->size()) < m_included)
         return std::nullopt;
-    return std::span<const double>(m_store->included.data(), size_t(m_included));
+    IncludedValues view;
+    view.m_buffer = m_store->included;
+    view.m_values = std::span<const double>(view.m_buffer->data(), size_t(m_included));
+    return view;
 }
 
 } // namespace qc

@@ -97,12 +97,10 @@ public:
     const EvaluatedPoint &front() const { return at(0); }
     const EvaluatedPoint &back() const { return at(m_size - 1); }
 
-    // Changing a point: the series gets a store of its own first.
-    EvaluatedPoint &operator[](qsizetype i);
-    EvaluatedPoint &first() { return (*this)[0]; }
-    EvaluatedPoint &last() { return (*this)[m_size - 1]; }
-    EvaluatedPoint &front() { return (*this)[0]; }
-    EvaluatedPoint &back() { return (*this)[m_size - 1]; }
+    // Every accessor above reads, also on a series that is not const: reading never copies the
+    // points. Changing one goes through here alone: the series first gets a store of its own,
+    // which copies every point while another copy shares the store.
+    EvaluatedPoint &pointToChange(qsizetype i);
 
     const_iterator begin() const { return const_iterator(m_store.get(), 0); }
     const_iterator end() const { return const_iterator(m_store.get(), m_size); }
@@ -118,10 +116,28 @@ public:
     void reserve(qsizetype) {}
     void clear();
 
+    // A read-only view of included values that keeps them: what it shows stays as it was,
+    // whatever any copy of the series does afterwards (adds that grow the store, changes,
+    // clears), for as long as the view is held. A span taken from it lives only as long.
+    class IncludedValues {
+    public:
+        qsizetype size() const { return qsizetype(m_values.size()); }
+        bool empty() const { return m_values.empty(); }
+        const double *begin() const { return m_values.data(); }
+        const double *end() const { return m_values.data() + m_values.size(); }
+        double operator[](qsizetype i) const { return m_values[size_t(i)]; }
+        std::span<const double> span() const { return m_values; }
+
+    private:
+        friend class EvaluatedSeries;
+        std::shared_ptr<const std::vector<double>> m_buffer;
+        std::span<const double> m_values;
+    };
+
     // The values of the results that count (not "not confirmed"), in order, when the store
     // knows them for this series: they are kept up as points are added, and forgotten when a
     // point is changed in place.
-    std::optional<std::span<const double>> includedValues() const;
+    std::optional<IncludedValues> includedValues() const;
 
 
     // The first points of this series are `older`'s, unchanged: both are copies of one store

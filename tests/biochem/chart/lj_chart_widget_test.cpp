@@ -125,6 +125,20 @@ TEST_F(ChartWidget, TapHandsOnFlaggedPointsOnly)
     EXPECT_EQ(tapped, (std::vector<qint64>{12, 14}));
 }
 
+// A tap only reads the point it hands on: the chart's series still shares its store with the one
+// it was given, so the next add extends the chart drawn instead of drawing the whole series again.
+TEST_F(ChartWidget, ATapCopiesNothingOfTheSeries)
+{
+    const AnalyteQc given = mixedSeries();
+    chart.setQc(given);
+    std::vector<qint64> tapped;
+    chart.setOnPointTap([&](const EvaluatedPoint &p) { tapped.push_back(p.entry.id); });
+    LjChartCanvas *canvas = chart.canvas();
+    tap(canvas, canvas->model().pointPosition(1, canvas->plotRect()));
+    ASSERT_EQ(tapped, (std::vector<qint64>{12}));
+    EXPECT_TRUE(chart.qc().points.startsWith(given.points) && given.points.startsWith(chart.qc().points));
+}
+
 TEST_F(ChartWidget, TheFirstAndLastMarkersStandClearOfTheBorder)
 {
     chart.setQc(mixedSeries());
@@ -315,7 +329,7 @@ TEST(ChartPaint, AChartExtendedByAddedResultsIsTheChartOfTheSeries)
         next.stats.mean = 100 + (rng.generateDouble() - 0.5) * 3;
         next.stats.sd = 1 + rng.generateDouble() * 3;
         if (op == 2)
-            next.points[next.points.size() / 2].entry.value += 25; // changed in place: no longer an extension
+            next.points.pointToChange(next.points.size() / 2).entry.value += 25; // changed in place: no longer an extension
         chart.setQc(next);
         ASSERT_TRUE(sameModel(chart.model(), LjChartModel::fromQc(next))) << "step " << step;
         if (step % 20 == 0) {

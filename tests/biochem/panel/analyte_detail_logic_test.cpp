@@ -89,9 +89,9 @@ TEST(PendingTarget, TheNewestRejectedResultWithoutAnAction)
     qc.points = {point(1, QcVerdict::reject), point(2, QcVerdict::reject, QStringLiteral("done")),
                  point(3, QcVerdict::warning), point(4, QcVerdict::reject, QStringLiteral("   "))};
     EXPECT_EQ(AnalyteDetailState::pendingTarget(qc)->entry.id, 4); // blanks are no action
-    qc.points.back().entry.correctiveAction = QStringLiteral("x");
+    qc.points.pointToChange(qc.points.size() - 1).entry.correctiveAction = QStringLiteral("x");
     EXPECT_EQ(AnalyteDetailState::pendingTarget(qc)->entry.id, 1);
-    qc.points.front().entry.correctiveAction = QStringLiteral("y");
+    qc.points.pointToChange(0).entry.correctiveAction = QStringLiteral("y");
     EXPECT_FALSE(AnalyteDetailState::pendingTarget(qc));
 }
 
@@ -135,7 +135,7 @@ TEST(HitSummary, MatchesEveryHitListedAndCounted)
         }
         qc.points.append(p);
         if (i % 50 == 0)
-            qc.points[i / 2].entry.isRejected = !qc.points.at(i / 2).entry.isRejected;
+            qc.points.pointToChange(i / 2).entry.isRejected = !qc.points.at(i / 2).entry.isRejected;
 
         const AnalyteDetailState::HitSummary summary = AnalyteDetailState::hitSummary(qc);
         const QList<WestgardHit> all = AnalyteDetailState::allHits(qc);
