@@ -582,6 +582,7 @@ TEST_F(BiochemServiceTest, AnAddReadsTheSeriesAgainAfterAnyChangeSinceItWasRead)
         {"an old result's action, by another screen", false, "UPDATE entries SET corrective_action = 'checked' WHERE id = ?"},
         {"an old result deleted, by another screen", false, "DELETE FROM entries WHERE id = ?"},
     };
+    auto changesSoFar = [&] { return tdb.sync([](sqlite::Connection &c) { return c.totalChanges(); }); };
     for (const Case &c : cases) {
         exec(QStringLiteral("DELETE FROM entries"));
         storeAlternating(30);
@@ -597,11 +598,84 @@ TEST_F(BiochemServiceTest, AnAddReadsTheSeriesAgainAfterAnyChangeSinceItWasRead)
         const AnalyteQc got = runSync(svc.addEntryAndEvaluate(lot(), analyte(), 100.5, QStringLiteral("Sara"), false,
                                                               std::nullopt, held));
         EXPECT_EQ(shown(got).toStdString(), shown(evaluate(false)).toStdString()) << c.what;
+        // And what it stored is the full evaluation: one with storing on finds nothing to write.
+        const qint64 changes = changesSoFar();
+        evaluate(true);
+        EXPECT_EQ(changesSoFar(), changes) << c.what;
         // Once read again, the series it gave is extended by the next add.
         tick();
         const AnalyteQc next = runSync(svc.addEntryAndEvaluate(lot(), analyte(), 99.5, QStringLiteral("Sara"), false,
                                                                std::nullopt, got));
         EXPECT_EQ(shown(next).toStdString(), shown(evaluate(false)).toStdString()) << c.what;
+    }
+}
+
+// An old result became a reject after the caller's series was read (another program changed it,
+// or this program's edit stored it and then failed to evaluate): whichever road the add takes, it
+// stores the evaluation of the whole series as it now stands (the changed result's verdict and
+// violations and those of the results after it), not only its own.
+TEST_F(BiochemServiceTest, AnAddAfterAChangeElsewhereStoresTheWholeEvaluation)
+{
+    const struct {
+        const char *what;
+        double value;
+        bool notConfirmed;
+        std::optional<QString> action;
+        bool ifClean; // the panel's first try, which stores a result that hits no rule
+        bool handIn;
+    } roads[] = {
+        {"a clean add", 100.5, false, std::nullopt, true, true},
+        {"an add with its answer", 100.0 + 2.5 * kSd20, false, std::nullopt, false, true},
+        {"an add with a corrective action", 100.0 + 3.5 * kSd20, false, QStringLiteral("repeated"), false, true},
+        {"a not-confirmed add", 100.0 - 3.5 * kSd20, true, QStringLiteral("repeated"), false, true},
+        {"an add without the caller's series", 99.5, false, std::nullopt, false, false},
+    };
+    auto changesSoFar = [&] { return tdb.sync([](sqlite::Connection &c) { return c.totalChanges(); }); };
+    for (const bool byOtherProgram : {true, false}) {
+        for (const auto &road : roads) {
+            const std::string what = std::string(road.what) + (byOtherProgram ? ", after another program" : ", after a failed edit");
+            exec(QStringLiteral("DELETE FROM entries"));
+            exec(QStringLiteral("DELETE FROM corrective_actions"));
+            exec(QStringLiteral("DELETE FROM lot_profiles"));
+            storeAlternating(40);
+            const AnalyteQc held = evaluate();
+            ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations")), 0) << what;
+            // Result 31 (99 before) more than 3 SD low; result 32 (101) then lies over 4 SD above it.
+            const qint64 changed = held.points.at(30).entry.id;
+            const qint64 after = held.points.at(31).entry.id;
+            if (byOtherProgram) {
+                sqlite::Connection other(tdb.path());
+                other.execute(QStringLiteral("UPDATE entries SET value = 96.0 WHERE id = ?"), {changed});
+            } else {
+                runSync(repo.updateEntry(changed, 96.0));
+                exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF verdict ON entries BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+                EXPECT_THROW(evaluate(), sqlite::SqliteError) << what;
+                exec(QStringLiteral("DROP TRIGGER refuse"));
+            }
+            ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE verdict = 'accept' AND id IN (?, ?)"),
+                            {changed, after}), 2) << what << ": the stored verdicts are those of the old value";
+            tick();
+            AnalyteQc got;
+            const std::optional<AnalyteQc> current = road.handIn ? std::optional<AnalyteQc>(held) : std::nullopt;
+            if (road.ifClean) {
+                BiochemService::CleanAdd attempt =
+                    runSync(svc.addIfClean(lot(), analyte(), road.value, QStringLiteral("Sara"), current));
+                ASSERT_TRUE(attempt.stored) << what;
+                got = std::move(*attempt.stored);
+            } else {
+                got = runSync(svc.addEntryAndEvaluate(lot(), analyte(), road.value, QStringLiteral("Sara"),
+                                                      road.notConfirmed, road.action, current));
+            }
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE verdict = 'reject' AND id IN (?, ?)"),
+                            {changed, after}), 2) << what;
+            const QString stored = storedState();
+            const qint64 changes = changesSoFar();
+            const AnalyteQc full = evaluate(true);
+            EXPECT_EQ(changesSoFar(), changes) << what << ": the full evaluation still had rows to write";
+            EXPECT_EQ(storedState().toStdString(), stored.toStdString()) << what;
+            EXPECT_EQ(shown(got).toStdString(), shown(full).toStdString()) << what;
+            EXPECT_EQ(got.openViolations, full.openViolations) << what;
+        }
     }
 }
 

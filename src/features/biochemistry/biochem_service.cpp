@@ -301,9 +301,14 @@ BiochemService::AddOutcome BiochemService::addOn(Connection &c, qint64 lotId, co
     const bool dueProfile = needsAutoProfile(profile) &&
                             dueAutoProfile(c, lotId, analyte.id, profile,
                                            notConfirmed ? std::nullopt : std::optional<double>(value));
-    const bool incremental = isUsable(profile) && judged && !dueProfile;
     // Taken before this add writes anything.
     const sqlite::ChangeStamp before = c.changeStamp();
+    // The stored verdicts are known to be those of a full evaluation only while the file is the
+    // one the caller's series was read from. After any other change (another program's, or an
+    // edit of this one whose evaluation failed) every verdict and open violation may be stale:
+    // the add then stores the full evaluation, as an evaluation with storing on does.
+    const bool current = known && stillCurrent(*known, before, newest, profile);
+    const bool incremental = isUsable(profile) && judged && !dueProfile && current;
     const qint64 violationsBefore = ControlsRepository::lastViolationIdOn(c);
 
     Entry entry = ControlsRepository::addEntryOn(c, lotId, analyte.id, value, notConfirmed, recordedBy);
@@ -331,11 +336,6 @@ BiochemService::AddOutcome BiochemService::addOn(Connection &c, qint64 lotId, co
         entry.correctiveAction = action;
     }
     out.added = EvaluatedPoint{entry, zOf(value, *profile), result};
-    if (!known || !stillCurrent(*known, before, newest, profile)) {
-        out.full = buildQc(analyte, profile, ControlsRepository::entriesOn(c, lotId, analyte.id));
-        stampOn(c, lotId, *out.full);
-        return out;
-    }
     // Nothing was written since the caller's series was read, so its count still holds: only the
     // new result's open violations are added to it.
     out.lot = ControlsRepository::lotByIdOn(c, lotId);

@@ -69,7 +69,9 @@ public:
     // the included results before it (the rules look back nine); where the full evaluation
     // could store anything else (the result that completes the automatic profile, a profile
     // not usable yet) it runs in full. `current`, the caller's latest evaluation of the pair,
-    // lets the series be extended instead of read again while it still matches the stored one.
+    // lets the series be extended while the file is still the one it was read from; without
+    // it, or after any change since (another program's, or a change of this one whose
+    // evaluation failed), the whole series is evaluated and stored, as with storing on.
     QCoro::Task<AnalyteQc> addEntryAndEvaluate(ControlLot lot, Analyte analyte, double value, QString recordedBy,
                                                bool notConfirmed, std::optional<QString> action = std::nullopt,
                                                std::optional<AnalyteQc> current = std::nullopt);

@@ -473,6 +473,48 @@ TEST_F(PanelTest, EditAndDeleteAResultFromItsRow)
     EXPECT_EQ(openViolations(), 0);
 }
 
+// Another program on the same file made an old result a reject while the panel showed the series:
+// the panel's next add stores the evaluation of the whole series (what the history, the dashboard
+// and the flags read), and shows it.
+TEST_F(PanelTest, AnAddAfterAnotherProgramChangedAnOldResultStoresTheWholeEvaluation)
+{
+    f.manualProfile(lot, analyte);
+    for (int i = 0; i < 40; ++i)
+        runSync(f.repo.addEntry(lot.id, analyte.id, i % 2 ? 101.0 : 99.0, false, "x"));
+    open();
+    const std::vector<Entry> before = stored();
+    {
+        // Result 31 four SD low (1:3s); result 32 then lies 4.5 SD above it (R:4s).
+        sqlite::Connection other(f.database.path());
+        other.execute("UPDATE entries SET value = 92.0 WHERE id = ?", {before[30].id});
+    }
+    typeAndWait("100.5");
+    auto dump = [&] {
+        QStringList out;
+        f.database.sync([&](sqlite::Connection &c) {
+            for (const char *sql : {"SELECT * FROM entries ORDER BY id", "SELECT * FROM westgard_violations ORDER BY id"})
+                for (const sqlite::Row &r : c.query(QString::fromLatin1(sql))) {
+                    QStringList cells;
+                    for (auto it = r.cbegin(); it != r.cend(); ++it)
+                        cells << it.key() + '=' + (it->isValid() ? it->toString() : QStringLiteral("NULL"));
+                    out << cells.join(' ');
+                }
+        });
+        return out.join('\n').toStdString();
+    };
+    const std::string afterAdd = dump();
+    BiochemService service(f.repo);
+    runSync(service.evaluate(lot, analyte, true));
+    EXPECT_EQ(dump(), afterAdd) << "the full evaluation still had rows to write";
+    const std::vector<Entry> now = stored();
+    ASSERT_EQ(now.size(), 41u);
+    EXPECT_EQ(now[30].verdict, QStringLiteral("reject"));
+    EXPECT_EQ(now[31].verdict, QStringLiteral("reject"));
+    EXPECT_EQ(openViolations(), 3); // 1:3s and R:4s of result 31, R:4s of result 32
+    EXPECT_EQ(panel->state().qc->points.at(30).entry.value, 92.0);
+    EXPECT_EQ(panel->state().qc->points.at(31).result.verdict, QcVerdict::reject);
+}
+
 TEST_F(PanelTest, ThirtyRowsThenAllAndAJumpFromTheChartListsAndHighlights)
 {
     f.manualProfile(lot, analyte);
