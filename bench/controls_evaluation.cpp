@@ -124,7 +124,7 @@ void BM_AddEntryAndEvaluate(benchmark::State &state)
     });
 }
 
-// Without the caller's series: the series is read again inside the add.
+// Without the caller's series: the whole series is evaluated inside the add, and what differs stored.
 void BM_AddEntryAndEvaluateReadingAgain(benchmark::State &state)
 {
     Series &s = series(int(state.range(0)));
