@@ -1,3 +1,4 @@
+#include "core/utils/numbers.h"
 #include "core/utils/text.h"
 #include "core/widgets/chip.h"
 #include "core/widgets/app_card.h"
@@ -270,7 +271,21 @@ TEST_F(PageTest, EditAnAnalyteAndDeleteTheOnlyLot)
     ASSERT_TRUE(dialog);
     auto *cv = dialog->findChild<FieldBlock *>("cvField")->field();
     EXPECT_EQ(cv->text(), QStringLiteral("2.5"));
-    cv->setText("abc");
+    // Text that is not a number the program carries is refused with its message, and nothing is stored.
+    for (const QString &bad : {QStringLiteral("abc"), QStringLiteral("2,5"), QStringLiteral("1e300")}) {
+        cv->setText(bad);
+        ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));
+        QTest::qWait(30);
+        EXPECT_TRUE(dialog->isVisible()) << bad.toStdString();
+        EXPECT_EQ(dialog->findChild<FieldBlock *>("cvField")->error(),
+                  bad == QStringLiteral("1e300") ? Numbers::outOfRangeMessage() : QStringLiteral("عدد معتبر وارد کنید"));
+        EXPECT_EQ(runSync(f.repo.analytes(m)).size(), 2u);
+    }
+    for (const Analyte &a : runSync(f.repo.analytes(m)))
+        if (a.id == glu.id)
+            EXPECT_EQ(a.acceptableCv, 2.5);
+    // An emptied field clears the acceptable CV.
+    cv->setText("  ");
     ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));
     ASSERT_TRUE(waitUntil([&] {
         for (const Analyte &a : runSync(f.repo.analytes(m)))

@@ -118,13 +118,22 @@ TEST(HemaForms, FieldTextsRoundTrip)
 
 TEST(HemaForms, WriterRefusesNumbersJsonCannotHold)
 {
-    // Differences of ±2e308 overflow to infinities; the mean is NaN.
-    const ordered_json summary = HemaForms::tBrittinSummary(TBrittinConfig::fiveSamples(),
-                                                            texts({{"Hct", "1e308 -1e308"}}),
-                                                            texts({{"Hct", "-1e308 1e308"}}));
-    EXPECT_THROW(HemaForms::write(summary), JsonEncodeError);
+    EXPECT_THROW(HemaForms::write(ordered_json::object({{"Hct", ordered_json::object({{"meanD", NAN}})}})), JsonEncodeError);
     EXPECT_THROW(HemaForms::write(ordered_json::array({1.0, ordered_json::object({{"x", -INFINITY}})})),
                  JsonEncodeError);
+}
+
+TEST(HemaForms, SummariesLeaveOutNumbersBeyondTheRange)
+{
+    // ±1e308 would make differences of ±2e308 (infinities) and a NaN mean: such pieces are not read.
+    const ordered_json summary = HemaForms::tBrittinSummary(TBrittinConfig::fiveSamples(),
+                                                            texts({{"Hct", "1e308 -1e308 40 41"}}),
+                                                            texts({{"Hct", "-1e308 1e308 40 42"}}));
+    EXPECT_NO_THROW(HemaForms::write(summary));
+    EXPECT_DOUBLE_EQ(summary["Hct"]["meanD"].get<double>(), -0.5);
+    const ordered_json replicate = HemaForms::replicateSummary(texts({{"WBC", "7 1e300 8"}}), CbcReals{});
+    EXPECT_EQ(replicate["WBC"]["n"].get<int>(), 2);
+    EXPECT_NO_THROW(HemaForms::write(replicate));
 }
 
 TEST(HemaForms, UnboundedTnOfAStoredEntry)

@@ -1,3 +1,4 @@
+#include "core/utils/numbers.h"
 #include "hema_ui_fixture.h"
 
 #include "core/database/sqlite.h"
@@ -123,14 +124,28 @@ TEST_F(HematologyPageTest, CheckFormStoresWhatWasTyped)
         EXPECT_EQ(f->text(), QString()) << f->objectName().toStdString();
     EXPECT_FALSE(tab->reportable()->isChecked());
 
-    // A result that is not a number is named under its field and nothing is stored.
-    for (const QString &bad : {QStringLiteral("12,5"), QStringLiteral("۱۲")}) {
+    // A result that is not a number, or one beyond what the program carries, is named under its
+    // field, the field is focused and nothing is stored.
+    const struct {
+        TextField *field;
+        QString text;
+        QString message;
+    } refused[] = {
+        {tab->initialResult(), QStringLiteral("12,5"), CheckTab::notANumberText()},
+        {tab->initialResult(), QStringLiteral("۱۲"), CheckTab::notANumberText()},
+        {tab->initialResult(), QStringLiteral("1e300"), Numbers::outOfRangeMessage()},
+        {tab->repeatResult(), QStringLiteral("-1e308"), Numbers::outOfRangeMessage()},
+        {tab->finalResult(), QStringLiteral("1e-400"), Numbers::outOfRangeMessage()},
+    };
+    for (const auto &c : refused) {
         tab->parameter()->setText(QStringLiteral("Hb"));
-        tab->initialResult()->setText(bad);
+        c.field->setText(c.text);
         clickSave(tab);
-        EXPECT_EQ(tab->initialResult()->error(), CheckTab::notANumberText());
+        EXPECT_EQ(c.field->error(), c.message) << c.text.toStdString();
+        EXPECT_EQ(window.focusWidget(), c.field->edit()) << c.text.toStdString();
         EXPECT_EQ(checks().size(), 2u);
         EXPECT_EQ(tab->parameter()->text(), QStringLiteral("Hb"));
+        c.field->setText(QString());
     }
     tab->initialResult()->setText(QStringLiteral("-0.5e1"));
     QTest::mouseClick(tab->saveButton(), Qt::LeftButton);

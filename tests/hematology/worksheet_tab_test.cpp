@@ -1,6 +1,7 @@
 #include "hema_ui_fixture.h"
 
 #include "core/database/sqlite.h"
+#include "core/utils/numbers.h"
 #include "core/theme/app_theme.h"
 #include "features/hematology/hema_test_types.h"
 
@@ -107,6 +108,14 @@ TEST_F(WorksheetTabTest, TextsThatAreNotNumbersAreNamedAndNotSaved)
     type(persian, QStringLiteral("۱۲ ۱۳"));
     EXPECT_EQ(withoutDirectionMarks(persian->error()),
               QStringLiteral("«۱۲» عدد نیست؛ عددها را با ارقام لاتین و نقطه\u200cی اعشار بنویسید."));
+    clickSave(d);
+    EXPECT_TRUE(rows(hemaTestType::duplicate).empty());
+    EXPECT_EQ(window.focusWidget(), persian->edit());
+
+    // A number beyond what the program carries is named apart, and holds the save back too.
+    retype(persian, QStringLiteral("12 1e300 13"));
+    EXPECT_EQ(withoutDirectionMarks(persian->error()),
+              QStringLiteral("«1e300»: ") + Numbers::outOfRangeMessage());
     clickSave(d);
     EXPECT_TRUE(rows(hemaTestType::duplicate).empty());
     EXPECT_EQ(window.focusWidget(), persian->edit());
@@ -407,6 +416,15 @@ TEST_F(WorksheetTabTest, AParameterWithUnreadableInputIsNotJudged)
         {"replicate values", [&] { return replicateTab(); }, "7.1 7.3 7.2 7.0", "0.5", 0, "7.1 7.3 7.2 7.0 7.3x",
          {"n=4"}},
         {"replicate limit", [&] { return replicateTab(); }, "7.1 7.3 7.2 7.0", "0.5", 1, "0",
+         {"n=4", "میانگین=7.15", "SD=0.129", "CV=1.81٪"}},
+        // Numbers beyond what the program carries are refused the same way and never reach a figure.
+        {"T-Brittin out of range", [&] { return tBrittin5(); }, "4.50 4.62 4.48 4.55 4.60", "4.41 4.50 4.43 4.47 4.52",
+         0, "4.50 4.62 4.48 4.55 1e308", {"n=4"}},
+        {"duplicate out of range", [&] { return place(new DuplicateCbcTab); }, "10 20 30", "9 19 20", 1,
+         "9 19 20 -1e300", {"SD=4.123", "2SD=8.246"}},
+        {"replicate values out of range", [&] { return replicateTab(); }, "7.1 7.3 7.2 7.0", "0.5", 0,
+         "7.1 7.3 7.2 7.0 1e-400", {"n=4"}},
+        {"replicate limit out of range", [&] { return replicateTab(); }, "7.1 7.3 7.2 7.0", "0.5", 1, "1e300",
          {"n=4", "میانگین=7.15", "SD=0.129", "CV=1.81٪"}},
     };
     for (const Case &c : cases) {

@@ -258,6 +258,12 @@ QList<double> Numbers::parseList(const QString &text, QStringList *dropped, QStr
     return values;
 }
 
+QList<double> Numbers::carriedList(const QString &text)
+{
+    QStringList outOfRange;
+    return parseList(text, nullptr, &outOfRange);
+}
+
 QString Numbers::format(double value)
 {
     return shortest(value, true);

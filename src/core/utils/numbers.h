@@ -68,6 +68,9 @@ public:
     // which part of the text is out of range apart from what it could not read. With a null
     // outOfRange it reads as parseList(text, dropped) does.
     static QList<double> parseList(const QString &text, QStringList *dropped, QStringList *outOfRange);
+    // The numbers of the list that the program carries, in order; unreadable and out-of-range
+    // pieces are left out (what a screen that refuses them computes from meanwhile).
+    static QList<double> carriedList(const QString &text);
 
     // Shortest decimal text that reads back as the same double; a whole number ends in ".0"
     // (12 -> "12.0", 4.25 -> "4.25"). Very large or small magnitudes use an exponent ("1e+21", "1e-7").

@@ -33,9 +33,17 @@ std::optional<bool> formAnswer(int code)
 
 QCoro::Task<int> openForm(FormDialog *dialog)
 {
+    return openForm(dialog, [] { return true; });
+}
+
+QCoro::Task<int> openForm(FormDialog *dialog, std::function<bool()> check)
+{
     QObject::disconnect(dialog->cancelButton(), nullptr, dialog, nullptr);
     QObject::connect(dialog->cancelButton(), &QPushButton::clicked, dialog, [dialog] { dialog->done(kCancelled); });
-    QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog, [dialog, check = std::move(check)] {
+        if (check())
+            dialog->accept();
+    });
     return openAndWait(dialog);
 }
 

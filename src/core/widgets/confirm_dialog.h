@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -16,6 +17,9 @@ class FormDialog;
 // Opens the form window-modally (its cancel button closes it with formCancelledCode(), the action
 // button accepts) and resumes with the code it closed with.
 QCoro::Task<int> openForm(FormDialog *dialog);
+// As openForm, but the action button accepts only when check() passes; check shows the messages
+// under the refused fields and brings the first into view, and the form stays open.
+QCoro::Task<int> openForm(FormDialog *dialog, std::function<bool()> check);
 int formCancelledCode();
 // True for an accepted form, false for a cancelled one, none when it was dismissed.
 std::optional<bool> formAnswer(int code);

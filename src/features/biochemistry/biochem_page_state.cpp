@@ -440,7 +440,7 @@ QCoro::Task<> BiochemPageState::editAnalyte()
         if (!self || !edit)
             co_return;
         QCoro::Task<> write = repo().updateAnalyte(target.id, edit->name.trimmed(), target.unit, target.tea,
-                                                   Numbers::parse(edit->acceptableCv.trimmed()));
+                                                   edit->acceptableCv);
         co_await std::move(write);
         if (!self)
             co_return;

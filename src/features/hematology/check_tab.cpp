@@ -3,6 +3,7 @@
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
+#include "core/widgets/number_field.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/field_reveal.h"
 #include "core/widgets/icons.h"
@@ -41,21 +42,6 @@ QHBoxLayout *rowOf(std::initializer_list<QWidget *> widgets)
     for (QWidget *w : widgets)
         row->addWidget(w, 1, Qt::AlignTop);
     return row;
-}
-
-// An empty text is no value; any other text must be one number.
-struct ResultReading {
-    std::optional<double> value;
-    bool ok = true;
-};
-
-ResultReading readResult(TextField *f)
-{
-    const QString text = f->text();
-    if (text.trimmed().isEmpty())
-        return {};
-    const std::optional<double> v = Numbers::parse(text);
-    return {v, v.has_value()};
 }
 
 } // namespace
@@ -134,10 +120,11 @@ QCoro::Task<> CheckTab::save()
     std::optional<double> values[3];
     bool readable = true;
     for (int i = 0; i < 3; ++i) {
-        const ResultReading r = readResult(results[i]);
-        results[i]->setError(r.ok ? QString() : notANumberText());
-        values[i] = r.value;
-        readable = readable && r.ok;
+        // An empty text is no value; any other text must be one number the program carries.
+        const NumberInput r = checkNumberField(results[i], true, notANumberText());
+        if (r.ok())
+            values[i] = r.value;
+        readable = readable && (r.ok() || r.status == NumberStatus::Empty);
     }
     if (parameter.isEmpty()) {
         SnackBar::show(this, parameterMissingText());

@@ -67,7 +67,7 @@ ordered_json HemaForms::tBrittinSummary(const TBrittinConfig &config, const CbcT
 {
     return perParameter([&](std::size_t i) {
         const TBrittinParamResult r =
-            HemaCalc::tBrittinParam(Numbers::parseList(day1[i]), Numbers::parseList(day2[i]), config.criticalT);
+            HemaCalc::tBrittinParam(Numbers::carriedList(day1[i]), Numbers::carriedList(day2[i]), config.criticalT);
         ordered_json e = ordered_json::object();
         e["meanD"] = r.meanD;
         e["sd"] = r.sd;
@@ -80,7 +80,7 @@ ordered_json HemaForms::tBrittinSummary(const TBrittinConfig &config, const CbcT
 ordered_json HemaForms::replicateSummary(const CbcTexts &values, const CbcReals &limits)
 {
     return perParameter([&](std::size_t i) {
-        const ReplicateParamResult r = HemaCalc::replicateParam(Numbers::parseList(values[i]), limits[i]);
+        const ReplicateParamResult r = HemaCalc::replicateParam(Numbers::carriedList(values[i]), limits[i]);
         ordered_json e = ordered_json::object();
         e["n"] = r.n;
         e["mean"] = r.mean;
@@ -95,7 +95,7 @@ ordered_json HemaForms::duplicateSummary(const CbcTexts &run1, const CbcTexts &r
 {
     return perParameter([&](std::size_t i) {
         const DuplicateParamResult r =
-            HemaCalc::duplicateParam(Numbers::parseList(run1[i]), Numbers::parseList(run2[i]));
+            HemaCalc::duplicateParam(Numbers::carriedList(run1[i]), Numbers::carriedList(run2[i]));
         ordered_json e = ordered_json::object();
         e["sd"] = r.sd;
         e["twoSd"] = r.twoSd;

@@ -492,10 +492,11 @@ QCoro::Task<> ReplicateCbcTab::loadCvDefaults()
 
 void ReplicateCbcTab::persistCv(std::size_t param)
 {
-    const std::optional<double> limit = Numbers::parse(field(param, 1)->text());
-    if (!limit || !(*limit > 0))
+    // Only a limit the field accepts is kept for the next sheets.
+    const NumberInput limit = Numbers::read(field(param, 1)->text());
+    if (!limit.ok() || !(limit.value > 0))
         return;
-    replicate().setCvDefault(cbcParams[param].name, *limit);
+    replicate().setCvDefault(cbcParams[param].name, limit.value);
     if (!m_cvLoaded) {
         m_writePending = true;
         return;

@@ -35,11 +35,19 @@ QString WorksheetTabState::notANumberText(const QString &piece)
     return QStringLiteral("«") + nameSpan(piece) + QStringLiteral("» عدد نیست؛ عددها را با ارقام لاتین و نقطه\u200cی اعشار بنویسید.");
 }
 
+QString WorksheetTabState::outOfRangeText(const QString &piece)
+{
+    return QStringLiteral("«") + nameSpan(piece) + QStringLiteral("»: ") + Numbers::outOfRangeMessage();
+}
+
 QString WorksheetTabState::message(int, const QString &text) const
 {
     QStringList dropped;
-    Numbers::parseList(text, &dropped);
-    return dropped.isEmpty() ? QString() : notANumberText(dropped.first());
+    QStringList outOfRange;
+    Numbers::parseList(text, &dropped, &outOfRange);
+    if (!dropped.isEmpty())
+        return notANumberText(dropped.first());
+    return outOfRange.isEmpty() ? QString() : outOfRangeText(outOfRange.first());
 }
 
 bool WorksheetTabState::refused(const QString &first, const QString &second) const
@@ -145,7 +153,7 @@ ordered_json TBrittinTabState::summarize(const CbcTexts &first, const CbcTexts &
 ParamView TBrittinTabState::judge(std::size_t, const QString &first, const QString &second) const
 {
     const TBrittinParamResult r =
-        HemaCalc::tBrittinParam(Numbers::parseList(first), Numbers::parseList(second), config.criticalT);
+        HemaCalc::tBrittinParam(Numbers::carriedList(first), Numbers::carriedList(second), config.criticalT);
     ParamView v;
     v.shown = r.n >= 2;
     if (!v.shown)
@@ -187,7 +195,7 @@ ordered_json DuplicateCbcTabState::summarize(const CbcTexts &first, const CbcTex
 
 ParamView DuplicateCbcTabState::judge(std::size_t, const QString &first, const QString &second) const
 {
-    const DuplicateParamResult r = HemaCalc::duplicateParam(Numbers::parseList(first), Numbers::parseList(second));
+    const DuplicateParamResult r = HemaCalc::duplicateParam(Numbers::carriedList(first), Numbers::carriedList(second));
     ParamView v;
     v.shown = !r.diffs.isEmpty();
     if (!v.shown)
@@ -233,7 +241,7 @@ ordered_json ReplicateCbcTabState::summarize(const CbcTexts &values, const CbcTe
 
 ParamView ReplicateCbcTabState::judge(std::size_t param, const QString &values, const QString &limit) const
 {
-    const ReplicateParamResult r = HemaCalc::replicateParam(Numbers::parseList(values), limitInForce(param, limit));
+    const ReplicateParamResult r = HemaCalc::replicateParam(Numbers::carriedList(values), limitInForce(param, limit));
     ParamView v;
     v.shown = r.n >= 2;
     if (!v.shown)
@@ -261,10 +269,12 @@ QString ReplicateCbcTabState::message(int side, const QString &text) const
 {
     if (side == 0)
         return WorksheetTabState::message(side, text);
-    if (text.trimmed().isEmpty())
+    const NumberInput limit = Numbers::read(text);
+    if (limit.status == NumberStatus::Empty)
         return {};
-    const std::optional<double> limit = Numbers::parse(text);
-    return limit && *limit > 0 ? QString() : cvMessage();
+    if (limit.status == NumberStatus::OutOfRange)
+        return Numbers::outOfRangeMessage();
+    return limit.ok() && limit.value > 0 ? QString() : cvMessage();
 }
 
 double ReplicateCbcTabState::defaultCv(std::size_t param) const
@@ -278,7 +288,8 @@ double ReplicateCbcTabState::defaultCv(std::size_t param) const
 
 double ReplicateCbcTabState::limitInForce(std::size_t param, const QString &limitText) const
 {
-    return Numbers::parse(limitText).value_or(defaultCv(param));
+    const NumberInput limit = Numbers::read(limitText);
+    return limit.ok() ? limit.value : defaultCv(param);
 }
 
 QString ReplicateCbcTabState::limitText(double limit)

@@ -90,6 +90,8 @@ public:
     std::vector<HemaWorksheetRow> history;
 
     static QString notANumberText(const QString &piece);
+    // The message for a list piece that is a number beyond what the program carries.
+    static QString outOfRangeText(const QString &piece);
 
 protected:
     // The kind's own reading of all parameters and of one, whatever the fields show.

@@ -34,7 +34,7 @@ TEST_F(MaterialDialogTest, StoresTheMaterialAndOneAnalytePerLine)
     type(d->name(), QStringLiteral("  Lipid control "));
     type(d->company(), QStringLiteral(" Acme  "));
     d->level()->setCurrentText(QStringLiteral("High"));
-    d->analytes()->setPlainText(QStringLiteral("Glu,2.5\n\n  \nBUN،3\nALT\nNa, abc\nK,1e1,extra"));
+    d->analytes()->setPlainText(QStringLiteral("Glu,2.5\n\n  \nBUN،3\nALT\nNa, \nK,1e1,extra"));
     press(d);
     EXPECT_EQ(runSync(std::move(shown)), std::optional<bool>(true));
 
@@ -97,6 +97,26 @@ TEST_F(MaterialDialogTest, InvalidInputShowsItsMessageAndStoresNothing)
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(count(QStringLiteral("control_materials")), 0);
     EXPECT_EQ(count(QStringLiteral("analytes")), 0);
+
+    // A CV piece that is not a number the program carries holds everything back too, naming its line.
+    const struct {
+        const char *lines;
+        QString message;
+    } cvCases[] = {
+        {"Glu,2\nNa, abc", rightToLeft(QStringLiteral("CV مجاز در خط 2 عدد نیست؛ با ارقام لاتین و نقطه\u200cی اعشار بنویسید"))},
+        {"Glu,1e300\nNa, abc", rightToLeft(QStringLiteral("CV مجاز در خط 1: ") + Numbers::outOfRangeMessage())},
+        {"\nNa,1e-400", rightToLeft(QStringLiteral("CV مجاز در خط 2: ") + Numbers::outOfRangeMessage())},
+    };
+    for (const auto &c : cvCases) {
+        SCOPED_TRACE(c.lines);
+        d->analytes()->setPlainText(QString::fromUtf8(c.lines));
+        press(d);
+        EXPECT_TRUE(waitIdle(d));
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->analytesError()->text(), c.message);
+        EXPECT_EQ(count(QStringLiteral("control_materials")), 0);
+        EXPECT_EQ(count(QStringLiteral("analytes")), 0);
+    }
 
     d->cancelButton()->click();
     EXPECT_EQ(runSync(std::move(shown)), std::optional<bool>(false));
@@ -183,6 +203,12 @@ TEST(AnalyteLinesParse, NamesCvsAndLinesWithoutAName)
     EXPECT_EQ(parsed.lines[2], (AnalyteLine{QStringLiteral("ALT"), std::nullopt}));
     EXPECT_EQ(parsed.lines[3], (AnalyteLine{QStringLiteral("Na"), std::nullopt}));
     EXPECT_EQ(parsed.emptyNameLine, 7);
+    EXPECT_EQ(parsed.refusedCvLine, 5);
+    EXPECT_EQ(parsed.refusedCv, NumberStatus::NotANumber);
+    const AnalyteLines far = parseAnalyteLines(QStringLiteral("Glu,2\nNa,\nK,-1e300\nCl,abc"));
+    EXPECT_EQ(far.refusedCvLine, 3);
+    EXPECT_EQ(far.refusedCv, NumberStatus::OutOfRange);
+    EXPECT_EQ(far.lines[1], (AnalyteLine{QStringLiteral("Na"), std::nullopt}));  // an empty CV piece is no CV
     EXPECT_FALSE(parseAnalyteLines(QStringLiteral("\n \n")).emptyNameLine.has_value());
     EXPECT_TRUE(parseAnalyteLines(QStringLiteral("\n \n")).lines.empty());
 }
@@ -242,8 +268,7 @@ TEST_F(AnalyteDialogTest, CvFieldFollowsTheNumberRule)
     const struct {
         const char *cv;
         QVariant stored;
-    } cases[] = {{"2.5", 2.5}, {" 1e2 ", 100.0}, {"", QVariant()}, {"abc", QVariant()},
-                 {"۲", QVariant()}, {"NaN", QVariant()}, {"Infinity", QVariant()}};
+    } cases[] = {{"2.5", 2.5}, {" 1e2 ", 100.0}, {"", QVariant()}, {"  ", QVariant()}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.cv);
         exec(QStringLiteral("DELETE FROM analytes"));
@@ -263,6 +288,36 @@ TEST_F(AnalyteDialogTest, CvFieldFollowsTheNumberRule)
         EXPECT_EQ(a[0].value("material_id").toLongLong(), material);
         QCoreApplication::processEvents(); // the closed dialog is deleted
     }
+}
+
+TEST_F(AnalyteDialogTest, ACvThatIsNoCarriedNumberIsRefusedNotDropped)
+{
+    const qint64 material = addMaterial(QStringLiteral("Lipid"), QStringLiteral("Normal"));
+    QCoro::Task<std::optional<bool>> shown = showAnalyteDialog(&screen, repo, material);
+    auto *d = dialog<AnalyteDialog>();
+    ASSERT_TRUE(d);
+    type(d->name(), QStringLiteral("Glu"));
+    const QString notANumber = QStringLiteral("عدد معتبر وارد کنید");
+    const struct {
+        const char *cv;
+        QString message;
+    } cases[] = {{"abc", notANumber},       {"۲", notANumber},
+                 {"NaN", notANumber},       {"2,5", notANumber},
+                 {"Infinity", notANumber},  {"1e300", Numbers::outOfRangeMessage()},
+                 {"1e-400", Numbers::outOfRangeMessage()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cv);
+        type(d->acceptableCv(), QString::fromUtf8(c.cv));
+        press(d);
+        EXPECT_TRUE(waitIdle(d));
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->acceptableCv()->error(), c.message);
+        EXPECT_EQ(count(QStringLiteral("analytes")), 0);
+    }
+    type(d->acceptableCv(), QStringLiteral("3"));
+    press(d);
+    EXPECT_EQ(runSync(std::move(shown)), std::optional<bool>(true));
+    EXPECT_EQ(rows(QStringLiteral("SELECT acceptable_cv FROM analytes")).front().value("acceptable_cv"), QVariant(3.0));
 }
 
 TEST_F(AnalyteDialogTest, BlankNameIsRefusedAndCancelStoresNothing)
@@ -305,7 +360,6 @@ TEST_F(ProfileDialogTest, StoresAManualProfileThatReplacesTheEarlierOne)
         double cv, storedTarget;
     } cases[] = {
         {"200", "4", "", 2.0, 200.0},
-        {"200", "4", "x", 2.0, 200.0},
         {"0", "1", "", 0.0, 0.0},
         {" 50 ", "1e0", "52", 2.0, 52.0},
     };
@@ -339,22 +393,36 @@ TEST_F(ProfileDialogTest, InvalidNumbersShowTheirMessagesAndStoreNothing)
     QCoro::Task<std::optional<bool>> shown = showManualProfileDialog(&screen, repo, analyte, lot);
     auto *d = dialog<ManualProfileDialog>();
     ASSERT_TRUE(d);
+    const QString meanMessage = QStringLiteral("عدد معتبر وارد کنید");
+    const QString sdMessage = rightToLeft(QStringLiteral("SD باید بزرگ‌تر از صفر باشد"));
+    const QString far = Numbers::outOfRangeMessage();
     const struct {
-        const char *mean, *sd;
-        bool meanError, sdError;
+        const char *mean, *sd, *target;
+        QString meanError, sdError, targetError;
     } cases[] = {
-        {"", "", true, true},       {"100", "0", false, true},   {"100", "-1", false, true},
-        {"NaN", "2", true, false},  {"۱۰۰", "2", true, false},   {"100", "Infinity", false, true},
-        {"1,5", "2", true, false},
+        {"", "", "", meanMessage, sdMessage, {}},
+        {"100", "0", "", {}, sdMessage, {}},
+        {"100", "-1", "", {}, sdMessage, {}},
+        {"NaN", "2", "", meanMessage, {}, {}},
+        {"۱۰۰", "2", "", meanMessage, {}, {}},
+        {"100", "Infinity", "", {}, sdMessage, {}},
+        {"1,5", "2", "", meanMessage, {}, {}},
+        {"1e300", "2", "", far, {}, {}},
+        {"100", "1e-400", "", {}, far, {}},
+        {"100", "2", "x5", {}, {}, meanMessage},  // a typed target is never replaced by the mean
+        {"100", "2", "-1e300", {}, {}, far},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.mean << " / " << c.sd);
+        SCOPED_TRACE(testing::Message() << c.mean << " / " << c.sd << " / " << c.target);
         type(d->mean(), QString::fromUtf8(c.mean));
         type(d->sd(), QString::fromUtf8(c.sd));
+        type(d->target(), QString::fromUtf8(c.target));
         press(d);
         EXPECT_TRUE(waitIdle(d));
-        EXPECT_EQ(d->mean()->error(), c.meanError ? QStringLiteral("عدد معتبر وارد کنید") : QString());
-        EXPECT_EQ(d->sd()->error(), c.sdError ? rightToLeft(QStringLiteral("SD باید بزرگ‌تر از صفر باشد")) : QString());
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->mean()->error(), c.meanError);
+        EXPECT_EQ(d->sd()->error(), c.sdError);
+        EXPECT_EQ(d->target()->error(), c.targetError);
     }
     EXPECT_EQ(count(QStringLiteral("lot_profiles")), 0);
     QTest::keyClick(d, Qt::Key_Escape);

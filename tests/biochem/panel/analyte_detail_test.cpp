@@ -1,3 +1,5 @@
+#include "core/widgets/field_block.h"
+#include "core/utils/numbers.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
 #include "core/widgets/icons.h"
@@ -145,16 +147,26 @@ TEST_F(PanelTest, TwentyValuesBuildTheProfileAndTurnTheLotActive)
 
 TEST_F(PanelTest, ValuesThatAreNotNumbersAreRefusedAndKept)
 {
+    f.manualProfile(lot, analyte);
     open();
-    for (const QString &bad : {QStringLiteral("12,5"), QStringLiteral("۱۲"), QStringLiteral("NaN"), QStringLiteral("abc")}) {
-        type(bad);
-        EXPECT_EQ(snack(), QStringLiteral("یک عدد معتبر وارد کنید")) << bad.toStdString();
-        EXPECT_EQ(panel->valueField()->text(), bad);
+    const QString notANumber = QStringLiteral("یک عدد معتبر وارد کنید");
+    const struct {
+        QString text;
+        QString message;
+    } cases[] = {{"12,5", notANumber}, {QStringLiteral("۱۲"), notANumber}, {"NaN", notANumber}, {"abc", notANumber},
+                 {"1e300", Numbers::outOfRangeMessage()}, {"-1e300", Numbers::outOfRangeMessage()},
+                 {"1e308", Numbers::outOfRangeMessage()}, {"1e-400", Numbers::outOfRangeMessage()}};
+    for (const auto &c : cases) {
+        type(c.text);
+        EXPECT_EQ(snack(), c.message) << c.text.toStdString();
+        EXPECT_EQ(panel->valueField()->text(), c.text);
+        // Nothing is judged: no confirmation dialog opens.
+        EXPECT_FALSE(panel->window()->findChild<QDialog *>()) << c.text.toStdString();
     }
     EXPECT_TRUE(stored().empty());
-    typeAndWait(" 7 ");
+    typeAndWait(" 101 ");
     ASSERT_EQ(stored().size(), 1u);
-    EXPECT_EQ(stored().front().value, 7.0);
+    EXPECT_EQ(stored().front().value, 101.0);
 }
 
 TEST_F(PanelTest, AStoreThatFailsSaysSoAndKeepsTheTypedValue)
@@ -455,8 +467,34 @@ TEST_F(PanelTest, EditAndDeleteAResultFromItsRow)
         ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));
         ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible() && !panel->state().loading; }));
     };
-    edit("abc");
-    edit("NaN");
+    // A value that is not a number the program carries keeps the dialog open with the field's
+    // message (Enter too), and stores nothing.
+    {
+        click(0, Button::edit);
+        QDialog *dialog = openDialog(panel, "editValueDialog");
+        ASSERT_TRUE(dialog);
+        auto *block = dialog->findChild<FieldBlock *>("valueField");
+        ASSERT_TRUE(block);
+        const QString notANumber = QStringLiteral("عدد معتبر وارد کنید");
+        const struct {
+            QString text;
+            QString message;
+        } cases[] = {{"abc", notANumber}, {"NaN", notANumber}, {"", notANumber},
+                     {"1e300", Numbers::outOfRangeMessage()}, {"1e-400", Numbers::outOfRangeMessage()}};
+        for (const auto &c : cases) {
+            block->field()->setText(c.text);
+            ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));
+            QTest::qWait(30);
+            EXPECT_TRUE(dialog->isVisible()) << c.text.toStdString();
+            EXPECT_EQ(block->error(), c.message) << c.text.toStdString();
+            EXPECT_TRUE(block->field()->hasFocus()) << c.text.toStdString();
+        }
+        QTest::keyClick(block->field(), Qt::Key_Return);
+        QTest::qWait(30);
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_TRUE(pressButton(dialog, QStringLiteral("انصراف")));
+        ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+    }
     QTest::qWait(50);
     EXPECT_EQ(stored().front().value, 100.0);
     edit("107");

@@ -2,6 +2,7 @@
 
 #include "core/utils/numbers.h"
 #include "core/widgets/field_block.h"
+#include "core/widgets/number_field.h"
 #include "features/biochemistry/dialogs/material_dialogs.h"
 #include "features/controls/controls_repository.h"
 
@@ -28,13 +29,18 @@ bool AnalyteDialog::check()
 {
     const QString message = checkName(m_name->text());
     m_name->setError(message);
-    return message.isEmpty();
+    // An empty CV field leaves the acceptable CV empty; typed text that is not a carried number
+    // is refused rather than dropped.
+    const NumberInput cv = checkNumberField(m_cv, true);
+    return message.isEmpty() && (cv.ok() || cv.status == NumberStatus::Empty);
 }
 
 QCoro::Task<> AnalyteDialog::save()
 {
-    // A CV that is not a number leaves the acceptable CV empty; unit and TEa stay empty.
-    return withoutId(m_repo.createAnalyte(m_materialId, m_name->text().trimmed(), Numbers::parse(m_cv->text())));
+    // Unit and TEa stay empty.
+    const NumberInput cv = Numbers::read(m_cv->text());
+    return withoutId(m_repo.createAnalyte(m_materialId, m_name->text().trimmed(),
+                                          cv.ok() ? std::optional<double>(cv.value) : std::nullopt));
 }
 
 QCoro::Task<std::optional<bool>> showAnalyteDialog(QWidget *parent, ControlsRepository &repo, qint64 materialId)

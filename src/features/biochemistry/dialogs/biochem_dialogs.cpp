@@ -10,6 +10,8 @@
 #include "core/widgets/date_picker_field.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/field_block.h"
+#include "core/widgets/field_reveal.h"
+#include "core/widgets/number_field.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/icons.h"
 #include "features/biochemistry/panel/corrective_action_fields.h"
@@ -30,9 +32,9 @@ namespace {
 // Opens the form; once it closes, collect() reads its fields before the form goes. The values count
 // only when the form was accepted.
 template <typename T, typename Collect>
-QCoro::Task<std::optional<T>> askForm(QPointer<FormDialog> dialog, Collect collect)
+QCoro::Task<std::optional<T>> askForm(QPointer<FormDialog> dialog, std::function<bool()> check, Collect collect)
 {
-    QCoro::Task<int> wait = openForm(dialog);
+    QCoro::Task<int> wait = openForm(dialog, std::move(check));
     const int code = co_await std::move(wait);
     if (!dialog)
         co_return std::nullopt;
@@ -45,17 +47,24 @@ QCoro::Task<std::optional<T>> askForm(QPointer<FormDialog> dialog, Collect colle
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> editValueDialog(QWidget *parent, QString value)
+QCoro::Task<std::optional<double>> editValueDialog(QWidget *parent, QString value)
 {
     QPointer<FormDialog> dialog = new FormDialog(QStringLiteral("ویرایش داده"), 360, QStringLiteral("ذخیره"), parent);
     dialog->setObjectName(QStringLiteral("editValueDialog"));
     auto *field = new FieldBlock(QStringLiteral("مقدار"), FieldBlock::Direction::leftToRight, FieldBlock::Echo::plain, dialog);
+    field->setObjectName(QStringLiteral("valueField"));
     field->field()->setText(value);
     field->field()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     dialog->body()->addWidget(field);
-    QObject::connect(field->field(), &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    QObject::connect(field->field(), &QLineEdit::returnPressed, dialog->actionButton(), &QPushButton::click);
     field->field()->setFocus();
-    return askForm<QString>(dialog, [field] { return field->field()->text(); });
+    const auto check = [field] {
+        if (checkNumberField(field, false).ok())
+            return true;
+        revealRefusedField(field);
+        return false;
+    };
+    return askForm<double>(dialog, check, [field] { return Numbers::read(field->text()).value; });
 }
 
 QCoro::Task<std::optional<QString>> correctiveActionDialog(QWidget *parent, EvaluatedPoint point,
@@ -141,7 +150,7 @@ QCoro::Task<std::optional<LotEdit>> editLotDialog(QWidget *parent, ControlLot lo
         setTextStyle(note, TextStyle::bodySmall);
         dialog->body()->addWidget(note);
     }
-    return askForm<LotEdit>(dialog, [edit, number] {
+    return askForm<LotEdit>(dialog, [] { return true; }, [edit, number] {
         edit->lotNumber = number->field()->text();
         return *edit;
     });
@@ -162,7 +171,17 @@ QCoro::Task<std::optional<AnalyteEdit>> editAnalyteDialog(QWidget *parent, Analy
     if (analyte.acceptableCv)
         cv->field()->setText(Numbers::format(*analyte.acceptableCv));
     dialog->body()->addWidget(cv);
-    return askForm<AnalyteEdit>(dialog, [name, cv] { return AnalyteEdit{name->field()->text(), cv->field()->text()}; });
+    const auto check = [cv] {
+        const NumberInput in = checkNumberField(cv, true);
+        if (in.ok() || in.status == NumberStatus::Empty)
+            return true;
+        revealRefusedField(cv);
+        return false;
+    };
+    return askForm<AnalyteEdit>(dialog, check, [name, cv] {
+        const NumberInput in = Numbers::read(cv->field()->text());
+        return AnalyteEdit{name->field()->text(), in.ok() ? std::optional<double>(in.value) : std::nullopt};
+    });
 }
 
 } // namespace qc

@@ -16,8 +16,9 @@ class QWidget;
 
 namespace qc {
 
-// "ویرایش داده": the text of the value field when saved.
-QCoro::Task<std::optional<QString>> editValueDialog(QWidget *parent, QString value);
+// "ویرایش داده": the new value when saved. The dialog stays open, with the field's message, while
+// the field holds no number the program carries.
+QCoro::Task<std::optional<double>> editValueDialog(QWidget *parent, QString value);
 
 // The corrective action of one result: the composed text when saved (may be empty).
 QCoro::Task<std::optional<QString>> correctiveActionDialog(QWidget *parent, EvaluatedPoint point,
@@ -33,9 +34,10 @@ QCoro::Task<std::optional<LotEdit>> editLotDialog(QWidget *parent, ControlLot lo
 
 struct AnalyteEdit {
     QString name;
-    QString acceptableCv; // as typed
+    std::optional<double> acceptableCv; // none when the field was left empty
 };
-// "ویرایش تست".
+// "ویرایش تست". The dialog stays open, with the field's message, while the CV field holds text
+// that is not a number the program carries.
 QCoro::Task<std::optional<AnalyteEdit>> editAnalyteDialog(QWidget *parent, Analyte analyte);
 
 } // namespace qc

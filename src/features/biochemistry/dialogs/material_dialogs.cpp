@@ -136,8 +136,15 @@ AnalyteLines parseAnalyteLines(const QString &text)
         const QStringList pieces = row.split(separators);
         AnalyteLine line;
         line.name = pieces.value(0).trimmed();
-        if (pieces.size() > 1)
-            line.acceptableCv = Numbers::parse(pieces[1]);
+        if (pieces.size() > 1) {
+            const NumberInput cv = Numbers::read(pieces[1]);
+            if (cv.ok())
+                line.acceptableCv = cv.value;
+            else if (cv.status != NumberStatus::Empty && !out.refusedCvLine) {
+                out.refusedCvLine = int(i) + 1;
+                out.refusedCv = cv.status;
+            }
+        }
         if (line.name.isEmpty() && !out.emptyNameLine)
             out.emptyNameLine = int(i) + 1;
         out.lines.push_back(line);
@@ -193,6 +200,11 @@ bool MaterialDialog::check()
     QString message;
     if (parsed.emptyNameLine)
         message = QStringLiteral("نام تست در خط ") + QString::number(*parsed.emptyNameLine) + QStringLiteral(" را وارد کنید");
+    else if (parsed.refusedCvLine)
+        message = rightToLeft(QStringLiteral("CV مجاز در خط ") + QString::number(*parsed.refusedCvLine) +
+                              (parsed.refusedCv == NumberStatus::OutOfRange
+                                   ? QStringLiteral(": ") + Numbers::outOfRangeMessage()
+                                   : QStringLiteral(" عدد نیست؛ با ارقام لاتین و نقطه\u200cی اعشار بنویسید")));
     setErrorLine(m_analytesError, message);
     return ok && message.isEmpty();
 }

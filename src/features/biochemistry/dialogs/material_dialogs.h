@@ -3,6 +3,8 @@
 // whether it saved.
 #pragma once
 
+#include "core/utils/numbers.h"
+
 #include "core/widgets/text_area.h"
 
 #include "features/biochemistry/dialogs/master_data_dialog.h"
@@ -33,10 +35,15 @@ struct AnalyteLine {
 struct AnalyteLines {
     std::vector<AnalyteLine> lines;   // the non-blank lines, in order
     std::optional<int> emptyNameLine; // 1-based number of the first line without a name
+    // 1-based number of the first line whose CV piece holds text that is not a carried number,
+    // and how it failed (NotANumber or OutOfRange)
+    std::optional<int> refusedCvLine;
+    NumberStatus refusedCv = NumberStatus::Ok;
 };
 
 // Splits the text at line feeds; blank lines are skipped; each line at "," or "،": the first
-// piece trimmed is the name, the second trimmed read as a number is the CV; more are ignored.
+// piece trimmed is the name, the second trimmed read as a number is the CV (none when the piece is
+// missing or empty); more are ignored.
 AnalyteLines parseAnalyteLines(const QString &text);
 
 // "High", "Normal", "Low"

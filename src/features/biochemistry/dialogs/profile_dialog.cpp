@@ -2,6 +2,7 @@
 
 #include "core/utils/numbers.h"
 #include "core/widgets/field_block.h"
+#include "core/widgets/number_field.h"
 #include "features/controls/controls_repository.h"
 
 #include <QLineEdit>
@@ -37,18 +38,22 @@ ManualProfileDialog::ManualProfileDialog(ControlsRepository &repo, qint64 analyt
 
 bool ManualProfileDialog::check()
 {
-    const std::optional<double> mean = Numbers::parse(m_mean->text());
-    const std::optional<double> sd = Numbers::parse(m_sd->text());
-    m_mean->setError(mean ? QString() : QStringLiteral("عدد معتبر وارد کنید"));
-    const bool sdOk = sd && *sd > 0;
-    m_sd->setError(sdOk ? QString() : rightToLeft(QStringLiteral("SD باید بزرگ‌تر از صفر باشد")));
-    return mean && sdOk;
+    const NumberInput mean = checkNumberField(m_mean, false);
+    const QString sdMessage = rightToLeft(QStringLiteral("SD باید بزرگ‌تر از صفر باشد"));
+    const NumberInput sd = checkNumberField(m_sd, false, sdMessage);
+    const bool sdOk = sd.ok() && sd.value > 0;
+    if (sd.ok() && !sdOk)
+        m_sd->setError(sdMessage);
+    // An empty target is the mean; typed text that is not a carried number is refused.
+    const NumberInput target = checkNumberField(m_target, true);
+    return mean.ok() && sdOk && target.status != NumberStatus::NotANumber && target.status != NumberStatus::OutOfRange;
 }
 
 QCoro::Task<> ManualProfileDialog::save()
 {
-    const ManualProfile p = manualProfile(*Numbers::parse(m_mean->text()), *Numbers::parse(m_sd->text()),
-                                          Numbers::parse(m_target->text()));
+    const NumberInput target = Numbers::read(m_target->text());
+    const ManualProfile p = manualProfile(Numbers::read(m_mean->text()).value, Numbers::read(m_sd->text()).value,
+                                          target.ok() ? std::optional<double>(target.value) : std::nullopt);
     return m_repo.upsertProfile(m_lotId, m_analyteId, p.mean, p.sd, p.cv, p.target, true, 0);
 }
 

@@ -213,13 +213,15 @@ QCoro::Task<> AnalyteDetailState::addEntry()
         co_return;
     QPointer<AnalyteDetailState> self(this);
     const QString text = valueField ? valueField->text() : QString();
-    const std::optional<double> value = Numbers::parse(text.trimmed());
-    if (!value) {
-        snack(QStringLiteral("یک عدد معتبر وارد کنید"));
+    const NumberInput read = Numbers::read(text);
+    if (!read.ok()) {
+        snack(read.status == NumberStatus::OutOfRange ? Numbers::outOfRangeMessage()
+                                                      : QStringLiteral("یک عدد معتبر وارد کنید"));
         if (valueField)
             revealRefusedField(valueField);
         co_return;
     }
+    const std::optional<double> value = read.value;
     if (!recorder || recorder->isEmpty()) {
         snack(QStringLiteral("کاربر ثبت\u200cکننده را انتخاب کنید"));
         co_return;
@@ -453,12 +455,9 @@ QCoro::Task<> AnalyteDetailState::writeThenReload(std::function<QCoro::Task<>(Co
 QCoro::Task<> AnalyteDetailState::editEntry(EvaluatedPoint point)
 {
     QPointer<AnalyteDetailState> self(this);
-    QCoro::Task<std::optional<QString>> ask = editValueDialog(view, Numbers::format(point.entry.value));
-    const std::optional<QString> text = co_await std::move(ask);
-    if (!self || !text)
-        co_return;
-    const std::optional<double> value = Numbers::parse(text->trimmed());
-    if (!value)
+    QCoro::Task<std::optional<double>> ask = editValueDialog(view, Numbers::format(point.entry.value));
+    const std::optional<double> value = co_await std::move(ask);
+    if (!self || !value)
         co_return;
     QCoro::Task<> run = writeThenReload([id = point.entry.id, v = *value](ControlsRepository &r) { return r.updateEntry(id, v); }, false);
     co_await std::move(run);
