@@ -4,6 +4,10 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace qc {
 namespace {
 
@@ -44,15 +48,70 @@ TEST(CvTrendModel, LabelsAreWholePercentsAndNeverRepeat)
 
 TEST(CvTrendModel, TheCurveThroughAPeakNeverDipsBelowZero)
 {
-    const CvTrendModel m = modelOf({0, 10, 0, 0, 4, 0});
-    for (const charts::CubicSegment &s : m.curve())
+    const CvTrendModel m = modelOf({0.5, 10, 0.2, 0.1, 4, 0.3});
+    const std::vector<std::vector<charts::CubicSegment>> curves = m.curves();
+    ASSERT_EQ(curves.size(), 1u);
+    for (const charts::CubicSegment &s : curves.front())
         for (int k = 0; k <= 40; ++k)
             EXPECT_GE(charts::pointOn(s, k / 40.0).y(), 0.0);
     EXPECT_EQ(m.points().at(1), QPointF(1, 10));
 }
 
+// A month without results keeps its stored 0, yet it is no measurement of precision: a point at
+// 0 % and a line rising from it would read as precision that got worse.
+TEST(CvTrendModel, AMonthWithoutACvHasNoPointAndBreaksTheLine)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::vector<double> cvs;
+        std::vector<QPointF> points;
+        std::vector<size_t> runLengths;
+    } cases[] = {
+        {{2, 0, 3, 4, 0, 5}, {{0, 2}, {2, 3}, {3, 4}, {5, 5}}, {1, 2, 1}},
+        {{0, 0, 3, 4, 6, 0}, {{2, 3}, {3, 4}, {4, 6}}, {3}},
+        {{0, 0, 0, 0, 0, 2}, {{5, 2}}, {1}},
+        {{nan, 2, inf, -1, 3, 0}, {{1, 2}, {4, 3}}, {1, 1}},
+        {{1, 2, 3, 4, 5, 6}, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}}, {6}},
+    };
+    for (const Case &c : cases) {
+        const CvTrendModel m = modelOf(c.cvs);
+        EXPECT_EQ(m.points(), c.points);
+        std::vector<size_t> lengths;
+        for (const std::vector<QPointF> &run : m.runs())
+            lengths.push_back(run.size());
+        EXPECT_EQ(lengths, c.runLengths);
+        // Every curve joins neighbouring months only, and the painter gets finite numbers.
+        size_t curves = 0;
+        for (const std::vector<charts::CubicSegment> &curve : m.curves()) {
+            ++curves;
+            for (const charts::CubicSegment &s : curve) {
+                EXPECT_DOUBLE_EQ(s.end.x() - s.start.x(), 1.0);
+                for (const QPointF &q : {s.start, s.control1, s.control2, s.end})
+                    EXPECT_TRUE(std::isfinite(q.x()) && std::isfinite(q.y()));
+            }
+        }
+        EXPECT_EQ(curves, size_t(std::count_if(lengths.begin(), lengths.end(), [](size_t n) { return n >= 2; })));
+        EXPECT_TRUE(std::isfinite(m.yMax()));
+        for (const QPointF &px : m.pixelPoints(CvTrendModel::plotRect(QSizeF(600, CvTrendModel::kChartHeight))))
+            EXPECT_TRUE(std::isfinite(px.x()) && std::isfinite(px.y()));
+    }
+    EXPECT_DOUBLE_EQ(modelOf({nan, 2, inf, 0, 0, 0}).yMax(), 2.6);
+    EXPECT_TRUE(modelOf({nan, inf, -inf, -2, 0, 0}).isEmpty());
+}
+
 TEST(CvTrendModel, HoverFindsTheNearestPointAndShowsItsMonth)
 {
+    {
+        // Months without a point give no hover, and the months after them keep their own names.
+        const CvTrendModel m = modelOf({0, 2, 0, 4, 0, 0});
+        const QRectF plot = CvTrendModel::plotRect(QSizeF(600, CvTrendModel::kChartHeight));
+        const charts::PlotMapping map = m.mapping(plot);
+        EXPECT_EQ(m.hovered(map.toPixel(3, 4), plot), 3);
+        EXPECT_EQ(m.hovered(map.toPixel(1, 2), plot), 1);
+        EXPECT_EQ(m.hovered(map.toPixel(2, 0), plot), std::nullopt);
+        EXPECT_EQ(m.hovered(map.toPixel(0, 0), plot), std::nullopt);
+    }
     const CvTrendModel m = modelOf({1, 2, 3, 4, 5, 7.778174593052023});
     const QRectF plot = CvTrendModel::plotRect(QSizeF(600, CvTrendModel::kChartHeight));
     const std::vector<QPointF> px = m.pixelPoints(plot);
@@ -77,8 +136,11 @@ TEST(CvTrendModel, AChangeMovesEveryMonthLinearly)
     const CvTrendModel to = modelOf({4, 0, 2, 2, 2, 10});
     const CvTrendModel half = CvTrendModel::interpolate(from, to, 0.5);
     EXPECT_DOUBLE_EQ(half.items()[0].cv, 3);
-    EXPECT_DOUBLE_EQ(half.items()[1].cv, 1);
     EXPECT_DOUBLE_EQ(half.items()[5].cv, 6);
+    // A month that loses its results does not glide down to 0: its point is gone at once.
+    EXPECT_FALSE(half.hasPoint(1));
+    const CvTrendModel back = CvTrendModel::interpolate(to, from, 0.5);
+    EXPECT_DOUBLE_EQ(back.items()[1].cv, 2);
     EXPECT_DOUBLE_EQ(CvTrendModel::interpolate(from, to, 1).items()[5].cv, 10);
 }
 

@@ -17,10 +17,9 @@ namespace {
 constexpr double kLineWidth = 3.0;
 constexpr double kDotRadius = 4.5;
 
-QPainterPath curvePath(const CvTrendModel &model, const charts::PlotMapping &map)
+QPainterPath curvePath(const std::vector<charts::CubicSegment> &curve, const charts::PlotMapping &map)
 {
     QPainterPath path;
-    const std::vector<charts::CubicSegment> curve = model.curve();
     if (curve.empty())
         return path;
     path.moveTo(map.toPixel(curve.front().start));
@@ -89,25 +88,30 @@ void CvTrendChart::paintEvent(QPaintEvent *)
         p.drawText(QRectF(cx - w / 2, plot.bottom() + 6, w, fm.height()), shown.items()[i].label, centre);
     }
 
-    // The area below the curve, then the curve and its dots.
-    const QPainterPath line = curvePath(shown, map);
-    QPainterPath area = line;
-    area.lineTo(map.toPixel(shown.xMax(), 0));
-    area.lineTo(map.toPixel(0, 0));
-    area.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(colors::primary, 0.12));
-    p.drawPath(area);
-    p.setPen(QPen(colors::primary, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(line);
+    // Each run of neighbouring months: the area below its curve, then the curve; a month without
+    // a CV breaks the line. Then a dot on every month that has a point.
+    for (const std::vector<charts::CubicSegment> &curve : shown.curves()) {
+        const QPainterPath line = curvePath(curve, map);
+        QPainterPath area = line;
+        area.lineTo(map.toPixel(curve.back().end.x(), 0));
+        area.lineTo(map.toPixel(curve.front().start.x(), 0));
+        area.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(colors::primary, 0.12));
+        p.drawPath(area);
+        p.setPen(QPen(colors::primary, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(line);
+    }
     p.setPen(QPen(theme.surface(), 1.5));
     p.setBrush(colors::primary);
     for (const QPointF &pt : shown.pixelPoints(plot))
         p.drawEllipse(pt, kDotRadius, kDotRadius);
 
-    if (m_hovered)
-        charts::paintTooltip(p, shown.pixelPoints(plot).at(size_t(*m_hovered)), m_model.tooltipText(*m_hovered), rect());
+    if (m_hovered && m_model.hasPoint(*m_hovered) && shown.hasPoint(*m_hovered)) {
+        const QPointF at = map.toPixel(double(*m_hovered), shown.items().at(size_t(*m_hovered)).cv);
+        charts::paintTooltip(p, at, m_model.tooltipText(*m_hovered), rect());
+    }
 }
 
 void CvTrendChart::mouseMoveEvent(QMouseEvent *event)

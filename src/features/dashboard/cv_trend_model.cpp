@@ -3,21 +3,35 @@
 #include "core/utils/numbers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qc {
+
+namespace {
+
+bool isPoint(double cv) { return std::isfinite(cv) && cv > 0; }
+
+} // namespace
 
 CvTrendModel::CvTrendModel(std::vector<TrendItem> items) : m_items(std::move(items))
 {
     double top = 0;
     for (const TrendItem &i : m_items)
-        if (i.cv > top)
+        if (isPoint(i.cv) && i.cv > top)
             top = i.cv;
     m_yMax = std::max(1.0, 1.3 * top);
+    if (!std::isfinite(m_yMax))
+        m_yMax = 1.0;
 }
 
 bool CvTrendModel::isEmpty() const
 {
-    return std::none_of(m_items.begin(), m_items.end(), [](const TrendItem &i) { return i.cv > 0; });
+    return std::none_of(m_items.begin(), m_items.end(), [](const TrendItem &i) { return isPoint(i.cv); });
+}
+
+bool CvTrendModel::hasPoint(int month) const
+{
+    return month >= 0 && size_t(month) < m_items.size() && isPoint(m_items[size_t(month)].cv);
 }
 
 std::vector<double> CvTrendModel::yTicks() const
@@ -48,7 +62,8 @@ std::vector<QPointF> CvTrendModel::points() const
 {
     std::vector<QPointF> out;
     for (size_t i = 0; i < m_items.size(); ++i)
-        out.emplace_back(double(i), std::max(0.0, m_items[i].cv));
+        if (hasPoint(int(i)))
+            out.emplace_back(double(i), m_items[i].cv);
     return out;
 }
 
@@ -61,16 +76,39 @@ std::vector<QPointF> CvTrendModel::pixelPoints(const QRectF &plot) const
     return out;
 }
 
-std::vector<charts::CubicSegment> CvTrendModel::curve() const
+std::vector<std::vector<QPointF>> CvTrendModel::runs() const
 {
-    return charts::monotoneCurve(points());
+    std::vector<std::vector<QPointF>> out;
+    bool open = false;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (!hasPoint(int(i))) {
+            open = false;
+            continue;
+        }
+        if (!open)
+            out.emplace_back();
+        out.back().emplace_back(double(i), m_items[i].cv);
+        open = true;
+    }
+    return out;
+}
+
+std::vector<std::vector<charts::CubicSegment>> CvTrendModel::curves() const
+{
+    std::vector<std::vector<charts::CubicSegment>> out;
+    for (const std::vector<QPointF> &run : runs())
+        if (run.size() >= 2)
+            out.push_back(charts::monotoneCurve(run));
+    return out;
 }
 
 std::optional<int> CvTrendModel::hovered(QPointF pos, const QRectF &plot) const
 {
-    if (isEmpty())
+    const std::vector<QPointF> shown = points();
+    const std::optional<int> nearest = charts::nearestPoint(pixelPoints(plot), pos, kTouchRadius);
+    if (!nearest)
         return std::nullopt;
-    return charts::nearestPoint(pixelPoints(plot), pos, kTouchRadius);
+    return int(shown.at(size_t(*nearest)).x());
 }
 
 QString CvTrendModel::tooltipText(int index) const
@@ -86,7 +124,8 @@ CvTrendModel CvTrendModel::interpolate(const CvTrendModel &from, const CvTrendMo
     t = std::max(t, 0.0);
     CvTrendModel out = to;
     for (size_t i = 0; i < out.m_items.size(); ++i)
-        out.m_items[i].cv = from.m_items[i].cv + (to.m_items[i].cv - from.m_items[i].cv) * t;
+        if (from.hasPoint(int(i)) && to.hasPoint(int(i)))
+            out.m_items[i].cv = from.m_items[i].cv + (to.m_items[i].cv - from.m_items[i].cv) * t;
     out.m_yMax = from.m_yMax + (to.m_yMax - from.m_yMax) * t;
     return out;
 }

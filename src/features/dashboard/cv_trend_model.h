@@ -1,6 +1,7 @@
 // The geometry of the dashboard's CV trend chart: the y range and its labels, the point of each
-// month, the smooth curve through them and the point under a pointer. Pure: the widget paints
-// what this computes, and tests check it without painting.
+// month that has a CV, the smooth curves through them and the point under a pointer. A month
+// without a CV (its stored item holds 0) has no point, and no line passes over it. Pure: the
+// widget paints what this computes, and tests check it without painting.
 #pragma once
 
 #include "core/charts/chart_geometry.h"
@@ -40,17 +41,24 @@ public:
     // The plot inside a widget of this size (room for the labels at the left and bottom).
     static QRectF plotRect(QSizeF size);
     charts::PlotMapping mapping(const QRectF &plot) const;
-    // Month i at x = i, its CV as y (in chart values).
+    // Month i has a point: its CV is a finite number above 0.
+    bool hasPoint(int month) const;
+    // One point per month that has one, at x = the month's position and its CV as y (in chart
+    // values), in month order.
     std::vector<QPointF> points() const;
     std::vector<QPointF> pixelPoints(const QRectF &plot) const;
-    // The curve through the points, in chart values; it never dips below 0.
-    std::vector<charts::CubicSegment> curve() const;
+    // The points split at every month without a point: each run holds neighbouring months only.
+    std::vector<std::vector<QPointF>> runs() const;
+    // One curve per run of two or more points, in chart values; none dips below 0 or spans a gap.
+    std::vector<std::vector<charts::CubicSegment>> curves() const;
 
+    // The month whose point lies under pos.
     std::optional<int> hovered(QPointF pos, const QRectF &plot) const;
     // "<month>\nCV=x.xx٪"
     QString tooltipText(int index) const;
 
-    // Part-way (t in 0..1) from one chart to another, for the change animation.
+    // Part-way (t in 0..1) from one chart to another, for the change animation. A month that has a
+    // point in both moves linearly; one that gains or loses its point takes its new state at once.
     static CvTrendModel interpolate(const CvTrendModel &from, const CvTrendModel &to, double t);
 
 private:
