@@ -2,6 +2,7 @@
 
 #include "core/pdf/pdf_text.h"
 #include "core/utils/jalali_utils.h"
+#include "core/utils/stats.h"
 #include "support/pdf_fixture.h"
 #include "support/pdf_glyphs.h"
 #include "support/run_sync.h"
@@ -106,7 +107,9 @@ TEST(ReportService, WhatEachCasePrints)
         EXPECT_TRUE(has(texts, QStringLiteral("سرم کنترل - سطح 1\u2007|\u2007لات L-100\u2007|\u2007تست ALT")));
         EXPECT_TRUE(has(texts, QStringLiteral("تعداد")));
         EXPECT_FALSE(has(texts, QStringLiteral("خارج از محاسبات")));
-        EXPECT_EQ(texts.count(QStringLiteral("0.00")), 5);
+        // No result, no profile: the mean, SD, CV, minimum and maximum are not known, not 0.
+        EXPECT_EQ(texts.count(QStringLiteral("0.00")), 0);
+        EXPECT_EQ(texts.count(QStringLiteral("-")), 5);
         EXPECT_TRUE(has(texts, QStringLiteral("برای رسم نمودار، پروفایل آماری (میانگین و انحراف معیار) لازم است.")));
         EXPECT_TRUE(has(texts, QStringLiteral("هیچ نقض قانونی ثبت نشده — تحت کنترل.")));
         EXPECT_TRUE(has(texts, QStringLiteral("داده‌ای برای تحلیل وجود ندارد.")));
@@ -185,13 +188,64 @@ TEST(ReportService, VerdictsAndAnalysisTexts)
               QStringLiteral("در این بازه، تعداد 3 داده در محاسبات شرکت داده شده است. میانگین برابر 10.00 و انحراف معیار 1.00 "
                              "(CV=10.00٪) محاسبه شد. نتایج کنترل عمدتاً در محدوده قابل قبول قرار داشته‌اند و نقض قابل توجهی "
                              "از قوانین وستگارد مشاهده نشد. وضعیت: تحت کنترل."));
+    // The sentence says what was calculated from the three results, not the profile's 100 / 2.
     EXPECT_EQ(ReportService::analysisText(itemOf(Series{{100, 105, 107}, {}, {}, profileOf(100, 2)}).qc),
-              QStringLiteral("در این بازه، تعداد 3 داده در محاسبات شرکت داده شده است. میانگین برابر 100.00 و انحراف معیار 2.00 "
+              QStringLiteral("در این بازه، تعداد 3 داده در محاسبات شرکت داده شده است. میانگین برابر 104.00 و انحراف معیار 3.61 "
                              "(CV=3.47٪) محاسبه شد. در 1 نوبت هشدار و 1 نوبت رد ثبت شده است که می‌تواند نشان‌دهنده‌ی "
                              "خطای تصادفی یا سیستماتیک باشد و نیازمند بازبینی است."));
     EXPECT_EQ(ReportService::analysisText(itemOf(Series{{9, 10}, {0, 1}}).qc),
               QStringLiteral("در این بازه داده‌ی تأییدشده‌ای برای محاسبه وجود ندارد. 2 داده‌ی تأییدنشده فقط در نمودار "
                              "نمایش داده شده و در محاسبات منظور نشده است. "));
+}
+
+// Forty results whose own figures differ from the profile's 95 / 3. The statistics table shows the
+// profile's mean and SD under the target's names beside the data's CV; the analysis sentence
+// gives the mean, SD and CV it calculated, and its CV is the one its SD and mean make.
+TEST(ReportService, TheTargetsFiguresAreNamedAndTheSentenceStatesWhatWasCalculated)
+{
+    Series s;
+    for (int i = 0; i < 40; ++i)
+        s.values << 95.0 + ((i * 7) % 11 - 5) * 1.1 + (i % 3) * 0.4;
+    const StatResult data = Stats::compute(s.values);
+    const QString mean = QString::number(data.mean, 'f', 2), sd = QString::number(data.sd, 'f', 2),
+                  cv = QString::number(data.cv, 'f', 2);
+    ASSERT_NE(mean, QStringLiteral("95.00"));
+    ASSERT_NE(sd, QStringLiteral("3.00"));
+
+    struct Case {
+        const char *name;
+        std::optional<LotProfile> profile;
+        QStringList header;  // the mean and SD columns
+        QStringList values;
+    } cases[] = {
+        {"with a profile", profileOf(95, 3), {QStringLiteral("میانگین هدف"), QStringLiteral("SD هدف")},
+         {QStringLiteral("95.00"), QStringLiteral("3.00")}},
+        {"without a profile", std::nullopt, {QStringLiteral("میانگین"), QStringLiteral("SD")}, {mean, sd}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        s.profile = c.profile;
+        const BiochemReportItem item = itemOf(s);
+        ReportOptions statsOnly{true, false, false, false, true, false, false};
+        const QStringList texts = record({item}, {}, statsOnly).allTexts();
+        // Reading order count, mean, SD, CV, minimum, maximum, painted from the left edge: each row
+        // holds the CV, then the SD, then the mean.
+        const qsizetype meanHeader = texts.indexOf(pdfFa(c.header[0]));
+        ASSERT_GE(meanHeader, 2);
+        EXPECT_EQ(texts.value(meanHeader - 1), pdfFa(c.header[1]));
+        EXPECT_EQ(texts.value(meanHeader - 2), QStringLiteral("CV%"));
+        const qsizetype meanValue = texts.indexOf(c.values[0], meanHeader);
+        ASSERT_GE(meanValue, 2);
+        EXPECT_EQ(texts.value(meanValue - 1), c.values[1]);
+        EXPECT_EQ(texts.value(meanValue - 2), cv);
+        EXPECT_FALSE(has(texts, QStringLiteral("میانگین")) && c.profile) << "an unnamed mean beside the target's";
+
+        const QString sentence = ReportService::analysisText(item.qc);
+        EXPECT_TRUE(sentence.contains(QStringLiteral("میانگین برابر ") + mean + QStringLiteral(" و انحراف معیار ") + sd
+                                      + QStringLiteral(" (CV=") + cv + QStringLiteral("٪) محاسبه شد.")))
+            << sentence.toStdString();
+        EXPECT_NEAR(sd.toDouble() / mean.toDouble() * 100.0, cv.toDouble(), 0.01);
+    }
 }
 
 TEST(ReportService, HematologySections)

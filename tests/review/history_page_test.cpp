@@ -203,12 +203,12 @@ TEST_F(HistoryPageTest, StatisticsOfTheIncludedValuesAndTheBadgesOfEachResult)
     EXPECT_TRUE(withoutDirectionMarks(texts("entryLine").last()).endsWith(QStringLiteral("\u2007•\u2007ثبت\u200cکننده: Sara")));
     EXPECT_EQ(texts("cardTitle").value(0), QStringLiteral("نقض\u200cهای ثبت\u200cشده (2)"));
 
-    // Every result excluded: nothing counts.
+    // Every result excluded: nothing counts, and no mean, SD or CV is measured (not 0).
     seed.exec(QStringLiteral("UPDATE entries SET is_rejected = 1"));
     page->state().setPreset(RangePreset::thisMonth);
     ASSERT_TRUE(waitUntil([&] { return !page->state().loading; }));
-    waitUntil([&] { return texts("miniValue") == QStringList{"0", "0.00", "0.00", "0.00٪"}; });
-    EXPECT_EQ(texts("miniValue"), (QStringList{"0", "0.00", "0.00", "0.00٪"}));
+    waitUntil([&] { return texts("miniValue") == QStringList{"0", "-", "-", "-"}; });
+    EXPECT_EQ(texts("miniValue"), (QStringList{"0", "-", "-", "-"}));
     ASSERT_FALSE(texts("miniLabel").isEmpty());
     EXPECT_EQ(texts("miniLabel").front(), QStringLiteral("تعداد (در محاسبات)"));
 }

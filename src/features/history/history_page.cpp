@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
+#include "core/utils/stat_text.h"
 #include "core/utils/text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/chip.h"
@@ -404,11 +405,12 @@ void HistoryPage::rebuildResults()
     h->setSpacing(12);
     const QString countLabel = s.anyExcluded() ? QStringLiteral("تعداد (در محاسبات)") : QStringLiteral("تعداد");
     h->addWidget(mini(countLabel, QString::number(s.stats.n), QStringLiteral("tag"), colors::primary, minis), 1);
-    h->addWidget(mini(QStringLiteral("میانگین"), Numbers::fixed(s.stats.mean, 2), QStringLiteral("functions"),
+    // The included values' own figures; a period without one has none ("-", not 0).
+    h->addWidget(mini(QStringLiteral("میانگین"), statText(s.stats, s.stats.mean, 2), QStringLiteral("functions"),
                       colors::info, minis), 1);
-    h->addWidget(mini(QStringLiteral("SD"), Numbers::fixed(s.stats.sd, 2), QStringLiteral("straighten"), kTeal, minis), 1);
-    h->addWidget(mini(QStringLiteral("CV%"), Numbers::fixed(s.stats.cv, 2) + QStringLiteral("٪"),
-                      QStringLiteral("percent"), colors::warning, minis),
+    h->addWidget(mini(QStringLiteral("SD"), statText(s.stats, s.stats.sd, 2), QStringLiteral("straighten"), kTeal, minis), 1);
+    h->addWidget(mini(QStringLiteral("CV%"), statPercentText(s.stats, s.stats.cv, 2), QStringLiteral("percent"),
+                      colors::warning, minis),
                  1);
     m_results->addWidget(minis);
 

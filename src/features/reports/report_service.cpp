@@ -8,6 +8,7 @@
 #include "core/pdf/report_page_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
+#include "core/utils/stat_text.h"
 #include "core/utils/text.h"
 #include "features/biochemistry/chart/lj_chart_model.h"
 #include "features/hematology/hema_forms.h"
@@ -63,10 +64,6 @@ QColor verdictColor(QcVerdict v)
     }
     return kAccept;
 }
-
-// Mean and SD as the report shows them: the profile's when it has them, else the statistics'.
-double shownMean(const AnalyteQc &qc) { return qc.profile && qc.profile->mean ? *qc.profile->mean : qc.stats.mean; }
-double shownSd(const AnalyteQc &qc) { return qc.profile && qc.profile->sd ? *qc.profile->sd : qc.stats.sd; }
 
 QString trimmedOrDash(const std::optional<QString> &text)
 {
@@ -275,9 +272,15 @@ std::unique_ptr<PdfBlock> ReportService::statsTable(const AnalyteQc &qc)
         header << QStringLiteral("خارج از محاسبات");
         values << QString::number(excluded);
     }
-    header << QStringLiteral("میانگین") << QStringLiteral("SD") << QStringLiteral("CV%") << QStringLiteral("کمینه")
-           << QStringLiteral("بیشینه");
-    values << two(shownMean(qc)) << two(shownSd(qc)) << two(qc.stats.cv) << two(qc.stats.min) << two(qc.stats.max);
+    // The profile's mean and SD are the target's: their columns say so. The CV, minimum and maximum
+    // are those of the included results.
+    const ShownFigure mean = qc.shownMean();
+    const ShownFigure sd = qc.shownSd();
+    const StatResult &s = qc.stats;
+    header << (mean.fromProfile ? QStringLiteral("میانگین هدف") : QStringLiteral("میانگین"))
+           << (sd.fromProfile ? QStringLiteral("SD هدف") : QStringLiteral("SD")) << QStringLiteral("CV%")
+           << QStringLiteral("کمینه") << QStringLiteral("بیشینه");
+    values << mean.text() << sd.text() << statText(s, s.cv, 2) << statText(s, s.min, 2) << statText(s, s.max, 2);
     return rtlTable({header, values}, {}, PdfTextStyle{10, false, Qt::black, PdfAlign::centre},
                     PdfTextStyle{10, true, Qt::black, PdfAlign::centre}, QColor(0xE3, 0xF2, 0xFD));
 }
@@ -367,9 +370,11 @@ QString ReportService::analysisText(const AnalyteQc &qc)
                : QString::number(x) + QStringLiteral(" داده‌ی تأییدنشده فقط در نمودار نمایش داده شده و در محاسبات منظور نشده است. ");
     if (n == 0)
         return QStringLiteral("در این بازه داده‌ی تأییدشده‌ای برای محاسبه وجود ندارد. ") + excludedSentence;
+    // What the sentence says was calculated is what the included results give, never the profile's
+    // target figures of the statistics table.
     QString text = QStringLiteral("در این بازه، تعداد ") + QString::number(n)
         + QStringLiteral(" داده در محاسبات شرکت داده شده است. ") + excludedSentence + QStringLiteral("میانگین برابر ")
-        + two(shownMean(qc)) + QStringLiteral(" و انحراف معیار ") + two(shownSd(qc)) + QStringLiteral(" (CV=")
+        + two(qc.stats.mean) + QStringLiteral(" و انحراف معیار ") + two(qc.stats.sd) + QStringLiteral(" (CV=")
         + two(qc.stats.cv) + QStringLiteral("٪) محاسبه شد. ");
     if (rejects + warnings > 0)
         text += QStringLiteral("در ") + QString::number(warnings) + QStringLiteral(" نوبت هشدار و ") + QString::number(rejects)

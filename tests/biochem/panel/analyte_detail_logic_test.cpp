@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace qc;
 
@@ -81,6 +82,69 @@ TEST(StatTiles, ColoursAndTheTilesThatAppear)
     EXPECT_FALSE(tile(AnalyteDetailState::statTiles(series(0.0, 100.0), a), "bias"));
     // Without an acceptable CV the CV tile keeps the default colour and its short label.
     EXPECT_EQ(tile(AnalyteDetailState::statTiles(series(9.0, 100.0), noTea), "cv")->label, QStringLiteral("CV%"));
+}
+
+// Forty results whose own mean and SD differ from the lot profile's 95 / 3: the mean and SD
+// tiles show the profile's figures and say they are the target's; the CV, minimum and maximum
+// are the data's own. A series without an included value shows "-", never a 0 that reads as a
+// measurement.
+TEST(StatTiles, TheProfilesFiguresAreNamedAsTheTargetsAndNoDataReadsADash)
+{
+    QList<double> forty;
+    for (int i = 0; i < 40; ++i)
+        forty << 95.0 + ((i * 7) % 11 - 5) * 1.1 + (i % 3) * 0.4;
+    const StatResult data = Stats::compute(forty);
+    ASSERT_GT(std::abs(data.mean - 95.0), 0.005);
+    ASSERT_GT(std::abs(data.sd - 3.0), 0.005);
+    std::vector<Entry> entries;
+    for (int i = 0; i < forty.size(); ++i) {
+        Entry e;
+        e.id = i + 1;
+        e.value = forty[i];
+        e.enteredAt = 1'700'000'000'000 + qint64(i) * 60'000;
+        entries.push_back(e);
+    }
+    LotProfile profile;
+    profile.id = 1;
+    profile.mean = 95.0;
+    profile.sd = 3.0;
+    Analyte a;
+    a.name = QStringLiteral("ALT");
+    a.acceptableCv = 5.0;
+    const QColor primary(0x25, 0x63, 0xEB);
+    const auto fixed2 = [](double v) { return QString::number(v, 'f', 2); };
+
+    struct Case {
+        const char *name;
+        std::optional<LotProfile> profile;
+        std::vector<Entry> entries;
+        QString meanLabel, meanValue, sdLabel, sdValue, cvValue, minValue, maxValue;
+    } cases[] = {
+        {"a profile unlike the data", profile, entries, QStringLiteral("میانگین هدف"), QStringLiteral("95.00"),
+         QStringLiteral("انحراف معیار هدف"), QStringLiteral("3.00"), fixed2(data.cv) + QStringLiteral("٪"),
+         fixed2(data.min), fixed2(data.max)},
+        {"no profile yet", std::nullopt, entries, QStringLiteral("میانگین"), fixed2(data.mean),
+         QStringLiteral("انحراف معیار"), fixed2(data.sd), fixed2(data.cv) + QStringLiteral("٪"), fixed2(data.min),
+         fixed2(data.max)},
+        {"a profile without results", profile, {}, QStringLiteral("میانگین هدف"), QStringLiteral("95.00"),
+         QStringLiteral("انحراف معیار هدف"), QStringLiteral("3.00"), QStringLiteral("-"), QStringLiteral("-"),
+         QStringLiteral("-")},
+        {"neither", std::nullopt, {}, QStringLiteral("میانگین"), QStringLiteral("-"), QStringLiteral("انحراف معیار"),
+         QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<StatTile> tiles = AnalyteDetailState::statTiles(BiochemService::buildQc(a, c.profile, c.entries), a);
+        EXPECT_EQ(tile(tiles, "mean")->label, c.meanLabel);
+        EXPECT_EQ(tile(tiles, "mean")->value, c.meanValue);
+        EXPECT_EQ(tile(tiles, "sd")->label, c.sdLabel);
+        EXPECT_EQ(tile(tiles, "sd")->value, c.sdValue);
+        EXPECT_EQ(tile(tiles, "cv")->value, c.cvValue);
+        EXPECT_EQ(tile(tiles, "min")->value, c.minValue);
+        EXPECT_EQ(tile(tiles, "max")->value, c.maxValue);
+        if (c.entries.empty())
+            EXPECT_EQ(tile(tiles, "cv")->color, primary);  // no CV, so neither within nor beyond the limit
+    }
 }
 
 TEST(PendingTarget, TheNewestRejectedResultWithoutAnAction)

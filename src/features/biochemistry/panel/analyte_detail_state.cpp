@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
+#include "core/utils/stat_text.h"
 #include "core/utils/stats.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/field_reveal.h"
@@ -593,23 +594,28 @@ QList<StatTile> AnalyteDetailState::statTiles(const AnalyteQc &qc, const Analyte
     if (excluded > 0)
         tiles << StatTile{QStringLiteral("excluded"), QStringLiteral("خارج از محاسبات"), QString::number(excluded),
                           QStringLiteral("block"), blueGrey};
-    const double mean = p && p->mean ? *p->mean : s.mean;
-    const double sd = p && p->sd ? *p->sd : s.sd;
-    tiles << StatTile{QStringLiteral("mean"), QStringLiteral("میانگین"), QString::number(mean, 'f', 2),
+    // The mean and SD tiles show the profile's figures where it has them: those are the target's,
+    // not what the included values give, and the tiles say so. The CV, minimum and maximum are the
+    // data's own, and read "-" while no value is included.
+    const ShownFigure mean = qc.shownMean();
+    const ShownFigure sd = qc.shownSd();
+    tiles << StatTile{QStringLiteral("mean"),
+                      mean.fromProfile ? QStringLiteral("میانگین هدف") : QStringLiteral("میانگین"), mean.text(),
                       QStringLiteral("functions"), primary};
-    tiles << StatTile{QStringLiteral("sd"), QStringLiteral("انحراف معیار"), QString::number(sd, 'f', 2),
+    tiles << StatTile{QStringLiteral("sd"),
+                      sd.fromProfile ? QStringLiteral("انحراف معیار هدف") : QStringLiteral("انحراف معیار"), sd.text(),
                       QStringLiteral("straighten"), primary};
     QColor cvColor = primary;
     QString cvLabel = QStringLiteral("CV%");
     if (analyte.acceptableCv) {
         cvLabel = QStringLiteral("CV% (مجاز ") + QString::number(*analyte.acceptableCv, 'f', 1) + QStringLiteral(")");
-        cvColor = s.cv <= *analyte.acceptableCv ? green : red;
+        if (s.n > 0)
+            cvColor = s.cv <= *analyte.acceptableCv ? green : red;
     }
-    tiles << StatTile{QStringLiteral("cv"), cvLabel, QString::number(s.cv, 'f', 2) + QStringLiteral("٪"),
-                      QStringLiteral("percent"), cvColor};
-    tiles << StatTile{QStringLiteral("min"), QStringLiteral("کمینه"), QString::number(s.min, 'f', 2),
+    tiles << StatTile{QStringLiteral("cv"), cvLabel, statPercentText(s, s.cv, 2), QStringLiteral("percent"), cvColor};
+    tiles << StatTile{QStringLiteral("min"), QStringLiteral("کمینه"), statText(s, s.min, 2),
                       QStringLiteral("arrow_downward"), primary};
-    tiles << StatTile{QStringLiteral("max"), QStringLiteral("بیشینه"), QString::number(s.max, 'f', 2),
+    tiles << StatTile{QStringLiteral("max"), QStringLiteral("بیشینه"), statText(s, s.max, 2),
                       QStringLiteral("arrow_upward"), primary};
     if (analyte.tea && p && p->target && s.cv > 0) {
         const double target = *p->target;

@@ -1,0 +1,21 @@
+#include "core/utils/stat_text.h"
+
+#include "core/utils/numbers.h"
+
+namespace qc {
+
+QString statText(const StatResult &stats, double value, int decimals)
+{
+    if (stats.n == 0)
+        return QStringLiteral("-");
+    return Numbers::fixed(value, decimals);
+}
+
+QString statPercentText(const StatResult &stats, double value, int decimals)
+{
+    if (stats.n == 0)
+        return QStringLiteral("-");
+    return Numbers::fixed(value, decimals) + QStringLiteral("٪");
+}
+
+} // namespace qc
