@@ -1,6 +1,9 @@
 #include "core/database/cascade_delete.h"
+#include "support/other_connection.h"
 #include "support/run_sync.h"
 #include "support/temp_database.h"
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -155,4 +158,74 @@ TEST(CascadeDelete, AFailureInTheMiddleLeavesEverythingAsItWas)
         EXPECT_EQ(c.query("SELECT COUNT(*) AS n FROM entries WHERE lot_id = 1").front().value("n").toLongLong(), 12);
         EXPECT_EQ(schema(c), stored);
     });
+}
+
+// Another program reads the file for longer than the program waits: the delete is refused with
+// the locked error, nothing of it stays, and no transaction is left open, so the writes that
+// follow once the read has ended are made and are in the file. Inside a caller's transaction
+// the refusal comes at the caller's COMMIT, which rolls back the whole transaction.
+TEST(CascadeDelete, UnderAnotherProgramsLongReadIsRefusedAndLeavesNoTransactionOpen)
+{
+    for (const bool insideCallersTransaction : {false, true}) {
+        SCOPED_TRACE(insideCallersTransaction ? "inside the caller's transaction" : "alone");
+        test::TempDatabase t;
+        QStringList before;
+        t.sync([&](sqlite::Connection &c) {
+            fill(c);
+            before = contents(c);
+        });
+        test::setBusyTimeout(t.db(), 200);
+        {
+            test::OtherConnection reader(t.path());
+            reader.holdRead();
+            // Checked inside the same job: the worker would end a transaction left open after it.
+            t.sync([&](sqlite::Connection &c) {
+                try {
+                    if (insideCallersTransaction) {
+                        sqlite::Transaction tx(c);
+                        c.execute("UPDATE control_materials SET name = 'renamed' WHERE id = 1");
+                        sqlite::deleteCascading(c, "control_lots", "id = ?", {qint64(1)});
+                        tx.commit();
+                    } else {
+                        sqlite::deleteCascading(c, "control_lots", "id = ?", {qint64(1)});
+                    }
+                    ADD_FAILURE() << "the delete was not refused";
+                } catch (const sqlite::SqliteError &e) {
+                    EXPECT_EQ(e.primaryCode(), SQLITE_BUSY);
+                }
+                EXPECT_FALSE(c.inTransaction());
+                EXPECT_EQ(contents(c), before);
+            });
+        }
+        test::setBusyTimeout(t.db(), sqlite::Connection::kBusyTimeoutMs);
+        t.sync([](sqlite::Connection &c) {
+            c.execute("INSERT INTO settings(key, value) VALUES('after', 'the read')");
+            EXPECT_EQ(sqlite::deleteCascading(c, "entries", "id = ?", {qint64(3)}), 1);
+            EXPECT_FALSE(c.inTransaction());
+        });
+        sqlite::Connection reopened(t.path());
+        EXPECT_EQ(reopened.query("SELECT value FROM settings WHERE key = 'after'").size(), 1u);
+        EXPECT_TRUE(reopened.query("SELECT id FROM entries WHERE id = 3").empty());
+        EXPECT_EQ(reopened.query("SELECT id FROM control_lots WHERE id = 1").size(), 1u);
+    }
+}
+
+// Another program writes for a moment: the delete waits for it, as a plain statement would,
+// and both writes are in the file.
+TEST(CascadeDelete, WaitsForAnotherProgramsShortWrite)
+{
+    test::TempDatabase t;
+    t.sync([](sqlite::Connection &c) { fill(c); });
+    test::OtherConnection writer(t.path());
+    writer.holdWrite(QStringLiteral("other_write"), 800);
+    const int deleted = t.sync([](sqlite::Connection &c) {
+        const int n = sqlite::deleteCascading(c, "control_lots", "id = ?", {qint64(1)});
+        EXPECT_FALSE(c.inTransaction());
+        return n;
+    });
+    EXPECT_EQ(deleted, 1);
+    writer.release();
+    sqlite::Connection reopened(t.path());
+    EXPECT_TRUE(reopened.query("SELECT id FROM entries WHERE lot_id = 1").empty());
+    EXPECT_EQ(reopened.query("SELECT value FROM settings WHERE key = 'other_write'").size(), 1u);
 }

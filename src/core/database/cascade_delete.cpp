@@ -115,33 +115,53 @@ bool foreignKeysOn(Connection &c)
 
 } // namespace
 
+namespace {
+
+// The deletion itself: the scratch indexes it needs, the statement, and the indexes dropped again.
+int deleteWithScratch(Connection &c, const QString &table, const QString &where, const QVariantList &params)
+{
+    std::vector<Scratch> scratch;
+    QStringList path;
+    plan(c, table, where, params, path, scratch);
+    QStringList names;
+    for (const Scratch &s : scratch) {
+        const QString name = QStringLiteral("scratch_cascade_") + s.table + QLatin1Char('_') + s.column;
+        c.execBatch(QStringLiteral("CREATE INDEX ") + quoted(name) + QStringLiteral(" ON ") + quoted(s.table) +
+                    QLatin1Char('(') + quoted(s.column) + QLatin1Char(')'));
+        names.append(name);
+    }
+    const int deleted = c.execute(QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE ") + where, params);
+    for (const QString &name : names)
+        c.execBatch(QStringLiteral("DROP INDEX ") + quoted(name));
+    return deleted;
+}
+
+} // namespace
+
 int deleteCascading(Connection &c, const QString &table, const QString &where, const QVariantList &params)
 {
-    const QString remove = QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE ") + where;
-    if (!foreignKeysOn(c))
-        return c.execute(remove, params); // no actions follow, nothing is searched
+    if (!foreignKeysOn(c)) // no actions follow, nothing is searched
+        return c.execute(QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE ") + where, params);
 
-    // A savepoint nests inside the caller's transaction and is one on its own otherwise: the
-    // scratch indexes and the deletion are undone together.
+    if (!c.inTransaction()) {
+        // Its own transaction, with the write lock taken first: a read turned into a write later
+        // would fail at once while another program writes, where BEGIN IMMEDIATE waits for it.
+        // Any failure, a failed COMMIT among them, rolls all of it back.
+        Transaction tx(c, "BEGIN IMMEDIATE");
+        const int deleted = deleteWithScratch(c, table, where, params);
+        tx.commit();
+        return deleted;
+    }
+
+    // Inside the caller's transaction a savepoint undoes its own part on a failure and leaves
+    // the rest, and the outcome, to the caller.
     c.execBatch(QStringLiteral("SAVEPOINT cascade_delete"));
     try {
-        std::vector<Scratch> scratch;
-        QStringList path;
-        plan(c, table, where, params, path, scratch);
-        QStringList names;
-        for (const Scratch &s : scratch) {
-            const QString name = QStringLiteral("scratch_cascade_") + s.table + QLatin1Char('_') + s.column;
-            c.execBatch(QStringLiteral("CREATE INDEX ") + quoted(name) + QStringLiteral(" ON ") + quoted(s.table) +
-                        QLatin1Char('(') + quoted(s.column) + QLatin1Char(')'));
-            names.append(name);
-        }
-        const int deleted = c.execute(remove, params);
-        for (const QString &name : names)
-            c.execBatch(QStringLiteral("DROP INDEX ") + quoted(name));
+        const int deleted = deleteWithScratch(c, table, where, params);
         c.execBatch(QStringLiteral("RELEASE cascade_delete"));
         return deleted;
     } catch (...) {
-        // Never throws: SQLite undoes the rest when the transaction ends.
+        // Never throws; when SQLite has already ended the whole transaction there is nothing to undo.
         sqlite3_exec(c.handle(), "ROLLBACK TO cascade_delete; RELEASE cascade_delete", nullptr, nullptr, nullptr);
         throw;
     }

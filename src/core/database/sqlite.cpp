@@ -115,6 +115,13 @@ ChangeStamp Connection::changeStamp()
 bool Connection::isReadOnly() const { return sqlite3_db_readonly(m_db, "main") == 1; }
 bool Connection::inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
 
+bool Connection::rollbackAll() noexcept
+{
+    if (inTransaction())
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return !inTransaction();
+}
+
 // ---- Statement --------------------------------------------------------------
 
 Statement::Statement(Connection &conn, const QString &sql) : m_conn(conn), m_sql(sql)
@@ -272,16 +279,21 @@ Transaction::Transaction(Connection &conn, const char *beginSql) : m_conn(conn)
 
 Transaction::~Transaction()
 {
-    if (m_open && m_conn.inTransaction()) {
-        // Never throws: a failed rollback leaves SQLite to roll back on close.
-        sqlite3_exec(m_conn.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    // Never throws; what a failed rollback leaves open the database worker ends after the job.
+    if (m_open)
+        m_conn.rollbackAll();
 }
 
 void Transaction::commit()
 {
-    Statement commit(m_conn, QStringLiteral("COMMIT"));
-    commit.step();
+    try {
+        Statement commit(m_conn, QStringLiteral("COMMIT"));
+        commit.step();
+    } catch (...) {
+        m_open = false;
+        m_conn.rollbackAll();
+        throw;
+    }
     m_open = false;
 }
 

@@ -110,6 +110,9 @@ public:
     // Taken inside a transaction, it stands for the rows that transaction sees.
     ChangeStamp changeStamp();
     bool inTransaction() const;
+    // Rolls back whatever transaction is open (savepoints included); never throws. False when
+    // one is still open afterwards.
+    bool rollbackAll() noexcept;
     // True when SQLite opened the file for reading only (a read-only file, for one).
     bool isReadOnly() const;
     const QString &path() const { return m_path; }
@@ -145,6 +148,8 @@ public:
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
+    // A COMMIT that fails (another connection still reads, the disk is full) would leave the
+    // transaction open: it is rolled back before the error is passed on.
     void commit();
 
 private:
