@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace qc;
@@ -162,4 +163,46 @@ TEST(SqliteRows, EachColumnKeepsItsStorageClass)
         EXPECT_EQ(rows[0].value("whole").typeId(), QMetaType::Double);
     });
     EXPECT_THROW(t.sync([](sqlite::Connection &c) { c.query("SELECT ?", {}); }), sqlite::SqliteError);
+}
+
+// A job that ends with its transaction (or a savepoint) still open is a fault of that job: the
+// worker rolls all of it back and the job fails, with TransactionLeftOpenError when it returned
+// normally or with its own exception when it threw; the next job runs outside any transaction
+// and nothing of the failed job's writes is in the file.
+TEST(DatabaseWorker, AJobThatLeavesATransactionOpenFailsAndTheNextJobRunsOutsideIt)
+{
+    struct Case {
+        const char *what;
+        std::function<void(sqlite::Connection &)> job;
+        bool throwsItsOwn;
+    };
+    const Case cases[] = {
+        {"BEGIN without an end", [](sqlite::Connection &c) { c.execBatch("BEGIN IMMEDIATE"); }, false},
+        {"a savepoint without a release", [](sqlite::Connection &c) { c.execBatch("SAVEPOINT kept"); }, false},
+        {"BEGIN, then a throw", [](sqlite::Connection &c) {
+             c.execBatch("BEGIN");
+             c.execute("INSERT INTO settings(key, value) VALUES('left', 'open')");
+             throw LabError(7);
+         }, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        test::TempDatabase t;
+        auto job = [&k](sqlite::Connection &c) {
+            k.job(c);
+            c.execute("INSERT OR REPLACE INTO settings(key, value) VALUES('left', 'open')");
+            return 1;
+        };
+        if (k.throwsItsOwn)
+            EXPECT_THROW(t.sync(job), LabError);
+        else
+            EXPECT_THROW(t.sync(job), TransactionLeftOpenError);
+        t.sync([](sqlite::Connection &c) {
+            EXPECT_FALSE(c.inTransaction());
+            c.execute("INSERT INTO settings(key, value) VALUES('next', 'job')");
+        });
+        sqlite::Connection reopened(t.path());
+        EXPECT_TRUE(reopened.query("SELECT * FROM settings WHERE key = 'left'").empty());
+        EXPECT_EQ(reopened.query("SELECT * FROM settings WHERE key = 'next'").size(), 1u);
+    }
 }

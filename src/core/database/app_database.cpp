@@ -22,6 +22,21 @@ QString DatabaseStateError::text()
     return QStringLiteral("دیتابیس مقداردهی اولیه نشده است. init() را صدا بزنید.");
 }
 
+TransactionLeftOpenError::TransactionLeftOpenError() : std::logic_error(text().toStdString()) {}
+
+QString TransactionLeftOpenError::text()
+{
+    return QStringLiteral("یک کار پایگاه داده تراکنش خود را باز گذاشت؛ همه‌ی آن برگردانده شد.");
+}
+
+void AppDatabase::endLeftOpen(sqlite::Connection &conn)
+{
+    if (!conn.inTransaction())
+        return;
+    conn.rollbackAll();
+    throw TransactionLeftOpenError();
+}
+
 namespace {
 
 // One path, one connection per process. Only connections whose open procedure succeeded

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace qc {
 
@@ -22,6 +23,14 @@ namespace qc {
 class DatabaseStateError : public std::logic_error {
 public:
     DatabaseStateError();
+    static QString text();
+};
+
+// Raised for a job that ended with a transaction still open on the connection (a fault of the
+// job): the worker has rolled all of it back, so no later job runs inside it.
+class TransactionLeftOpenError : public std::logic_error {
+public:
+    TransactionLeftOpenError();
     static QString text();
 };
 
@@ -45,7 +54,9 @@ public:
     sqlite::Connection &db() const;
 
     // Runs job(connection) as one job on the database worker. A job that must not be split
-    // (a transaction) does all of its statements inside this one call.
+    // (a transaction) does all of its statements inside this one call, and ends its transaction
+    // there: what a job leaves open is rolled back after it, and a job that returned normally
+    // then fails with TransactionLeftOpenError (one that threw keeps its own exception).
     // Awaiting jobs resume in the order they were submitted (see DatabaseJob).
     template <typename F>
     auto run(F &&job) const -> DatabaseJob<std::invoke_result_t<F, sqlite::Connection &>>
@@ -60,7 +71,7 @@ public:
             return DatabaseJob<R>(future);
         }
         return DatabaseJob<R>(
-            worker().submit([conn = m_conn, job = std::forward<F>(job)]() mutable { return job(*conn); }));
+            worker().submit([conn = m_conn, job = std::forward<F>(job)]() mutable { return runClosing(*conn, job); }));
     }
 
     QCoro::Task<std::optional<QString>> getSetting(QString key) const;
@@ -83,6 +94,27 @@ public:
     static DatabaseWorker &worker();
 
 private:
+    // Runs the job, then makes sure that it left no transaction open (see run()).
+    template <typename F>
+    static auto runClosing(sqlite::Connection &conn, F &job) -> std::invoke_result_t<F, sqlite::Connection &>
+    {
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F, sqlite::Connection &>>) {
+                job(conn);
+                endLeftOpen(conn);
+            } else {
+                auto result = job(conn);
+                endLeftOpen(conn);
+                return result;
+            }
+        } catch (...) {
+            conn.rollbackAll();
+            throw;
+        }
+    }
+    // Rolls back a transaction that is still open and throws TransactionLeftOpenError.
+    static void endLeftOpen(sqlite::Connection &conn);
+
     QString m_path;
     std::shared_ptr<sqlite::Connection> m_conn;
 };
