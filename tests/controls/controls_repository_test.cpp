@@ -1,9 +1,13 @@
 #include "controls_fixture.h"
+#include "support/other_connection.h"
 
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <functional>
 
 using namespace qc;
 using qc::test::runSync;
@@ -565,6 +569,64 @@ TEST_F(ControlsRepositoryTest, DeletesCascadeAndKeepCorrectiveActions)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM entries")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM lot_profiles")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM control_lots")), 1);
+}
+
+// Another program holds a read of the file for longer than the program waits (a backup tool, a
+// second copy of the program). Each delete is refused with the locked error, with nothing of it
+// done and no transaction left open: the results added afterwards in the same session are in the
+// file, and so are the deletes made once the read has ended.
+TEST_F(ControlsRepositoryTest, DeletesRefusedUnderAnotherProgramsLongReadLeaveLaterWritesWhole)
+{
+    const qint64 e1 = addEntry(1.0);
+    const qint64 e2 = addEntry(2.0);
+    ASSERT_EQ(e1, 1);
+    violation(e1, "1_3s");
+    violation(e2, "1_2s");
+    runSync(repo.upsertProfile(lotId, analyteId, 1.0, 1.0, 1.0, 1.0, false));
+    // What each table holds, as another connection reads the file.
+    auto inFile = [this](const char *sql) {
+        sqlite::Connection reopened(tdb.path());
+        return reopened.query(QLatin1String(sql)).front().first().toLongLong();
+    };
+    struct Case {
+        const char *what;
+        std::function<QCoro::Task<>()> remove;
+        const char *left; // a count the delete brings to 0
+    };
+    const Case cases[] = {
+        {"the pair's open violations", [&] { return repo.deleteUnresolvedViolationsForAnalyte(lotId, analyteId); },
+         "SELECT COUNT(*) FROM westgard_violations"},
+        {"a result", [&] { return repo.deleteEntry(e1); }, "SELECT COUNT(*) FROM entries WHERE id = 1"},
+        {"an analyte", [&] { return repo.deleteAnalyte(analyteId); }, "SELECT COUNT(*) FROM analytes"},
+        {"a lot", [&] { return repo.deleteLot(lotId); }, "SELECT COUNT(*) FROM control_lots"},
+    };
+
+    test::setBusyTimeout(tdb.db(), 200);
+    {
+        test::OtherConnection reader(tdb.path());
+        reader.holdRead();
+        for (const Case &k : cases) {
+            SCOPED_TRACE(k.what);
+            try {
+                runSync(k.remove());
+                ADD_FAILURE() << "the delete was not refused";
+            } catch (const sqlite::SqliteError &e) {
+                EXPECT_EQ(e.primaryCode(), SQLITE_BUSY);
+            }
+            EXPECT_FALSE(tdb.sync([](sqlite::Connection &c) { return c.inTransaction(); }));
+            EXPECT_GT(inFile(k.left), 0);
+        }
+    }
+    test::setBusyTimeout(tdb.db(), sqlite::Connection::kBusyTimeoutMs);
+
+    addEntry(3.0);
+    EXPECT_EQ(inFile("SELECT COUNT(*) FROM entries"), 3);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        runSync(k.remove());
+        EXPECT_EQ(inFile(k.left), 0);
+    }
+    EXPECT_EQ(inFile("SELECT COUNT(*) FROM entries"), 0);
 }
 
 TEST_F(ControlsRepositoryTest, CorrectiveActionsListsTheFiftyNewest)
