@@ -187,6 +187,8 @@ TEST(Numbers, FigureShowsADashForWhatCannotBePrinted)
     };
     for (const Case &c : cases)
         EXPECT_EQ(Numbers::figure(c.value, c.decimals), QString::fromLatin1(c.text)) << c.text;
+    EXPECT_EQ(Numbers::figure(3.846, 2, QStringLiteral("٪")), QStringLiteral("3.85٪"));
+    EXPECT_EQ(Numbers::figure(std::numeric_limits<double>::infinity(), 2, QStringLiteral("٪")), QStringLiteral("-"));
 }
 
 TEST(Numbers, FormatShortestRoundTrip)

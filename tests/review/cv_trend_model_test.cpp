@@ -27,6 +27,15 @@ TEST(CvTrendModel, TheYAxisRunsToTheLargerOfOneAndThirtyPercentAboveTheTop)
     EXPECT_DOUBLE_EQ(modelOf({0, 0, 0, 0, 0, 0}).yMax(), 1.0);
 }
 
+TEST(CvTrendModel, AMonthWithACvThatIsNotFiniteKeepsTheAxis)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const CvTrendModel m = modelOf({2, inf, 3, std::nan(""), 0, 0});
+    EXPECT_DOUBLE_EQ(m.yMax(), 3.9);
+    EXPECT_TRUE(m.tooltipText(1).endsWith(QStringLiteral("CV=-")));
+    EXPECT_TRUE(modelOf({inf, 0, 0, 0, 0, 0}).isEmpty());
+}
+
 TEST(CvTrendModel, LabelsAreWholePercentsAndNeverRepeat)
 {
     for (double top : {0.4, 0.9, 1.2, 2.0, 3.3, 7.7, 10.0, 48.0, 77.0, 1234.0}) {

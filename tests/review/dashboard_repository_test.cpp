@@ -159,6 +159,12 @@ TEST_F(DashboardRepositoryTest, EachSeriesWeighsTheSameInItsMonth)
     seed.entry(l1, a, 30, 1698006600000 + kDay);
     seed.entry(l1, a, 1000, 1698006600000 - 1);
 
+    // Values stored by an older version beyond what the program carries: an infinite CV adds nothing.
+    const qint64 k2 = seed.analyte(m, "Cl");
+    seed.entry(l1, k2, 100, farvardin);
+    seed.entry(l1, k2, 1e300, farvardin);
+    seed.entry(l1, k2, 1e300, farvardin);
+
     const std::vector<TrendItem> trend = runSync(repo.monthlyCvTrend());
     ASSERT_EQ(trend.size(), 6u);
     EXPECT_DOUBLE_EQ(trend[5].cv, 7.778174593052023);

@@ -187,11 +187,11 @@ bool Numbers::shown(double value)
     return std::isfinite(value) && std::abs(value) <= largestShownMagnitude;
 }
 
-QString Numbers::figure(double value, int decimals)
+QString Numbers::figure(double value, int decimals, const QString &suffix)
 {
     if (!shown(value))
         return QStringLiteral("-");
-    return fixed(value, decimals);
+    return fixed(value, decimals) + suffix;
 }
 
 std::optional<double> Numbers::parse(const QString &text)

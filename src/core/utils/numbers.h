@@ -89,7 +89,8 @@ public:
     // text would run to digits a double does not hold (figures from older stored values).
     static constexpr double largestShownMagnitude = 1e15;
     static bool shown(double value);
-    static QString figure(double value, int decimals);
+    // suffix (a "٪") follows a shown figure only.
+    static QString figure(double value, int decimals, const QString &suffix = {});
 };
 
 } // namespace qc

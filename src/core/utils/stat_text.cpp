@@ -8,14 +8,14 @@ QString statText(const StatResult &stats, double value, int decimals)
 {
     if (stats.n == 0)
         return QStringLiteral("-");
-    return Numbers::fixed(value, decimals);
+    return Numbers::figure(value, decimals);
 }
 
 QString statPercentText(const StatResult &stats, double value, int decimals)
 {
     if (stats.n == 0)
         return QStringLiteral("-");
-    return Numbers::fixed(value, decimals) + QStringLiteral("٪");
+    return Numbers::figure(value, decimals, QStringLiteral("٪"));
 }
 
 } // namespace qc

@@ -25,7 +25,7 @@ double autoProfileTarget(const std::optional<LotProfile> &earlier, const StatRes
 
 QString ShownFigure::text(int decimals) const
 {
-    return known ? Numbers::fixed(value, decimals) : QStringLiteral("-");
+    return known ? Numbers::figure(value, decimals) : QStringLiteral("-");
 }
 
 namespace {

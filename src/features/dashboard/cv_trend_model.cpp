@@ -114,7 +114,7 @@ std::optional<int> CvTrendModel::hovered(QPointF pos, const QRectF &plot) const
 QString CvTrendModel::tooltipText(int index) const
 {
     const TrendItem &item = m_items.at(size_t(index));
-    return item.label + QStringLiteral("\nCV=") + Numbers::fixed(item.cv, 2) + QStringLiteral("٪");
+    return item.label + QStringLiteral("\nCV=") + Numbers::figure(item.cv, 2, QStringLiteral("٪"));
 }
 
 CvTrendModel CvTrendModel::interpolate(const CvTrendModel &from, const CvTrendModel &to, double t)

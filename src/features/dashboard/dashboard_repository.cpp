@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -145,7 +146,9 @@ QCoro::Task<std::vector<TrendItem>> DashboardRepository::monthlyCvTrend() const
                 if (values.size() < 2)
                     continue;
                 const double cv = Stats::compute(values).cv;
-                if (cv > 0) { // NaN and negative CVs fail this too
+                // NaN and negative CVs fail this too; an infinite one (values stored by an older
+                // version beyond what the program carries) would take the axis with it.
+                if (cv > 0 && std::isfinite(cv)) {
                     sum += cv;
                     ++kept;
                 }

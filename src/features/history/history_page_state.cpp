@@ -30,7 +30,7 @@ QString valueOf(const nlohmann::ordered_json &result, const char *key)
     const auto it = result.find(key);
     if (it == result.end() || !it->is_number())
         return QStringLiteral("-");
-    return Numbers::fixed(it->get<double>(), 2);
+    return Numbers::figure(it->get<double>(), 2);
 }
 
 } // namespace

@@ -50,7 +50,10 @@ const QColor kWarning(0xF5, 0x9E, 0x0B);
 const QColor kReject(0xEF, 0x44, 0x44);
 const QColor kExcluded(0x60, 0x7D, 0x8B);
 
-QString two(double v) { return Numbers::fixed(v, 2); }
+QString two(double v) { return Numbers::figure(v, 2); }
+// A stored result with 2 decimals; one that a fixed text cannot carry (stored by an older version)
+// is written in its shortest form rather than hidden.
+QString valueCell(double v) { return Numbers::shown(v) ? Numbers::fixed(v, 2) : Numbers::format(v); }
 
 QColor verdictColor(QcVerdict v)
 {
@@ -389,7 +392,7 @@ std::unique_ptr<PdfBlock> ReportService::correctiveTable(const QList<EvaluatedPo
     QList<QStringList> rows{{QStringLiteral("تاریخ"), QStringLiteral("مقدار"), QStringLiteral("نتیجه"),
                              QStringLiteral("ثبت‌کننده"), QStringLiteral("اقدام اصلاحی")}};
     for (const EvaluatedPoint &p : points)
-        rows.append({JalaliUtils::formatDate(p.entry.enteredAt), two(p.entry.value), verdictCell(p),
+        rows.append({JalaliUtils::formatDate(p.entry.enteredAt), valueCell(p.entry.value), verdictCell(p),
                      trimmedOrDash(p.entry.recordedBy), trimmedOrDash(p.entry.correctiveAction)});
     return rtlTable(rows, {{0, 1.1}, {1, 0.8}, {2, 1.4}, {3, 1.1}, {4, 3.2}},
                     PdfTextStyle{8.5, false, Qt::black, PdfAlign::start}, PdfTextStyle{9, true, Qt::black, PdfAlign::centre},
@@ -405,7 +408,7 @@ std::unique_ptr<PdfBlock> ReportService::rawTable(const AnalyteQc &qc, bool only
         const EvaluatedPoint &p = qc.points.at(i);
         if (onlyValid && p.entry.isRejected)
             continue;
-        rows.append({QString::number(i + 1), JalaliUtils::formatDate(p.entry.enteredAt), two(p.entry.value), two(p.z),
+        rows.append({QString::number(i + 1), JalaliUtils::formatDate(p.entry.enteredAt), valueCell(p.entry.value), two(p.z),
                      verdictCell(p), trimmedOrDash(p.entry.recordedBy), trimmedOrDash(p.entry.correctiveAction)});
     }
     return rtlTable(rows, {{0, 0.5}, {1, 1.2}, {2, 0.9}, {3, 0.7}, {4, 1.5}, {5, 1.3}, {6, 2.6}},

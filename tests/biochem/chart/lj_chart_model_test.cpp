@@ -68,8 +68,28 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"equal_values_no_spread", {5, 5, 5}, 5, 0, true, 0, 0, 0},
         RangeCase{"no_points", {}, 100, 2, true, 0, 0, 0},
         RangeCase{"negative_spread", {1, 2}, 1.5, -1, true, 0, 0, 0},
-        RangeCase{"nan_spread", {1, 2}, 1.5, kNaN, true, 0, 0, 0}),
+        RangeCase{"nan_spread", {1, 2}, 1.5, kNaN, true, 0, 0, 0},
+        // Values stored by an older version beyond what the program carries leave the range alone.
+        RangeCase{"stored_values_beyond_the_range", {99, 1e300, 101, -1e300, 1.0000001e12, 100}, 100, 2, false, 5, 92.832,
+                  107.168}),
     [](const ::testing::TestParamInfo<RangeCase> &info) { return std::string(info.param.name); });
+
+TEST(ChartGeometry, AValueBeyondTheRangeIsNeitherDrawnNorTouched)
+{
+    const LjChartModel model({pt(99), pt(1e300), pt(101), pt(std::numeric_limits<double>::infinity(), false, true), pt(102, false, true)},
+                             100, 2);
+    EXPECT_EQ(model.includedSeries(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(model.notConfirmedSeries(), (std::vector<int>{4}));
+    const QRectF plot(40, 10, 600, 300);
+    const LjVisible shown = model.visible(plot);
+    for (const QPointF &p : shown.line) {
+        EXPECT_TRUE(plot.adjusted(-1, -1, 1, 1).contains(p)) << p.x() << " " << p.y();
+    }
+    for (int i : shown.dots)
+        EXPECT_NE(i, 1);
+    for (int i : model.touchedPoints(model.pointPosition(1, plot), plot, 14))
+        EXPECT_NE(i, 1);
+}
 
 TEST(ChartGeometry, SinglePointSitsAtTheLeftEndAndXRunsToOne)
 {

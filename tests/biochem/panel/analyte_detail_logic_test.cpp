@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace qc;
 
@@ -145,6 +146,28 @@ TEST(StatTiles, TheProfilesFiguresAreNamedAsTheTargetsAndNoDataReadsADash)
         if (c.entries.empty())
             EXPECT_EQ(tile(tiles, "cv")->color, primary);  // no CV, so neither within nor beyond the limit
     }
+}
+
+TEST(StatTiles, FiguresThatCannotBePrintedReadADash)
+{
+    // Statistics over values stored by an older version (1e300): an infinite SD and CV, a
+    // maximum of 301 digits. No tile prints "inf" or a run of digits.
+    Analyte a;
+    a.acceptableCv = 5.0;
+    a.tea = 10.0;
+    AnalyteQc qc = series(std::numeric_limits<double>::infinity(), 100.0);
+    qc.profile.reset();
+    qc.hasProfile = false;
+    qc.stats.mean = 3.3e299;
+    qc.stats.sd = std::numeric_limits<double>::infinity();
+    qc.stats.min = 99.0;
+    qc.stats.max = 1e300;
+    const QList<StatTile> tiles = AnalyteDetailState::statTiles(qc, a);
+    EXPECT_EQ(tile(tiles, "mean")->value, QStringLiteral("-"));
+    EXPECT_EQ(tile(tiles, "sd")->value, QStringLiteral("-"));
+    EXPECT_EQ(tile(tiles, "cv")->value, QStringLiteral("-"));
+    EXPECT_EQ(tile(tiles, "min")->value, QStringLiteral("99.00"));
+    EXPECT_EQ(tile(tiles, "max")->value, QStringLiteral("-"));
 }
 
 TEST(PendingTarget, TheNewestRejectedResultWithoutAnAction)

@@ -66,12 +66,23 @@ LjChartModel::LjChartModel(std::vector<LjPoint> points, double centre, double sp
     placeRange();
 }
 
+namespace {
+
+// A value the chart can place: finite and within what the program carries. A value stored by an
+// older version beyond that (1e300) is left off the chart rather than flattening every other point.
+bool drawable(double value)
+{
+    return std::isfinite(value) && std::abs(value) <= Numbers::largestMagnitude;
+}
+
+} // namespace
+
 void LjChartModel::takeIntoRange(const LjPoint &point)
 {
     m_flagged += point.flagged ? 1 : 0;
     m_notConfirmed += point.notConfirmed ? 1 : 0;
     const double value = point.value;
-    if (!std::isfinite(value))
+    if (!drawable(value))
         return;
     if (!m_anyFinite) {
         m_high = m_low = value;
@@ -149,7 +160,7 @@ std::vector<int> LjChartModel::includedSeries() const
 {
     std::vector<int> out;
     for (int i = 0; i < int(m_points.size()); ++i)
-        if (!m_points[i].notConfirmed)
+        if (!m_points[i].notConfirmed && drawable(m_points[i].value))
             out.push_back(i);
     return out;
 }
@@ -158,7 +169,7 @@ std::vector<int> LjChartModel::notConfirmedSeries() const
 {
     std::vector<int> out;
     for (int i = 0; i < int(m_points.size()); ++i)
-        if (m_points[i].notConfirmed)
+        if (m_points[i].notConfirmed && drawable(m_points[i].value))
             out.push_back(i);
     return out;
 }
@@ -186,7 +197,7 @@ std::vector<LjRefLine> LjChartModel::referenceLines() const
         line.value = m_centre + spec.k * m_spread;
         line.color = QColor(QString::fromLatin1(spec.rgb));
         const QString name = spec.name ? QString::fromLatin1(spec.name) : QStringLiteral("میانگین");
-        line.label = QLatin1Char(' ') + name + QStringLiteral(" = ") + QString::number(line.value, 'f', 2)
+        line.label = QLatin1Char(' ') + name + QStringLiteral(" = ") + Numbers::figure(line.value, 2)
                      + QLatin1Char(' ');
         line.labelLeft = spec.labelLeft;
         line.dashed = spec.k != 0;
@@ -219,6 +230,8 @@ std::vector<QRectF> LjChartModel::labelBoxes(const QRectF &plot, const QRectF &f
     std::vector<std::vector<int>> nearLine(lines.size());
     if (!isEmpty()) {
         for (int i = 0; i < int(m_points.size()); ++i) {
+            if (!drawable(m_points[size_t(i)].value))
+                continue;
             const double y = pointPosition(i, plot).y();
             for (size_t k = 0; k < lines.size(); ++k)
                 if (std::abs(y - lineY[k]) <= reachY[k])
@@ -410,7 +423,7 @@ QString LjChartModel::tooltipText(int index) const
 {
     const LjPoint &p = m_points.at(index);
     QString text = QStringLiteral("مقدار: ") + Numbers::format(p.value) + QLatin1Char('\n') + QStringLiteral("Z=")
-                   + QString::number(p.z, 'f', 2);
+                   + Numbers::figure(p.z, 2);
     if (p.notConfirmed)
         text += QStringLiteral("\nخارج از محاسبات (تأییدنشده)");
     if (p.flagged)

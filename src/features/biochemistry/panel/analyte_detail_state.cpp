@@ -608,7 +608,7 @@ QList<StatTile> AnalyteDetailState::statTiles(const AnalyteQc &qc, const Analyte
     QColor cvColor = primary;
     QString cvLabel = QStringLiteral("CV%");
     if (analyte.acceptableCv) {
-        cvLabel = QStringLiteral("CV% (مجاز ") + QString::number(*analyte.acceptableCv, 'f', 1) + QStringLiteral(")");
+        cvLabel = QStringLiteral("CV% (مجاز ") + Numbers::figure(*analyte.acceptableCv, 1) + QStringLiteral(")");
         if (s.n > 0)
             cvColor = s.cv <= *analyte.acceptableCv ? green : red;
     }
@@ -622,10 +622,10 @@ QList<StatTile> AnalyteDetailState::statTiles(const AnalyteQc &qc, const Analyte
         const double m = p->mean ? *p->mean : s.mean;
         const double bias = target == 0 ? 0.0 : (m - target) / target * 100.0;
         const double sigma = Stats::sigmaMetric(*analyte.tea, bias, s.cv);
-        tiles << StatTile{QStringLiteral("sigma"), QStringLiteral("سیگما"), QString::number(sigma, 'f', 1),
+        tiles << StatTile{QStringLiteral("sigma"), QStringLiteral("سیگما"), Numbers::figure(sigma, 1),
                           QStringLiteral("speed"), sigma >= 4 ? green : amber};
         tiles << StatTile{QStringLiteral("bias"), QStringLiteral("اریبی%"),
-                          QString::number(bias, 'f', 1) + QStringLiteral("٪"), QStringLiteral("compare_arrows"), primary};
+                          Numbers::figure(bias, 1, QStringLiteral("٪")), QStringLiteral("compare_arrows"), primary};
     }
     return tiles;
 }

@@ -61,7 +61,7 @@ ButtonLook buttonLook(const EvaluatedPoint &p, EntryRowDelegate::Button b)
     return {QStringLiteral("delete"), colors::error};
 }
 
-QString zText(const EvaluatedPoint &p) { return QStringLiteral("Z=") + QString::number(p.z, 'f', 2); }
+QString zText(const EvaluatedPoint &p) { return QStringLiteral("Z=") + Numbers::figure(p.z, 2); }
 QString recorderOf(const EvaluatedPoint &p) { return p.entry.recordedBy.value_or(QString()).trimmed(); }
 QString actionOf(const EvaluatedPoint &p) { return p.entry.correctiveActionLine(); }
 
