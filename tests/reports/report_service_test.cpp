@@ -1,5 +1,7 @@
 #include "features/reports/report_service.h"
 
+#include "features/hematology/hema_forms.h"
+
 #include "core/pdf/pdf_text.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/stats.h"
@@ -285,6 +287,99 @@ TEST(ReportService, HematologySections)
                           ordered_json::parse(R"({"WBC": 3})")};
     ReportService service;
     EXPECT_THROW(test::runSync(service.buildCombinedReport({}, {broken}, QStringLiteral("lab"), {})), PdfError);
+}
+
+// Sheets saved as the worksheet tabs save them, with data for WBC and (for the replicate) a single
+// RBC value: the parameters without data print "-" and "بدون داده", never their stored zeros
+// beside a passing verdict.
+TEST(ReportService, AHematologyParameterWithoutDataReadsADash)
+{
+    CbcTexts first, second, limits;
+    for (QString &t : limits)
+        t = QStringLiteral("3");
+    struct Case {
+        QString type;
+        HemaReportItem item;
+        QString passWord;
+        int dashesPerEmptyRow;
+    };
+    const TBrittinConfig five = TBrittinConfig::fiveSamples();
+    first[0] = QStringLiteral("5.0 6.0 7.0 8.0 9.0");
+    second[0] = QStringLiteral("5.1 6.0 7.1 7.9 9.0");
+    std::vector<Case> cases;
+    cases.push_back({QStringLiteral("tbritin5"),
+                     HemaReportItem{QStringLiteral("tbritin5"), QStringLiteral("T-Brittin 5"), std::nullopt,
+                                    HemaForms::tBrittinSummary(five, first, second),
+                                    HemaForms::tBrittinPayload(five, first, second)},
+                     QStringLiteral("تأیید"), 3});
+    cases.push_back({QStringLiteral("duplicate"),
+                     HemaReportItem{QStringLiteral("duplicate"), QStringLiteral("Duplicate CBC"), std::nullopt,
+                                    HemaForms::duplicateSummary(first, second), HemaForms::duplicatePayload(first, second)},
+                     QStringLiteral("قبول"), 2});
+    CbcTexts values;
+    values[0] = QStringLiteral("5.0 5.1 4.9 5.0 5.05");
+    values[1] = QStringLiteral("4.5");
+    CbcReals cvLimits{};
+    cvLimits.fill(3.0);
+    cases.push_back({QStringLiteral("replicate"),
+                     HemaReportItem{QStringLiteral("replicate"), QStringLiteral("Replicate CBC"), std::nullopt,
+                                    HemaForms::replicateSummary(values, cvLimits), HemaForms::replicatePayload(values, limits)},
+                     QStringLiteral("قبول (کمتر از 20 داده)"), 3});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type.toStdString());
+        const QStringList texts = record({}, {c.item}).allTexts();
+        EXPECT_EQ(texts.count(pdfFa(QStringLiteral("بدون داده"))), 7);
+        EXPECT_EQ(texts.count(pdfFa(c.passWord)), 1);  // WBC alone is judged
+        EXPECT_EQ(texts.count(QStringLiteral("-")), 7 * c.dashesPerEmptyRow);
+        EXPECT_EQ(texts.count(QStringLiteral("0.00")), 0);
+    }
+}
+
+// A ticked section with nothing to print says so instead of leaving itself out.
+TEST(ReportService, ATickedSectionWithNothingToPrintSaysSo)
+{
+    const QString noSheet = QStringLiteral("هیچ کاربرگ هماتولوژی ذخیره‌شده‌ای یافت نشد.");
+    HemaReportItem missing;
+    missing.testType = QStringLiteral("replicate");
+    missing.title = QStringLiteral("Replicate");
+    missing.stored = false;
+    ReportOptions ticked;
+    ticked.biochemTicked = true;
+    ticked.hemaTicked = true;
+    {
+        SCOPED_TRACE("a ticked type without a stored worksheet, beside a lot");
+        const QStringList texts = record({itemOf(Series{{100, 101}, {}, {}, profileOf(100, 2)})}, {missing}, ticked).allTexts();
+        EXPECT_TRUE(has(texts, QStringLiteral("بخش هماتولوژی")));
+        EXPECT_TRUE(has(texts, QStringLiteral("Replicate")));
+        EXPECT_TRUE(has(texts, noSheet));
+    }
+    {
+        SCOPED_TRACE("a ticked biochemistry section without a lot, beside a worksheet");
+        const QStringList texts = record({}, {missing}, ticked).allTexts();
+        EXPECT_TRUE(has(texts, QStringLiteral("بخش بیوشیمی")));
+        EXPECT_TRUE(has(texts, QStringLiteral("سرم کنترل و لاتی برای بخش بیوشیمی انتخاب نشده است.")));
+        EXPECT_LT(texts.indexOf(pdfFa(QStringLiteral("بخش بیوشیمی"))), texts.indexOf(pdfFa(QStringLiteral("بخش هماتولوژی"))));
+    }
+    {
+        SCOPED_TRACE("nothing chosen at all keeps the one sentence");
+        ReportOptions biochemOnly;
+        biochemOnly.biochemTicked = true;
+        const QStringList texts = record({}, {}, biochemOnly).allTexts();
+        EXPECT_TRUE(has(texts, QStringLiteral("داده‌ای برای گزارش انتخاب نشده است.")));
+        EXPECT_FALSE(has(texts, QStringLiteral("بخش بیوشیمی")));
+    }
+    {
+        SCOPED_TRACE("no corrective action to suggest or show, and no raw row to list");
+        ReportOptions options;
+        options.onlyValid = true;
+        const QStringList texts = record({itemOf(Series{{100, 101}, {0, 1}, {}, profileOf(100, 2)})}, {}, options).allTexts();
+        EXPECT_TRUE(has(texts, QStringLiteral("اقدامات اصلاحی")));
+        EXPECT_TRUE(has(texts, QStringLiteral("اقدام اصلاحی پیشنهادی یا ثبت‌شده‌ای وجود ندارد.")));
+        EXPECT_TRUE(has(texts, QStringLiteral("داده‌ای برای نمایش وجود ندارد.")));
+        options.onlyValid = false;
+        EXPECT_FALSE(has(record({itemOf(Series{{100, 101}, {0, 1}, {}, profileOf(100, 2)})}, {}, options).allTexts(),
+                         QStringLiteral("داده‌ای برای نمایش وجود ندارد.")));
+    }
 }
 
 TEST(ReportService, BuildsOnAWorkerAndFailsWholeWithoutAFont)

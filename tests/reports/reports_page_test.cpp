@@ -137,6 +137,7 @@ TEST_F(ReportsPageTest, PrintsTheReportOfTheChosenLotAndSheets)
     page->findChild<Chip *>(QStringLiteral("analyte-%1").arg(ast.id))->click();
     check(*page, QStringLiteral("hemaOn"), true);
     check(*page, QStringLiteral("hema-duplicate"), true);
+    check(*page, QStringLiteral("hema-replicate"), true);  // none stored
     generate(*page);
     ASSERT_EQ(printer.jobs.size(), 1) << snackText(*page).toStdString();
     EXPECT_EQ(printer.jobs[0].name, QStringLiteral("QC_Report"));
@@ -147,6 +148,9 @@ TEST_F(ReportsPageTest, PrintsTheReportOfTheChosenLotAndSheets)
     EXPECT_FALSE(all.contains(QStringLiteral("AST")));
     EXPECT_TRUE(all.contains(QStringLiteral("Duplicate")));  // a NULL title prints the display name
     EXPECT_TRUE(all.contains(QStringLiteral("WBC")));
+    // The ticked type without a stored sheet is named and said to be missing.
+    EXPECT_TRUE(all.contains(QStringLiteral("Replicate")));
+    EXPECT_TRUE(all.contains(QStringLiteral("یافت نشد")));
 }
 
 TEST_F(ReportsPageTest, MaterialSwitchArchivedLotsAndSheetChoice)

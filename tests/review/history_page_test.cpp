@@ -8,6 +8,7 @@
 #include "features/auth/user_repository.h"
 #include "features/biochemistry/evaluation_gate.h"
 #include "features/controls/controls_repository.h"
+#include "features/hematology/hema_forms.h"
 #include "features/history/history_page.h"
 #include "review/review_fixture.h"
 #include "support/biochem_fixture.h"
@@ -65,6 +66,29 @@ TEST(HistoryHemaLines, ValueLineOfEachType)
     };
     for (const Case &c : cases)
         EXPECT_EQ(HistoryPageState::hemaValueLine(c.type, c.result), c.line) << c.type;
+}
+
+// A stored sheet keeps zeros and "pass" for a parameter without values; its texts tell that it had
+// none, so its line shows no figure and no verdict.
+TEST(HistoryHemaLines, AParameterWithoutDataHasNoFigureOrVerdict)
+{
+    CbcTexts run1, run2;
+    run1[0] = QStringLiteral("5.0 6.0 7.0");
+    run2[0] = QStringLiteral("5.1 5.9 7.0");
+    const QString summary = HemaForms::write(HemaForms::duplicateSummary(run1, run2));
+    const auto lines = HistoryPageState::hemaLines("duplicate", summary, HemaForms::duplicatePayload(run1, run2));
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->size(), 8u);
+    EXPECT_TRUE((*lines)[0].hasData);
+    EXPECT_NE((*lines)[0].values, QStringLiteral("SD=-  2SD=-"));
+    for (std::size_t i = 1; i < lines->size(); ++i)
+        EXPECT_EQ((*lines)[i], (HemaSheetLine{QString(cbcParams[i].name), "SD=-  2SD=-", false, false}));
+    // A replicate sheet stored without its texts: a count below two is no data.
+    const auto old = HistoryPageState::hemaLines(
+        "replicate", R"({"WBC": {"n": 1, "mean": 5, "sd": 0, "cv": 0, "pass": false}, "RBC": {"n": 3, "mean": 4, "sd": 0.1, "cv": 2.5, "pass": true}})");
+    ASSERT_TRUE(old);
+    EXPECT_FALSE((*old)[0].hasData);
+    EXPECT_TRUE((*old)[1].hasData);
 }
 
 TEST(HistoryHemaLines, OnlyAnObjectOfObjectsOpensTheDialog)

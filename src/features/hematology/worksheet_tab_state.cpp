@@ -84,32 +84,79 @@ HemaAdvice WorksheetTabState::adviceOn(ordered_json judged, const CbcTexts &firs
     return HemaRecommendations::forType(m_testType, judged, leftOut);
 }
 
-HemaAdvice WorksheetTabState::storedAdvice(const QString &testType, const QString &payload, const ordered_json &summary)
-{
+namespace {
+
+// The sheet of a stored type with its texts read back from the payload; none for a type without a
+// sheet of its own, or a payload that does not hold the sheet's texts.
+struct StoredSheet {
     std::unique_ptr<WorksheetTabState> sheet;
+    CbcTexts texts[2];
+};
+
+std::optional<StoredSheet> storedSheet(const QString &testType, const QString &payload)
+{
+    StoredSheet out;
     if (testType == hemaTestType::tBrittin5)
-        sheet = std::make_unique<TBrittinTabState>(TBrittinConfig::fiveSamples(), testType);
+        out.sheet = std::make_unique<TBrittinTabState>(TBrittinConfig::fiveSamples(), testType);
     else if (testType == hemaTestType::tBrittin10)
-        sheet = std::make_unique<TBrittinTabState>(TBrittinConfig::tenSamples(), testType);
+        out.sheet = std::make_unique<TBrittinTabState>(TBrittinConfig::tenSamples(), testType);
     else if (testType == hemaTestType::duplicate)
-        sheet = std::make_unique<DuplicateCbcTabState>();
+        out.sheet = std::make_unique<DuplicateCbcTabState>();
     else if (testType == hemaTestType::replicate)
-        sheet = std::make_unique<ReplicateCbcTabState>();
+        out.sheet = std::make_unique<ReplicateCbcTabState>();
+    if (!out.sheet)
+        return std::nullopt;
     const ordered_json stored = ordered_json::parse(payload.toStdString(), nullptr, false);
     const auto holds = [&](const char *key) {
         const auto object = stored.is_object() ? stored.find(key) : stored.end();
         return stored.is_object() && object != stored.end() && object->is_object();
     };
-    // A sheet stored without its texts (or of another form) keeps the advice on what it holds.
-    if (!sheet || !holds(sheet->field(0).key))
-        return HemaRecommendations::forType(testType, summary);
-    CbcTexts texts[2];
+    if (!holds(out.sheet->field(0).key))
+        return std::nullopt;
     for (int side = 0; side < 2; ++side) {
-        const CbcStoredTexts read = HemaForms::fieldTexts(stored, sheet->field(side).key);
+        const CbcStoredTexts read = HemaForms::fieldTexts(stored, out.sheet->field(side).key);
         for (std::size_t i = 0; i < cbcParams.size(); ++i)
-            texts[side][i] = read[i].value_or(QString());
+            out.texts[side][i] = read[i].value_or(QString());
     }
-    return sheet->adviceOn(summary, texts[0], texts[1]);
+    return out;
+}
+
+} // namespace
+
+HemaAdvice WorksheetTabState::storedAdvice(const QString &testType, const QString &payload, const ordered_json &summary)
+{
+    // A sheet stored without its texts (or of another form) keeps the advice on what it holds.
+    const std::optional<StoredSheet> stored = storedSheet(testType, payload);
+    if (!stored)
+        return HemaRecommendations::forType(testType, summary);
+    return stored->sheet->adviceOn(summary, stored->texts[0], stored->texts[1]);
+}
+
+QSet<QString> WorksheetTabState::storedWithoutData(const QString &testType, const QString &payload,
+                                                  const ordered_json &summary)
+{
+    QSet<QString> out;
+    if (!summary.is_object())
+        return out;
+    const std::optional<StoredSheet> stored = storedSheet(testType, payload);
+    for (auto it = summary.begin(); it != summary.end(); ++it) {
+        const QString name = QString::fromStdString(it.key());
+        std::optional<bool> judged;
+        for (std::size_t i = 0; stored && i < cbcParams.size(); ++i) {
+            if (name == cbcParams[i].name) {
+                const ParamView v = stored->sheet->view(i, stored->texts[0][i], stored->texts[1][i]);
+                judged = v.shown && v.judged;
+            }
+        }
+        if (!judged) {
+            const auto n = it->is_object() ? it->find("n") : it->end();
+            judged = testType != hemaTestType::replicate
+                     || (it->is_object() && n != it->end() && n->is_number() && n->get<double>() >= 2);
+        }
+        if (!*judged)
+            out.insert(name);
+    }
+    return out;
 }
 
 ParamView WorksheetTabState::view(std::size_t param, const QString &first, const QString &second) const

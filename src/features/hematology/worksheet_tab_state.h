@@ -9,6 +9,7 @@
 #include "features/hematology/hema_worksheet_row.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -85,6 +86,12 @@ public:
     // The same for a stored sheet, its texts read from its payload. A type without a sheet of its
     // own, or a payload that does not hold the sheet's texts, gives the advice on the whole summary.
     static HemaAdvice storedAdvice(const QString &testType, const QString &payload, const nlohmann::ordered_json &summary);
+    // The parameters of a stored summary that have no result: their cards showed none (too few
+    // values, or a field with a message), so the zeros stored for them are no figures and their
+    // "pass" no verdict. Where the payload does not hold the sheet's texts, only a replicate
+    // count below two tells.
+    static QSet<QString> storedWithoutData(const QString &testType, const QString &payload,
+                                           const nlohmann::ordered_json &summary);
 
     std::optional<qint64> editingId;
     std::vector<HemaWorksheetRow> history;

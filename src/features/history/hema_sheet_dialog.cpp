@@ -34,8 +34,14 @@ QCoro::Task<> showHemaSheetDialog(QWidget *parent, QString title, std::vector<He
         values->setLayoutDirection(Qt::LeftToRight);
         values->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         h->addWidget(values, 1);
-        h->addWidget(iconLabel(line.pass ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
-                               line.pass ? colors::success : colors::error, 16, row));
+        if (line.hasData) {
+            h->addWidget(iconLabel(line.pass ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
+                                   line.pass ? colors::success : colors::error, 16, row));
+        } else {
+            auto *none = styledLabel(QStringLiteral("بدون داده"), TextStyle::bodySmall, row);
+            none->setObjectName(QStringLiteral("hemaNoData"));
+            h->addWidget(none);
+        }
         dialog->body()->addWidget(row);
     }
     dialog->body()->addWidget(dividerLine(dialog));

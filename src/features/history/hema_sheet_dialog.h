@@ -11,11 +11,13 @@ class QWidget;
 
 namespace qc {
 
-// One line of the worksheet dialog: a parameter, its value line and whether it passed.
+// One line of the worksheet dialog: a parameter, its value line and whether it passed. A
+// parameter the sheet had no data for has neither figures nor a verdict.
 struct HemaSheetLine {
     QString name;
     QString values;
     bool pass = false;
+    bool hasData = true;
     bool operator==(const HemaSheetLine &) const = default;
 };
 

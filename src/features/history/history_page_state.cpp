@@ -250,7 +250,7 @@ QCoro::Task<> HistoryPageState::unarchiveLot()
 
 QCoro::Task<> HistoryPageState::viewHema(HemaWorksheetRow row)
 {
-    const std::optional<std::vector<HemaSheetLine>> lines = hemaLines(row.testType, row.summary);
+    const std::optional<std::vector<HemaSheetLine>> lines = hemaLines(row.testType, row.summary, row.payload);
     if (!lines)
         co_return; // a summary of another form opens nothing
     nlohmann::ordered_json summary = nlohmann::ordered_json::object();
@@ -360,7 +360,8 @@ QString HistoryPageState::hemaValueLine(const QString &testType, const nlohmann:
            QStringLiteral("  SD=") + valueOf(r, "sd");
 }
 
-std::optional<std::vector<HemaSheetLine>> HistoryPageState::hemaLines(const QString &testType, const QString &summary)
+std::optional<std::vector<HemaSheetLine>> HistoryPageState::hemaLines(const QString &testType, const QString &summary,
+                                                                       const QString &payload)
 {
     std::vector<HemaSheetLine> out;
     if (summary.isEmpty())
@@ -368,12 +369,18 @@ std::optional<std::vector<HemaSheetLine>> HistoryPageState::hemaLines(const QStr
     const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(summary.toStdString(), nullptr, false);
     if (!parsed.is_object())
         return std::nullopt;
-    for (const auto &[name, result] : parsed.items()) {
+    for (const auto &[name, result] : parsed.items())
         if (!result.is_object())
             return std::nullopt;
+    const QSet<QString> withoutData = WorksheetTabState::storedWithoutData(testType, payload, parsed);
+    for (const auto &[name, result] : parsed.items()) {
+        const QString param = QString::fromStdString(name);
+        if (withoutData.contains(param)) {
+            out.push_back({param, hemaValueLine(testType, nlohmann::ordered_json::object()), false, false});
+            continue;
+        }
         const auto pass = result.find("pass");
-        out.push_back({QString::fromStdString(name), hemaValueLine(testType, result),
-                       pass != result.end() && pass->is_boolean() && pass->get<bool>()});
+        out.push_back({param, hemaValueLine(testType, result), pass != result.end() && pass->is_boolean() && pass->get<bool>()});
     }
     return out;
 }

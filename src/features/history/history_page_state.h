@@ -86,7 +86,9 @@ public:
     static QString hemaValueLine(const QString &testType, const nlohmann::ordered_json &result);
     // The dialog's lines of a stored summary (empty text: no lines); none when the summary is not
     // a JSON object of objects, and then the dialog does not open.
-    static std::optional<std::vector<HemaSheetLine>> hemaLines(const QString &testType, const QString &summary);
+    // The payload (the sheet's texts) tells the parameters that had no data: they show "-".
+    static std::optional<std::vector<HemaSheetLine>> hemaLines(const QString &testType, const QString &summary,
+                                                               const QString &payload = QString());
     // The name in the worksheet list and the dialog's title.
     static QString hemaListName(const HemaWorksheetRow &row);
     static QString hemaDialogTitle(const QString &testType);

@@ -21,6 +21,7 @@
 #include <QThread>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <atomic>
 
 namespace qc {
@@ -178,9 +179,20 @@ PdfDocument ReportService::document(const QList<BiochemReportItem> &biochem, con
             append(body, hemaSection(item));
             body.push_back(pdfSpace(14));
         }
+    } else if (options.hemaTicked) {
+        append(body, bigTitle(QStringLiteral("بخش هماتولوژی")));
+        body.push_back(pdfParagraph(pdfFa(QStringLiteral("هیچ نوع کاربرگ هماتولوژی انتخاب نشده است."))));
     }
-    if (body.empty())
+    if (body.empty()) {
         body.push_back(pdfParagraph(pdfFa(QStringLiteral("داده‌ای برای گزارش انتخاب نشده است."))));
+    } else if (biochem.isEmpty() && options.biochemTicked) {
+        // Beside another section, a ticked biochemistry section without a lot says why it is empty.
+        PdfBlocks note = bigTitle(QStringLiteral("بخش بیوشیمی"));
+        note.push_back(pdfParagraph(pdfFa(QStringLiteral("سرم کنترل و لاتی برای بخش بیوشیمی انتخاب نشده است."))));
+        note.push_back(pdfSpace(14));
+        append(note, std::move(body));
+        body = std::move(note);
+    }
     PdfDocument doc(reportPageTheme(labName, QString::fromUtf8(kHeading)), fonts);
     doc.add(std::move(body));
     return doc;
@@ -248,6 +260,11 @@ PdfBlocks ReportService::biochemSection(const BiochemReportItem &item, const Rep
         out.push_back(pdfSpace(5 * kMm));
     }
     if (options.corrective) {
+        if (suggested.isEmpty() && corrected.isEmpty()) {
+            append(out, sectionTitle(QStringLiteral("اقدامات اصلاحی")));
+            out.push_back(pdfParagraph(pdfFa(QStringLiteral("اقدام اصلاحی پیشنهادی یا ثبت‌شده‌ای وجود ندارد."))));
+            out.push_back(pdfSpace(6));
+        }
         if (!suggested.isEmpty()) {
             append(out, sectionTitle(QStringLiteral("اقدامات اصلاحی پیشنهادی")));
             for (const QString &action : suggested)
@@ -262,6 +279,11 @@ PdfBlocks ReportService::biochemSection(const BiochemReportItem &item, const Rep
     if (options.rawData) {
         append(out, sectionTitle(QStringLiteral("داده‌های خام")));
         out.push_back(rawTable(qc, options.onlyValid));
+        const bool anyRow = std::any_of(qc.points.cbegin(), qc.points.cend(), [&](const EvaluatedPoint &p) {
+            return !options.onlyValid || !p.entry.isRejected;
+        });
+        if (!anyRow)
+            out.push_back(pdfParagraph(pdfFa(QStringLiteral("داده‌ای برای نمایش وجود ندارد."))));
     }
     return out;
 }
@@ -432,6 +454,15 @@ QString ReportService::pdfVerdict(const WestgardResult &result)
 
 PdfBlocks ReportService::hemaSection(const HemaReportItem &item)
 {
+    if (!item.stored) {
+        // A ticked type without a stored worksheet is named, with what was found: nothing.
+        PdfBlocks out;
+        out.push_back(pdfSpace(6));
+        out.push_back(titleBox(item.title, QColor(0xE0, 0xF2, 0xF1)));
+        out.push_back(pdfSpace(6));
+        out.push_back(pdfParagraph(pdfFa(QStringLiteral("هیچ کاربرگ هماتولوژی ذخیره‌شده‌ای یافت نشد."))));
+        return out;
+    }
     const nlohmann::ordered_json &summary = item.summary;
     if (!summary.is_object() && !summary.is_null())
         throw PdfError(QStringLiteral("خلاصه‌ی برگه‌ی ") + item.title + QStringLiteral(" ساختار درستی ندارد."));
@@ -445,6 +476,8 @@ PdfBlocks ReportService::hemaSection(const HemaReportItem &item)
     else
         rows.append({QStringLiteral("پارامتر"), QStringLiteral("میانگین d"), QStringLiteral("SD"), QStringLiteral("tn"),
                      QStringLiteral("نتیجه")});
+    const QSet<QString> withoutData = WorksheetTabState::storedWithoutData(item.testType, item.payload, summary);
+    const QString dash = QStringLiteral("-"), noData = QStringLiteral("بدون داده");
     if (summary.is_object()) {
         for (auto it = summary.begin(); it != summary.end(); ++it) {
             const nlohmann::ordered_json &entry = it.value();
@@ -452,16 +485,19 @@ PdfBlocks ReportService::hemaSection(const HemaReportItem &item)
                 throw PdfError(QStringLiteral("خلاصه‌ی برگه‌ی ") + item.title + QStringLiteral(": مقدار ")
                                + QString::fromStdString(it.key()) + QStringLiteral(" ساختار درستی ندارد."));
             const QString name = QString::fromStdString(it.key());
-            if (item.testType == QLatin1String("replicate")) {
+            // A parameter without data has no figure and no verdict: its stored zeros are no result.
+            if (withoutData.contains(name)) {
+                if (item.testType == QLatin1String("replicate"))
+                    rows.append({name, QString::number(wholeNumber(entry, "n")), dash, dash, dash, noData});
+                else if (item.testType == QLatin1String("duplicate"))
+                    rows.append({name, dash, dash, noData});
+                else
+                    rows.append({name, dash, dash, dash, noData});
+            } else if (item.testType == QLatin1String("replicate")) {
                 const long long n = wholeNumber(entry, "n");
-                QString result;
-                if (n < 2) {
-                    result = QStringLiteral("بدون داده");
-                } else {
-                    result = passes(entry) ? QStringLiteral("قبول") : QStringLiteral("مردود");
-                    if (n < 20)
-                        result += QStringLiteral(" (کمتر از ") + QString::number(20) + QStringLiteral(" داده)");
-                }
+                QString result = passes(entry) ? QStringLiteral("قبول") : QStringLiteral("مردود");
+                if (n < 20)
+                    result += QStringLiteral(" (کمتر از ") + QString::number(20) + QStringLiteral(" داده)");
                 rows.append({name, QString::number(n), field(entry, "mean"), field(entry, "sd"), field(entry, "cv"), result});
             } else if (item.testType == QLatin1String("duplicate")) {
                 rows.append({name, field(entry, "sd"), field(entry, "twoSd"),

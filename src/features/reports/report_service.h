@@ -31,6 +31,9 @@ struct ReportOptions {
     bool analysis = true;
     bool corrective = true;
     bool onlyValid = false;  // leave excluded results out of the raw data table
+    // The sections ticked on the report screen: a ticked section with nothing to print says so.
+    bool biochemTicked = false;
+    bool hemaTicked = false;
 };
 
 struct BiochemReportItem {
@@ -45,6 +48,7 @@ struct HemaReportItem {
     std::optional<qint64> refDate;
     nlohmann::ordered_json summary = nlohmann::ordered_json::object();  // in stored key order
     QString payload;  // the sheet's texts, which tell the parameters it judged
+    bool stored = true;  // false: the type was ticked and no worksheet of it is stored
 };
 
 class ReportService {

@@ -141,6 +141,7 @@ QCoro::Task<> ReportsPageState::generate()
         }
 
         QList<HemaReportItem> hema;
+        int found = 0;
         if (hemaOn) {
             const QList<HemaType> types = hemaTypes;
             for (const HemaType &t : types) {
@@ -150,8 +151,16 @@ QCoro::Task<> ReportsPageState::generate()
                 const std::vector<HemaWorksheetRow> rows = co_await std::move(reading);
                 if (!self)
                     co_return;
-                if (rows.empty())
+                if (rows.empty()) {
+                    // The report names the ticked type and says that none is stored.
+                    HemaReportItem missing;
+                    missing.testType = t.type;
+                    missing.title = t.label;
+                    missing.stored = false;
+                    hema.append(std::move(missing));
                     continue;
+                }
+                ++found;
                 const HemaWorksheetRow &row = rows.front();
                 HemaReportItem item;
                 item.testType = t.type;
@@ -162,7 +171,7 @@ QCoro::Task<> ReportsPageState::generate()
                     item.summary = nlohmann::ordered_json::parse(row.summary.toStdString());
                 hema.append(std::move(item));
             }
-            if (hema.isEmpty() && !biochemOn) {
+            if (found == 0 && !biochemOn) {
                 stop(QStringLiteral("برای بخش هماتولوژی، برگه‌ی ذخیره‌شده‌ای یافت نشد"));
                 co_return;
             }
@@ -173,7 +182,10 @@ QCoro::Task<> ReportsPageState::generate()
         if (!self)
             co_return;
         ReportService report;
-        QCoro::Task<QByteArray> building = report.buildCombinedReport(biochem, hema, labName, options);
+        ReportOptions chosen = options;
+        chosen.biochemTicked = biochemOn;
+        chosen.hemaTicked = hemaOn;
+        QCoro::Task<QByteArray> building = report.buildCombinedReport(biochem, hema, labName, chosen);
         const QByteArray bytes = co_await std::move(building);
         if (!self)
             co_return;
