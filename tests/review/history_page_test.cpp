@@ -408,6 +408,41 @@ TEST_F(HistoryPageTest, WorksheetsAreListedShownAndDeleted)
     EXPECT_EQ(texts("hemaName"), QStringList{"My sheet"});
 }
 
+// A sheet saved with values for WBC only: the dialog shows the other seven parameters without
+// figures and without a verdict mark.
+TEST_F(HistoryPageTest, TheWorksheetDialogShowsNoFigureForAParameterWithoutData)
+{
+    CbcTexts run1, run2;
+    run1[0] = QStringLiteral("5.0 6.0 7.0");
+    run2[0] = QStringLiteral("5.1 5.9 7.0");
+    seed.exec(QStringLiteral("INSERT INTO hema_worksheet(test_type, title, ref_date, payload, summary, created_at) "
+                             "VALUES('duplicate', 'Duplicate CBC', ?, ?, ?, ?)"),
+              {kNow, HemaForms::duplicatePayload(run1, run2), HemaForms::write(HemaForms::duplicateSummary(run1, run2)),
+               kNow});
+    showPage();
+    ASSERT_TRUE(waitUntil([&] { return page->state().hemaSheets.size() == 1; }));
+    shownChip(QStringLiteral("hemaTab"))->click();
+    QPushButton *view = nullptr;
+    waitUntil([&] {
+        for (QPushButton *b : page->findChildren<QPushButton *>(QStringLiteral("viewSheet")))
+            if (b->isVisible())
+                view = b;
+        return view != nullptr;
+    });
+    ASSERT_NE(view, nullptr);
+    view->click();
+    QDialog *d = openDialog(page.get(), QStringLiteral("hemaSheetDialog"));
+    ASSERT_NE(d, nullptr);
+    QStringList lines;
+    for (QLabel *l : d->findChildren<QLabel *>(QStringLiteral("hemaValues")))
+        lines << l->text();
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_NE(lines[0], QStringLiteral("SD=-  2SD=-"));
+    EXPECT_EQ(lines.mid(1), QStringList(7, QStringLiteral("SD=-  2SD=-")));
+    EXPECT_EQ(d->findChildren<QLabel *>(QStringLiteral("hemaNoData")).size(), 7);
+    ASSERT_TRUE(pressButton(d, QStringLiteral("بستن")));
+}
+
 TEST_F(HistoryPageTest, EachResultsBadgeNamesItsOwnRulesOfItsVerdict)
 {
     const qint64 a = seed.entry(lot, analyte, 107, kNow - 3 * kHour, QStringLiteral("reject"));
