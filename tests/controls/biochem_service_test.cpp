@@ -679,6 +679,53 @@ TEST_F(BiochemServiceTest, AnAddAfterAChangeElsewhereStoresTheWholeEvaluation)
     }
 }
 
+// An edit or a delete of a result and the evaluation it calls for are one transaction: done, the
+// stored verdicts and violations are those of the full evaluation; failing anywhere, nothing of it
+// is stored, so no verdict stays stored for a value that is gone.
+TEST_F(BiochemServiceTest, AnEditOrADeleteIsStoredWithItsEvaluationOrNotAtAll)
+{
+    const struct {
+        const char *what;
+        bool remove;
+    } changes[] = {{"an edit", false}, {"a delete", true}};
+    auto changesSoFar = [&] { return tdb.sync([](sqlite::Connection &c) { return c.totalChanges(); }); };
+    for (const auto &change : changes) {
+        for (const bool fails : {false, true}) {
+            const std::string what = std::string(change.what) + (fails ? " that fails" : "");
+            exec(QStringLiteral("DELETE FROM entries"));
+            exec(QStringLiteral("DELETE FROM lot_profiles"));
+            storeAlternating(40);
+            const qint64 changed = runSync(repo.entries(lotId, analyteId)).at(30).id;
+            // Result 31 more than 3 SD low: it and result 32 are rejects, with open violations.
+            exec(QStringLiteral("UPDATE entries SET value = 96.0 WHERE id = ?"), {changed});
+            evaluate();
+            ASSERT_GT(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations WHERE resolved = 0")), 0) << what;
+            const QString before = storedState();
+            if (fails)
+                exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF verdict ON entries BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+            auto run = [&] {
+                return change.remove ? runSync(svc.deleteEntryAndEvaluate(lot(), analyte(), changed))
+                                     : runSync(svc.updateEntryAndEvaluate(lot(), analyte(), changed, 99.0));
+            };
+            if (fails) {
+                EXPECT_THROW(run(), sqlite::SqliteError) << what;
+                exec(QStringLiteral("DROP TRIGGER refuse"));
+                EXPECT_EQ(storedState().toStdString(), before.toStdString()) << what;
+                continue;
+            }
+            const AnalyteQc got = run();
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations")), 0) << what;
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE verdict <> 'accept'")), 0) << what;
+            const QString stored = storedState();
+            const qint64 written = changesSoFar();
+            const AnalyteQc full = evaluate(true);
+            EXPECT_EQ(changesSoFar(), written) << what << ": the full evaluation still had rows to write";
+            EXPECT_EQ(storedState().toStdString(), stored.toStdString()) << what;
+            EXPECT_EQ(shown(got).toStdString(), shown(full).toStdString()) << what;
+        }
+    }
+}
+
 // One add is one transaction: whatever step fails, nothing of the add stays stored and the
 // caller gets the error.
 TEST_F(BiochemServiceTest, AnAddThatFailsStoresNothing)

@@ -454,18 +454,42 @@ AnalyteQc BiochemService::outcomeSeries(AddOutcome out, std::optional<AnalyteQc>
     return qc;
 }
 
-QCoro::Task<AnalyteQc> BiochemService::setExcluded(ControlLot lot, Analyte analyte, qint64 entryId, bool notConfirmed)
+QCoro::Task<AnalyteQc> BiochemService::changeAndEvaluate(qint64 lotId, Analyte analyte,
+                                                         std::function<void(Connection &)> change)
 {
-    // The flag and the evaluation it calls for are one transaction.
-    DatabaseJob<AnalyteQc> job = m_repo.database().run([lotId = lot.id, analyte, entryId, notConfirmed](Connection &c) {
+    DatabaseJob<AnalyteQc> job = m_repo.database().run([lotId, analyte, change = std::move(change)](Connection &c) {
         sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
-        ControlsRepository::setEntryRejectedOn(c, entryId, notConfirmed);
+        change(c);
         AnalyteQc qc = evaluateOn(c, lotId, analyte, true);
         stampOn(c, lotId, qc);
         tx.commit();
         return qc;
     });
     co_return co_await job;
+}
+
+QCoro::Task<AnalyteQc> BiochemService::setExcluded(ControlLot lot, Analyte analyte, qint64 entryId, bool notConfirmed)
+{
+    QCoro::Task<AnalyteQc> run = changeAndEvaluate(lot.id, std::move(analyte), [entryId, notConfirmed](Connection &c) {
+        ControlsRepository::setEntryRejectedOn(c, entryId, notConfirmed);
+    });
+    co_return co_await std::move(run);
+}
+
+QCoro::Task<AnalyteQc> BiochemService::updateEntryAndEvaluate(ControlLot lot, Analyte analyte, qint64 entryId, double value)
+{
+    QCoro::Task<AnalyteQc> run = changeAndEvaluate(lot.id, std::move(analyte), [entryId, value](Connection &c) {
+        ControlsRepository::updateEntryOn(c, entryId, value);
+    });
+    co_return co_await std::move(run);
+}
+
+QCoro::Task<AnalyteQc> BiochemService::deleteEntryAndEvaluate(ControlLot lot, Analyte analyte, qint64 entryId)
+{
+    QCoro::Task<AnalyteQc> run = changeAndEvaluate(lot.id, std::move(analyte), [entryId](Connection &c) {
+        ControlsRepository::deleteEntryOn(c, entryId);
+    });
+    co_return co_await std::move(run);
 }
 
 } // namespace qc

@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -91,6 +92,11 @@ public:
 
     // Marks or clears "not confirmed" on a result and evaluates with persist on.
     QCoro::Task<AnalyteQc> setExcluded(ControlLot lot, Analyte analyte, qint64 entryId, bool notConfirmed);
+    // Gives a result a new value, or deletes it, and evaluates with persist on. Like setExcluded,
+    // the change and the verdicts it calls for are one transaction: a failure stores neither, so
+    // the stored verdicts are never those of a value that is gone.
+    QCoro::Task<AnalyteQc> updateEntryAndEvaluate(ControlLot lot, Analyte analyte, qint64 entryId, double value);
+    QCoro::Task<AnalyteQc> deleteEntryAndEvaluate(ControlLot lot, Analyte analyte, qint64 entryId);
 
     // Pure: the evaluated series of entries (in time order) against the profile.
     static AnalyteQc buildQc(const Analyte &analyte, const std::optional<LotProfile> &profile,
@@ -137,6 +143,8 @@ private:
     // The series an add gives its caller: the one it read or evaluated, or the caller's extended.
     static AnalyteQc outcomeSeries(AddOutcome out, std::optional<AnalyteQc> current, const Analyte &analyte);
     static WestgardResult previewOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId, double value);
+    // Runs the change and the evaluation with persist on in one transaction of one job.
+    QCoro::Task<AnalyteQc> changeAndEvaluate(qint64 lotId, Analyte analyte, std::function<void(sqlite::Connection &)> change);
 
     ControlsRepository &m_repo;
 };

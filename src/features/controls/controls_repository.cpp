@@ -433,9 +433,23 @@ QCoro::Task<qint64> ControlsRepository::addEntry(qint64 lotId, qint64 analyteId,
     co_return co_await job;
 }
 
+namespace {
+const QString kUpdateValueSql = QStringLiteral("UPDATE entries\n   SET value = ?\n WHERE id = ?");
+} // namespace
+
+void ControlsRepository::updateEntryOn(Connection &c, qint64 entryId, double value)
+{
+    c.execute(kUpdateValueSql, {value, entryId});
+}
+
+void ControlsRepository::deleteEntryOn(Connection &c, qint64 entryId)
+{
+    sqlite::deleteCascading(c, QStringLiteral("entries"), QStringLiteral("id = ?"), {entryId});
+}
+
 QCoro::Task<> ControlsRepository::updateEntry(qint64 entryId, double value) const
 {
-    return execute(QStringLiteral("UPDATE entries\n   SET value = ?\n WHERE id = ?"), {value, entryId});
+    return execute(kUpdateValueSql, {value, entryId});
 }
 
 QCoro::Task<> ControlsRepository::deleteEntry(qint64 entryId) const

@@ -171,6 +171,9 @@ public:
     // Stores a result after every stored one (see addEntry) and returns it as stored.
     static Entry addEntryOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId, double value, bool notConfirmed,
                             const QString &recordedBy);
+    static void updateEntryOn(sqlite::Connection &c, qint64 entryId, double value);
+    // With its violations (see deleteEntry).
+    static void deleteEntryOn(sqlite::Connection &c, qint64 entryId);
     static void setVerdictOn(sqlite::Connection &c, qint64 entryId, const QString &verdict);
     static void setEntryRejectedOn(sqlite::Connection &c, qint64 entryId, bool notConfirmed);
     static std::optional<LotProfile> profileOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId);

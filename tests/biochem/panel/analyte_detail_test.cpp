@@ -553,6 +553,29 @@ TEST_F(PanelTest, AnAddAfterAnotherProgramChangedAnOldResultStoresTheWholeEvalua
     EXPECT_EQ(panel->state().qc->points.at(31).result.verdict, QcVerdict::reject);
 }
 
+// An edit whose evaluation the file refuses stores nothing: the value and its verdict stay, and the
+// panel shows the series again instead of waiting on for an evaluation that will not come.
+TEST_F(PanelTest, AnEditThatFailsStoresNothingAndShowsTheSeriesAgain)
+{
+    f.manualProfile(lot, analyte);
+    runSync(f.repo.addEntry(lot.id, analyte.id, 100.0, false, "x"));
+    open();
+    f.database.sync([](sqlite::Connection &c) {
+        c.execBatch("CREATE TRIGGER refuse BEFORE UPDATE OF verdict ON entries BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    });
+    click(0, Button::edit);
+    QDialog *dialog = openDialog(panel, "editValueDialog");
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QLineEdit *>()->setText("107");
+    ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible() && !panel->state().pairBusy() && !panel->state().loading; }));
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored().front().value, 100.0);
+    EXPECT_EQ(stored().front().verdict, QStringLiteral("accept"));
+    EXPECT_EQ(panel->state().qc->points.front().entry.value, 100.0);
+    EXPECT_EQ(rowCount(), 1);
+}
+
 TEST_F(PanelTest, ThirtyRowsThenAllAndAJumpFromTheChartListsAndHighlights)
 {
     f.manualProfile(lot, analyte);

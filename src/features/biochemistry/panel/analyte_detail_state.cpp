@@ -413,25 +413,12 @@ QCoro::Task<> AnalyteDetailState::toggleExcluded(EvaluatedPoint point)
     const std::optional<bool> answer = co_await std::move(ask);
     if (!self || answer != true)
         co_return;
-    try {
-        QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
-        EvaluationGate::Lease lease = co_await std::move(turn);
-        if (!self)
-            co_return;
-        std::shared_ptr<BiochemService> svc = service();
-        const ControlLot lot = m_lot;
-        const Analyte analyte = m_analyte;
-        QCoro::Task<AnalyteQc> job = svc->setExcluded(lot, analyte, point.entry.id, exclude);
-        AnalyteQc fresh = co_await std::move(job);
-        lease.release();
-        if (!self)
-            co_return;
-        apply(std::move(fresh));
-        emit changed();
-        if (onChanged)
-            onChanged();
-    } catch (...) {
-    }
+    QCoro::Task<> run = changeAndShow(
+        [lot = m_lot, analyte = m_analyte, id = point.entry.id, exclude](BiochemService &s) {
+            return s.setExcluded(lot, analyte, id, exclude);
+        },
+        false);
+    co_await std::move(run);
 }
 
 QCoro::Task<> AnalyteDetailState::writeThenReload(std::function<QCoro::Task<>(ControlsRepository &)> write, bool silent)
@@ -453,6 +440,38 @@ QCoro::Task<> AnalyteDetailState::writeThenReload(std::function<QCoro::Task<>(Co
     }
 }
 
+QCoro::Task<> AnalyteDetailState::changeAndShow(std::function<QCoro::Task<AnalyteQc>(BiochemService &)> change,
+                                                bool withProgress)
+{
+    QPointer<AnalyteDetailState> self(this);
+    try {
+        QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
+        EvaluationGate::Lease lease = co_await std::move(turn);
+        if (!self)
+            co_return;
+        if (withProgress) {
+            loading = true;
+            emit changed();
+        }
+        std::shared_ptr<BiochemService> svc = service();
+        QCoro::Task<AnalyteQc> job = change(*svc);
+        AnalyteQc fresh = co_await std::move(job);
+        lease.release();
+        if (!self)
+            co_return;
+        apply(std::move(fresh));
+        emit changed();
+        if (onChanged)
+            onChanged();
+    } catch (...) {
+        // Nothing of the change was stored: the series shown is still the stored one.
+        if (self && loading) {
+            loading = false;
+            emit changed();
+        }
+    }
+}
+
 QCoro::Task<> AnalyteDetailState::editEntry(EvaluatedPoint point)
 {
     QPointer<AnalyteDetailState> self(this);
@@ -460,7 +479,11 @@ QCoro::Task<> AnalyteDetailState::editEntry(EvaluatedPoint point)
     const std::optional<double> value = co_await std::move(ask);
     if (!self || !value)
         co_return;
-    QCoro::Task<> run = writeThenReload([id = point.entry.id, v = *value](ControlsRepository &r) { return r.updateEntry(id, v); }, false);
+    QCoro::Task<> run = changeAndShow(
+        [lot = m_lot, analyte = m_analyte, id = point.entry.id, v = *value](BiochemService &s) {
+            return s.updateEntryAndEvaluate(lot, analyte, id, v);
+        },
+        true);
     co_await std::move(run);
 }
 
@@ -474,7 +497,11 @@ QCoro::Task<> AnalyteDetailState::deleteEntry(EvaluatedPoint point)
     const std::optional<bool> answer = co_await std::move(ask);
     if (!self || answer != true)
         co_return;
-    QCoro::Task<> run = writeThenReload([id = point.entry.id](ControlsRepository &r) { return r.deleteEntry(id); }, false);
+    QCoro::Task<> run = changeAndShow(
+        [lot = m_lot, analyte = m_analyte, id = point.entry.id](BiochemService &s) {
+            return s.deleteEntryAndEvaluate(lot, analyte, id);
+        },
+        true);
     co_await std::move(run);
 }
 

@@ -133,6 +133,9 @@ private:
     QCoro::Task<> reloadHeld(bool silent);
     // Waits for the pair, runs the write, then evaluates again.
     QCoro::Task<> writeThenReload(std::function<QCoro::Task<>(ControlsRepository &)> write, bool silent);
+    // Waits for the pair, then runs a change that the service stores together with its evaluation,
+    // and shows the series it gives (with the progress indicator meanwhile, when asked).
+    QCoro::Task<> changeAndShow(std::function<QCoro::Task<AnalyteQc>(BiochemService &)> change, bool withProgress);
     void apply(AnalyteQc qc);
     void snack(const QString &text, std::optional<QColor> color = std::nullopt);
     QString verifier() const;
