@@ -208,7 +208,7 @@ TEST(WrappingLabel, HeightsAreThoseOfAFreshLabelAfterEveryChange)
     WrappingLabel label(text);
     label.setTextFormat(Qt::PlainText);
     auto same = [&](const char *after) {
-        QLabel fresh(label.text());
+        WrappingLabel fresh(label.text());
         fresh.setTextFormat(label.textFormat());
         fresh.setWordWrap(label.wordWrap());
         fresh.setFont(label.font());
