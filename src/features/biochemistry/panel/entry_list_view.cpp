@@ -184,8 +184,6 @@ EntryRowDelegate::Layout EntryRowDelegate::layout(const EvaluatedPoint &p, const
     const int zWidth = small.horizontalAdvance(zText(p));
     l.z = QRect(x, mid - small.height() / 2, zWidth, small.height());
     x += zWidth + kItemGap;
-    if (hits && m_wide)
-        l.verdictBadge = QRect(QPoint(x, mid - verdictSize.height() / 2), verdictSize);
 
     int end = row.right() - kMarginX + 1;
     for (int b = kButtons - 1; b >= 0; --b) {
@@ -194,9 +192,14 @@ EntryRowDelegate::Layout EntryRowDelegate::layout(const EvaluatedPoint &p, const
         l.buttons[size_t(b)] = QRect(end - kButton, mid - kButton / 2, kButton, kButton);
         end -= kButton + kItemGap;
     }
+    // The verdict stands in the first line only where it ends before the buttons (a long
+    // recorder's name widens the time column); otherwise it goes to the line below.
+    const bool verdictInLine = hits && m_wide && x + verdictSize.width() <= end;
+    if (verdictInLine)
+        l.verdictBadge = QRect(QPoint(x, mid - verdictSize.height() / 2), verdictSize);
 
     int y = top + first;
-    const bool narrowVerdict = hits && !m_wide;
+    const bool narrowVerdict = hits && !verdictInLine;
     if (narrowVerdict || p.entry.isRejected) {
         y += kLineGap;
         int bx = row.left() + kMarginX;

@@ -1,0 +1,69 @@
+// Where the pieces of a results row stand: each apart from the others and inside the row, for a
+// recorder with a long display name, at every width a row may have.
+#include "core/theme/app_theme.h"
+#include "features/biochemistry/panel/entry_list_view.h"
+#include "support/ui_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace qc {
+namespace {
+
+EvaluatedPoint point(const QString &recorder, QcVerdict verdict, const QString &rule, bool rejected)
+{
+    EvaluatedPoint p;
+    p.entry.id = 1;
+    p.entry.value = 104.5;
+    p.entry.enteredAt = 1710912900000;
+    p.entry.isRejected = rejected;
+    p.entry.recordedBy = recorder;
+    p.z = 2.25;
+    p.result.verdict = verdict;
+    p.result.hits = {WestgardHit{rule, verdict, QStringLiteral("desc"), QString()}};
+    return p;
+}
+
+TEST(ResultRowLayout, TheVerdictBadgeNeverCoversTheButtons)
+{
+    test::UiFixture ui;
+    AppTheme::apply(AppTheme::light());
+    EntryRowDelegate delegate;
+    const struct {
+        const char *name;
+        EvaluatedPoint p;
+    } rows[] = {
+        {"warning, long recorder", point(QStringLiteral("دکتر ") + QStringLiteral("محمدرضا ").repeated(25), QcVerdict::warning, "1_2s", false)},
+        {"reject, long Latin recorder", point(QStringLiteral("Dr. ") + QString(196, QLatin1Char('n')), QcVerdict::reject, "1_3s", true)},
+        {"warning, short recorder", point(QStringLiteral("سارا"), QcVerdict::warning, "1_2s", false)},
+    };
+    for (const auto &r : rows) {
+        for (const bool rtl : {true, false}) {
+            for (int width = 640; width <= 1100; width += 20) {
+                SCOPED_TRACE(std::string(r.name) + (rtl ? ", rtl, " : ", ltr, ") + std::to_string(width));
+                delegate.setWide(true);
+                const QRect row(0, 0, width, 0);
+                const EntryRowDelegate::Layout l = delegate.layout(r.p, QStringLiteral("mg/dL"), row, rtl);
+                ASSERT_FALSE(l.verdictBadge.isNull());
+                const QRect inside = l.frame;
+                const QList<QRect> pieces{l.value, l.time, l.recorder, l.z, l.verdictBadge};
+                for (const QRect &piece : pieces)
+                    if (!piece.isNull())
+                        EXPECT_TRUE(inside.contains(piece));
+                for (std::size_t b = 0; b < l.buttons.size(); ++b) {
+                    if (l.buttons[b].isNull())
+                        continue;
+                    EXPECT_TRUE(inside.contains(l.buttons[b]));
+                    for (const QRect &piece : pieces)
+                        EXPECT_FALSE(piece.intersects(l.buttons[b])) << "button " << b;
+                }
+                EXPECT_FALSE(l.verdictBadge.intersects(l.recorder));
+                EXPECT_FALSE(l.verdictBadge.intersects(l.z));
+                if (!l.notConfirmedBadge.isNull())
+                    EXPECT_FALSE(l.verdictBadge.intersects(l.notConfirmedBadge));
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace qc
