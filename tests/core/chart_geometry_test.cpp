@@ -117,3 +117,49 @@ TEST(ChartGeometry, MonotoneCurvePassesThroughThePointsAndNeverOvershoots)
 
 } // namespace
 } // namespace qc::charts
+
+namespace qc::charts {
+namespace {
+
+// Labels of lines stand at their own places while they are apart; labels that would meet are
+// stacked apart in the order of their lines, as near their places as they can be, inside the
+// range while they fit there.
+TEST(StackLabels, KeepsLabelsApartInTheOrderOfTheirLines)
+{
+    const struct {
+        const char *name;
+        std::vector<double> wanted;
+        std::vector<double> expected;
+    } cases[] = {
+        {"apart", {10, 40, 80}, {10, 40, 80}},
+        {"two on one place", {50, 50}, {45, 55}},
+        {"three close, given out of order", {52, 48, 50}, {60, 40, 50}},
+        {"pushed up from the low end", {0, 1}, {5, 15}},
+        {"pushed down from the high end", {99, 100}, {80, 90}},
+        {"one group meets the next", {20, 21, 30}, {41.0 / 3, 71.0 / 3, 101.0 / 3}},
+    };
+    for (const auto &c : cases) {
+        const std::vector<double> sizes(c.wanted.size(), 8.0);
+        const std::vector<double> got = stackLabels(c.wanted, sizes, 5, 98, 2);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.name;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.expected[i], 1e-9) << c.name << " label " << i;
+    }
+    // More labels than the range holds: none leaves the low end, none overlaps another.
+    const std::vector<double> crowded = stackLabels({3, 3, 3, 3}, {8, 8, 8, 8}, 0, 20, 2);
+    for (std::size_t i = 0; i < crowded.size(); ++i) {
+        EXPECT_GE(crowded[i], 0);
+        if (i > 0)
+            EXPECT_GE(crowded[i], crowded[i - 1] + 10 - 1e-9);
+    }
+}
+
+TEST(LabelBoxWithin, MovesAnEdgeLabelInsideAndLeavesOthersCentred)
+{
+    EXPECT_EQ(labelBoxWithin(50, 3, QSizeF(20, 10), 0, 100), QRectF(40, 3, 20, 10));
+    EXPECT_EQ(labelBoxWithin(98, 3, QSizeF(20, 10), 0, 100), QRectF(80, 3, 20, 10));
+    EXPECT_EQ(labelBoxWithin(2, 3, QSizeF(20, 10), 0, 100), QRectF(0, 3, 20, 10));
+}
+
+} // namespace
+} // namespace qc::charts

@@ -170,3 +170,53 @@ TEST(ChartPainter, DrawsNothingWithoutPointsAndOnlyFiniteShapesOtherwise)
 
 } // namespace
 } // namespace qc
+
+namespace qc {
+namespace {
+
+// The labels of reference lines beside the plot never print on top of each other: a label
+// stands just under its line where there is room, and labels of lines drawn close together by
+// a wide range (a sigma in the thousands beside 6 and 3; an outlier far past the SD lines) are
+// stacked apart in the order of their lines, inside the chart.
+TEST(PdfChartGeometry, ReferenceLabelsStandApartInTheOrderOfTheirLines)
+{
+    const QSizeF size(539, 210);
+    const QList<PdfRefLine> sigma = {PdfRefLine(6, Qt::green, QStringLiteral("Sigma 6")),
+                                     PdfRefLine(3, Qt::red, QStringLiteral("Sigma 3"))};
+    QList<PdfRefLine> sd;
+    for (int k = -3; k <= 3; ++k)
+        sd << PdfRefLine(100 + 2 * k, Qt::blue, QStringLiteral("%1SD").arg(k));
+    const struct {
+        const char *name;
+        QList<PdfSeries> series;
+        QList<PdfRefLine> lines;
+        bool crowded;
+    } charts[] = {
+        {"sigma 9990 and -4", {PdfSeries({{1, 9990}, {2, -4}}, Qt::black, false, false, false, 1.1, {}, PdfMarker::dot, true)}, sigma, true},
+        {"sigma 2 to 8", {PdfSeries({{1, 8}, {2, 2}}, Qt::black, false, false, false, 1.1, {}, PdfMarker::dot, true)}, sigma, false},
+        {"SD lines and an outlier", {PdfSeries({{1, 100}, {2, 101}, {3, 5000}})}, sd, true},
+        {"SD lines", {PdfSeries({{1, 100}, {2, 95}, {3, 105}})}, sd, false},
+    };
+    for (const auto &c : charts) {
+        SCOPED_TRACE(c.name);
+        const PdfChartGeometry g = PdfChartGeometry::compute(c.series, c.lines, true, true, size);
+        ASSERT_EQ(g.labelBaselines.size(), c.lines.size());
+        QList<std::pair<double, double>> byLine;  // (line's y, label's baseline)
+        for (int i = 0; i < c.lines.size(); ++i) {
+            const double baseline = g.labelBaselines[i];
+            ASSERT_TRUE(std::isfinite(baseline));
+            EXPECT_GE(baseline, g.bottom - PdfChartGeometry::kLabelDrop - 1e-9);
+            EXPECT_LE(baseline + 6.5, size.height());  // the text's top stays on the chart
+            if (!c.crowded) {
+                EXPECT_NEAR(baseline, g.Y(c.lines[i].y) - PdfChartGeometry::kLabelDrop, 1e-9);
+            }
+            byLine << std::pair{g.Y(c.lines[i].y), baseline};
+        }
+        std::sort(byLine.begin(), byLine.end());
+        for (int i = 1; i < byLine.size(); ++i)
+            EXPECT_GE(byLine[i].second - byLine[i - 1].second, PdfChartGeometry::kLabelSpacing - 1e-9) << "label " << i;
+    }
+}
+
+} // namespace
+} // namespace qc

@@ -169,4 +169,72 @@ QPointF pointOn(const CubicSegment &s, double t)
     return u * u * u * s.start + 3 * u * u * t * s.control1 + 3 * u * t * t * s.control2 + t * t * t * s.end;
 }
 
+std::vector<double> stackLabels(const std::vector<double> &wanted, const std::vector<double> &size, double lo,
+                                double hi, double gap)
+{
+    const std::size_t n = std::min(wanted.size(), size.size());
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return wanted[a] < wanted[b]; });
+    // Groups of labels that touch, each laid out from its start: the start that puts its labels,
+    // on the whole, where they want to be is the mean of their wanted places less their offsets.
+    struct Group {
+        std::size_t first, count;
+        double start, length, offsetSum;
+    };
+    std::vector<Group> groups;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = order[k];
+        groups.push_back(Group{k, 1, wanted[i], size[i], 0.0});
+        while (groups.size() > 1) {
+            Group &b = groups.back();
+            Group &a = groups[groups.size() - 2];
+            if (a.start + a.length + gap <= b.start + 1e-9)
+                break;
+            // b's labels follow a's: their offsets grow by a's length and the gap.
+            const double shift = a.length + gap;
+            a.offsetSum += b.offsetSum + shift * double(b.count);
+            double wantedSum = 0;
+            for (std::size_t j = a.first; j < a.first + a.count + b.count; ++j)
+                wantedSum += wanted[order[j]];
+            a.count += b.count;
+            a.length += gap + b.length;
+            a.start = (wantedSum - a.offsetSum) / double(a.count);
+            groups.pop_back();
+        }
+    }
+    // Inside [lo, hi]: pushed up from the low end, then down from the high end; where the
+    // labels cannot all fit, the low end wins.
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const double floor = g == 0 ? lo : groups[g - 1].start + groups[g - 1].length + gap;
+        groups[g].start = std::max(groups[g].start, floor);
+    }
+    for (std::size_t g = groups.size(); g-- > 0;) {
+        const double ceiling = g + 1 == groups.size() ? hi : groups[g + 1].start - gap;
+        groups[g].start = std::min(groups[g].start, ceiling - groups[g].length);
+    }
+    if (!groups.empty())
+        groups.front().start = std::max(groups.front().start, lo);
+    for (std::size_t g = 1; g < groups.size(); ++g)
+        groups[g].start = std::max(groups[g].start, groups[g - 1].start + groups[g - 1].length + gap);
+    std::vector<double> out(n, 0.0);
+    for (const Group &g : groups) {
+        double at = g.start;
+        for (std::size_t j = g.first; j < g.first + g.count; ++j) {
+            out[order[j]] = at;
+            at += size[order[j]] + gap;
+        }
+    }
+    return out;
+}
+
+QRectF labelBoxWithin(double centreX, double top, QSizeF size, double lo, double hi)
+{
+    double left = centreX - size.width() / 2;
+    left = std::min(left, hi - size.width());
+    left = std::max(left, lo);
+    return QRectF(left, top, size.width(), size.height());
+}
+
 } // namespace qc::charts

@@ -29,6 +29,17 @@ int stepDecimals(double step);
 // two labels are the same ("4.0", "4.5", "5.0"; "20", "40").
 std::vector<QString> tickLabels(const std::vector<double> &ticks, double step);
 
+// Labels of lines placed along one axis: label k wants to start at wanted[k] and takes size[k].
+// Where two would touch, they are stacked apart (gap between them), keeping the order of their
+// wanted places, each group as near to its wanted places as it can be, all inside [lo, hi]
+// while the labels fit there together. The starts, in the order of the labels given.
+std::vector<double> stackLabels(const std::vector<double> &wanted, const std::vector<double> &size, double lo,
+                                double hi, double gap);
+
+// The box of a label centred on centreX, moved sideways as little as it takes to lie inside
+// [lo, hi] (a first or last axis label is never cut at the widget's edge).
+QRectF labelBoxWithin(double centreX, double top, QSizeF size, double lo, double hi);
+
 // Chart values (x to the right, y upwards) onto the pixels of a plot rectangle.
 class PlotMapping {
 public:

@@ -1,5 +1,6 @@
 #include "core/pdf/pdf_chart.h"
 
+#include "core/charts/chart_geometry.h"
 #include "core/pdf/pdf_text.h"
 #include "core/utils/numbers.h"
 
@@ -141,6 +142,22 @@ PdfChartGeometry PdfChartGeometry::compute(const QList<PdfSeries> &series, const
         }
         g.barWidths.append(w);
     }
+    // The labels stand in the band right of the plot, where no line runs: each at its line,
+    // those of lines too close together stacked apart in the order of their lines.
+    std::vector<double> wanted, sizes;
+    std::vector<int> withLabel;
+    for (int i = 0; i < lines.size(); ++i) {
+        g.labelBaselines.append(std::numeric_limits<double>::quiet_NaN());
+        if (!std::isfinite(lines.at(i).y) || lines.at(i).label.isEmpty())
+            continue;
+        withLabel.push_back(i);
+        wanted.push_back(g.Y(lines.at(i).y) - kLabelDrop);
+        sizes.push_back(kLabelSpacing);
+    }
+    const std::vector<double> baselines =
+        charts::stackLabels(wanted, sizes, g.bottom - kLabelDrop, g.top - kLabelDrop + kLabelSpacing, 0.0);
+    for (std::size_t k = 0; k < withLabel.size(); ++k)
+        g.labelBaselines[withLabel[k]] = baselines[k];
     return g;
 }
 
@@ -195,13 +212,15 @@ void ChartPainter::paint(PdfCanvas &canvas, const QRectF &rect) const
         }
     }
 
-    for (const PdfRefLine &l : m_lines) {
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const PdfRefLine &l = m_lines.at(i);
         if (!std::isfinite(l.y))
             continue;
         const double y = g.Y(l.y);
         hLine(canvas, l.color, g.left, g.right, y, l.width, l.dashed);
-        if (!l.label.isEmpty())
-            canvas.plainText(page(QPointF(g.right + 3, y - 2.2)), l.label, m_font, l.color);
+        const double baseline = g.labelBaselines.value(i, qQNaN());
+        if (!l.label.isEmpty() && std::isfinite(baseline))
+            canvas.plainText(page(QPointF(g.right + 3, baseline)), l.label, m_font, l.color);
     }
 
     for (const PdfSeries &series : m_series) {

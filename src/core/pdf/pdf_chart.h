@@ -68,6 +68,11 @@ struct PdfChartGeometry {
     QList<Tick> xTicks;        // labels (and, without indexX, vertical grid lines)
     bool xGrid = false;        // vertical grid lines at the x ticks
     QList<double> barWidths;   // per series; 0 for a series that is not drawn as bars
+    // Per reference line, the baseline of its label beside the plot: just under its line, or
+    // stacked apart from the labels of lines that stand too close (NaN: no label drawn).
+    QList<double> labelBaselines;
+    static constexpr double kLabelDrop = 2.2;     // a label's baseline under its line
+    static constexpr double kLabelSpacing = 8.5;  // baselines of stacked labels, apart
 
     static PdfChartGeometry compute(const QList<PdfSeries> &series, const QList<PdfRefLine> &lines, bool indexX,
                                     bool yTicks, QSizeF size);

@@ -232,3 +232,45 @@ TEST(ValidationChartModel, InterpolationMovesRangesAndSharedPoints)
 
 } // namespace
 } // namespace qc
+
+namespace qc {
+namespace {
+
+// Every bottom label is whole inside the chart and apart from its neighbours: the last dilution
+// ("1:2048") and the first scale values at the widget's edges included, at any width.
+TEST(ValidationChartModel, BottomLabelsStayWholeInsideTheChart)
+{
+    QList<double> twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve << 100 - i;
+    const struct {
+        const char *name;
+        ValidationChartModel model;
+    } charts[] = {
+        {"elisa, 12 dilutions", ValidationChartModel::elisa(recoveries(twelve))},
+        {"elisa, 3 dilutions", ValidationChartModel::elisa(recoveries({100, 95, 90}))},
+        {"linearity to 12345.6",
+         ValidationChartModel::linearity({linPoint(0.5, 0.6), linPoint(6000, 6010), linPoint(12345.6, 12300)})},
+    };
+    for (const auto &c : charts) {
+        for (const double width : {240.0, 330.0, 600.0, 1100.0}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width));
+            const auto labels = c.model.xLabelPlaces(QSizeF(width, ValidationChartModel::kHeight));
+            ASSERT_FALSE(labels.empty());
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                const QRectF box = labels[i].box;
+                EXPECT_GE(box.left(), 0) << labels[i].text.toStdString();
+                EXPECT_LE(box.right(), width) << labels[i].text.toStdString();
+                if (i > 0) {
+                    EXPECT_FALSE(box.intersects(labels[i - 1].box)) << labels[i].text.toStdString();
+                }
+            }
+        }
+    }
+    // At a width where every dilution has room, the last one is shown.
+    const auto wide = ValidationChartModel::elisa(recoveries(twelve)).xLabelPlaces(QSizeF(1100, ValidationChartModel::kHeight));
+    EXPECT_EQ(wide.back().text, QStringLiteral("1:2048"));
+}
+
+} // namespace
+} // namespace qc

@@ -235,16 +235,16 @@ std::vector<SigmaBarModel::RefLabel> SigmaBarModel::refLabels(QSizeF size, QSize
         if (std::isfinite(bestCost))
             return out;
     }
-    // A plot too small for any clear place: each label at its own line, inside the plot and
-    // apart from the other as far as it can be.
-    for (RefLabel &r : out) {
-        const double y = yToPixel(r.value, plot);
-        double top = y - kLabelGap - h;
-        if (top < plot.top())
-            top = y + kLabelGap;
-        top = std::clamp(top, plot.top(), plot.bottom() - h);
-        r.box = QRectF(left, top, w, h);
+    // A plot too small for any clear place: each label above its own line, stacked apart from
+    // the other inside the plot, as the printed chart stacks its labels.
+    std::vector<double> wanted, heights;
+    for (const RefLabel &r : out) {
+        wanted.push_back(yToPixel(r.value, plot) - kLabelGap - h);
+        heights.push_back(h);
     }
+    const std::vector<double> tops = charts::stackLabels(wanted, heights, plot.top(), plot.bottom(), 4);
+    for (std::size_t k = 0; k < out.size(); ++k)
+        out[k].box = QRectF(left, tops[k], w, h);
     if (out.size() == 2 && out[0].box.adjusted(-2, -2, 2, 2).intersects(out[1].box) && beside + w <= plot.right())
         out[1].box.moveLeft(beside);
     return out;

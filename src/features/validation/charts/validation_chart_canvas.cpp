@@ -18,9 +18,8 @@ namespace qc {
 
 namespace {
 
-constexpr double kTickFontPx = 9;
+constexpr double kTickFontPx = ValidationChartModel::kTickFontPx;
 constexpr double kTitleFontPx = 11;
-constexpr double kLabelGap = 4;
 constexpr double kDotRadius = 4;
 constexpr double kDotRim = 1.5;
 constexpr double kLineWidth = 2;
@@ -41,26 +40,16 @@ void drawText(QPainter &p, const QRectF &box, const QString &text, Qt::Alignment
     p.drawText(box, text, option);
 }
 
-void paintTickLabels(QPainter &p, const ValidationChartModel &m, const charts::PlotMapping &map)
+void paintTickLabels(QPainter &p, const ValidationChartModel &m, const charts::PlotMapping &map, QSizeF size)
 {
     const QRectF plot = map.plot();
     p.setFont(charts::chartFont(kTickFontPx));
     p.setPen(AppTheme::current().muted());
     const QFontMetricsF fm(p.font());
 
-    // Bottom: centred under each tick; a label that would run into the one before it is left out.
-    const std::vector<double> xs = m.xTicks();
-    const std::vector<QString> xl = m.xLabels();
-    double lastRight = -1e9;
-    for (size_t i = 0; i < xs.size(); ++i) {
-        const double w = fm.horizontalAdvance(xl[i]);
-        const double cx = map.toPixel(xs[i], 0).x();
-        const QRectF box(cx - w / 2, plot.bottom() + kLabelGap, w, fm.height());
-        if (box.left() < lastRight + 4)
-            continue;
-        drawText(p, box, xl[i], Qt::AlignCenter);
-        lastRight = box.right();
-    }
+    // Bottom: centred under each tick, never cut at the widget's edge.
+    for (const ValidationChartModel::PlacedLabel &l : m.xLabelPlaces(size))
+        drawText(p, l.box, l.text, Qt::AlignCenter);
 
     // Left: right-aligned against the plot, inside the reserved band.
     const std::vector<double> ys = m.yTicks();
@@ -68,7 +57,7 @@ void paintTickLabels(QPainter &p, const ValidationChartModel &m, const charts::P
     const double bandLeft = plot.left() - m.leftBand();
     for (size_t i = 0; i < ys.size(); ++i) {
         const double cy = map.toPixel(0, ys[i]).y();
-        const QRectF box(bandLeft, cy - fm.height() / 2, m.leftBand() - kLabelGap, fm.height());
+        const QRectF box(bandLeft, cy - fm.height() / 2, m.leftBand() - ValidationChartModel::kLabelGap, fm.height());
         QTextOption option(Qt::AlignRight | Qt::AlignVCenter);
         option.setTextDirection(Qt::LeftToRight);
         p.drawText(box, yl[i], option);
@@ -190,7 +179,7 @@ void ValidationChartCanvas::paintEvent(QPaintEvent *)
     for (QPointF d : pixels)
         p.drawPixmap(d - half, dot);
 
-    paintTickLabels(p, shown, map);
+    paintTickLabels(p, shown, map, area);
     paintTitles(p, shown, plot, area);
 
     if (m_hovered && *m_hovered < int(data.size()))

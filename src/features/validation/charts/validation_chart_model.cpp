@@ -1,6 +1,9 @@
 #include "features/validation/charts/validation_chart_model.h"
 
+#include "core/charts/chart_paint.h"
 #include "core/utils/numbers.h"
+
+#include <QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
@@ -249,6 +252,26 @@ QRectF ValidationChartModel::plotRect(QSizeF size) const
     const double left = titleBand() + leftBand();
     const double bottom = size.height() - bottomBand() - titleBand();
     return QRectF(left, kPlotTop, std::max(1.0, size.width() - left - kPlotRight), std::max(1.0, bottom - kPlotTop));
+}
+
+std::vector<ValidationChartModel::PlacedLabel> ValidationChartModel::xLabelPlaces(QSizeF size) const
+{
+    const QFontMetricsF fm(charts::chartFont(kTickFontPx));
+    const charts::PlotMapping map = mapping(size);
+    const std::vector<double> xs = xTicks();
+    const std::vector<QString> labels = xLabels();
+    std::vector<PlacedLabel> out;
+    double lastRight = -1e9;
+    for (std::size_t i = 0; i < xs.size() && i < labels.size(); ++i) {
+        const QSizeF box(fm.horizontalAdvance(labels[i]) + 1, fm.height());
+        const QRectF place = charts::labelBoxWithin(map.toPixel(xs[i], 0).x(), map.plot().bottom() + kLabelGap, box,
+                                                    0, size.width());
+        if (place.left() < lastRight + 4)
+            continue;
+        out.push_back({place, labels[i]});
+        lastRight = place.right();
+    }
+    return out;
 }
 
 charts::PlotMapping ValidationChartModel::mapping(QSizeF size) const

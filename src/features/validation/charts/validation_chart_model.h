@@ -99,6 +99,16 @@ public:
     QRectF plotRect(QSizeF size) const;
     charts::PlotMapping mapping(QSizeF size) const;
     QPointF dataPixel(int index, QSizeF size) const;
+    // The bottom labels as they are drawn in a widget of this size with the tick font: each
+    // centred under its tick and moved in where it would pass the widget's edge; a label that
+    // would run into the one before it is left out.
+    struct PlacedLabel {
+        QRectF box;
+        QString text;
+    };
+    std::vector<PlacedLabel> xLabelPlaces(QSizeF size) const;
+    static constexpr double kTickFontPx = 9;
+    static constexpr double kLabelGap = 4;
 
     // The data point nearest to pos within the touch radius, and its tooltip ("x; y", 2 decimals).
     std::optional<int> pointAt(QPointF pos, QSizeF size) const;
