@@ -267,6 +267,66 @@ TEST(PdfDocument, NoPageEndsWithAHeading)
     }
 }
 
+// A closing block that keeps with what comes before it is never alone at the top of a page: the
+// last row, line or block before it goes over with it, and nothing is lost or printed twice.
+TEST(PdfDocument, AClosingBlockTakesTheLastPieceBeforeItToItsPage)
+{
+    QString words;
+    for (int i = 0; i < 60; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    const QString paragraph = words.trimmed();
+    const struct {
+        const char *name;
+        std::function<PdfBlocks()> before;
+    } befores[] = {
+        {"table", [] {
+             PdfBlocks b;
+             b.push_back(numberedTable(4));
+             return b;
+         }},
+        {"paragraph", [&] {
+             PdfBlocks b;
+             b.push_back(pdfParagraph(paragraph));
+             return b;
+         }},
+        {"heading and one bullet", [] {
+             PdfBlocks b;
+             b.push_back(pdfSectionHeading(QStringLiteral("Notes"), PdfTextStyle{12, true}, 10, 4));
+             b.push_back(pdfBullet(QStringLiteral("only note")));
+             return b;
+         }},
+    };
+    for (const auto &b : befores) {
+        for (double above = 600; above < 790; above += 2) {
+            SCOPED_TRACE(std::string(b.name) + " after " + std::to_string(above) + " pt");
+            PdfDocument doc = reportDocument();
+            doc.add(pdfSpace(above));
+            doc.add(pdfParagraph(QStringLiteral("first")));
+            doc.add(b.before());
+            PdfBlocks closing;
+            closing.push_back(pdfSpace(24));
+            closing.push_back(pdfParagraph(QStringLiteral("closing")));
+            std::unique_ptr<PdfBlock> block = pdfColumn(std::move(closing));
+            block->setKeepWithPrevious(true);
+            doc.add(std::move(block));
+            const test::RecordedPages recorded = test::recordPages(doc);
+            const QStringList last = recorded.pages.back()->wholeTexts();
+            ASSERT_TRUE(last.contains(QStringLiteral("closing")));
+            const QStringList all = recorded.allTexts();
+            if (QString(b.name) == QLatin1String("table")) {
+                for (const char *row : {"1", "2", "3", "4"})
+                    EXPECT_EQ(all.count(QString::fromLatin1(row)), 1) << row;
+                EXPECT_TRUE(last.contains(QStringLiteral("4")));
+            } else if (QString(b.name) == QLatin1String("paragraph")) {
+                EXPECT_TRUE(last.contains(paragraph));
+            } else {
+                EXPECT_TRUE(last.contains(QStringLiteral("only note")));
+                EXPECT_TRUE(last.contains(QStringLiteral("Notes")));  // the heading goes with its bullet
+            }
+        }
+    }
+}
+
 TEST(PdfDocument, HalfSpaceWordsStayWholeAndMarkupPrintsAsTyped)
 {
     QString text;

@@ -51,10 +51,16 @@ public:
     // next page with them.
     bool keepsWithNext() const { return m_keepWithNext; }
     void setKeepWithNext(bool keep) { m_keepWithNext = keep; }
+    // A closing block (the signature lines) never stands alone at the top of a page: when it
+    // does not fit after what comes before it, the last piece before it (a table row, a line, a
+    // bullet, with a heading that goes with it) moves to the next page with it.
+    bool keepsWithPrevious() const { return m_keepWithPrevious; }
+    void setKeepWithPrevious(bool keep) { m_keepWithPrevious = keep; }
 
 protected:
     double m_width = 0;
     bool m_keepWithNext = false;
+    bool m_keepWithPrevious = false;
 };
 
 using PdfBlocks = std::vector<std::unique_ptr<PdfBlock>>;

@@ -98,8 +98,62 @@ int PdfDocument::run(QPaintDevice *device, const std::function<PdfCanvas &(int, 
         }
         return need;
     };
+    // Makes room for a block that keeps with what comes before it and would begin a page alone:
+    // the last piece of the page (its last row or line, or a whole one-piece block with a heading
+    // kept with it) moves to a fresh page, where the block follows it. Refused when the page would
+    // keep nothing or the moved pieces and the block do not fit on one page together.
+    const auto carryOver = [&](const PdfBlock &block) {
+        std::vector<Piece> kept = pages.back();
+        while (!kept.empty() && kept.back().block->isSpace())
+            kept.pop_back();
+        if (kept.empty())
+            return false;
+        std::vector<Piece> moved;
+        Piece &tail = kept.back();
+        if (tail.to - tail.from > 1) {
+            moved.push_back(Piece{tail.block, tail.to - 1, tail.to, 0});
+            --tail.to;
+        } else {
+            moved.push_back(tail);
+            kept.pop_back();
+            while (!kept.empty() && (kept.back().block->isSpace() || kept.back().block->keepsWithNext())) {
+                if (!kept.back().block->isSpace())
+                    moved.insert(moved.begin(), kept.back());
+                kept.pop_back();
+            }
+        }
+        double need = block.height();
+        for (const Piece &m : moved)
+            need += m.block->pieceHeight(m.from, m.to);
+        if (kept.empty() || need > bodyHeight + 1e-6)
+            return false;
+        pages.back() = std::move(kept);
+        pages.emplace_back();
+        y = 0;
+        for (Piece m : moved) {
+            m.y = y;
+            y += m.block->pieceHeight(m.from, m.to);
+            pages.back().push_back(m);
+        }
+        return true;
+    };
     for (std::size_t index = 0; index < m_body.size(); ++index) {
         const auto &block = m_body[index];
+        if (block->keepsWithPrevious() && block->height() <= bodyHeight) {
+            if (pages.back().empty() && pages.size() > 1) {
+                // A page was begun for it (by a space that did not fit): back to the one before.
+                pages.pop_back();
+                y = 0;
+                for (const Piece &p : pages.back())
+                    y = std::max(y, p.y + p.block->pieceHeight(p.from, p.to));
+                if (y + block->height() > bodyHeight + 1e-6 && !carryOver(*block)) {
+                    pages.emplace_back();
+                    y = 0;
+                }
+            } else if (y > 0 && y + block->height() > bodyHeight + 1e-6) {
+                carryOver(*block);
+            }
+        }
         if (block->keepsWithNext() && y > 0 && y + block->height() + followingNeed(index) > bodyHeight + 1e-6
             && block->height() + followingNeed(index) <= bodyHeight) {
             pages.emplace_back();

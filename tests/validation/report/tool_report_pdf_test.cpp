@@ -253,6 +253,52 @@ TEST_F(ToolReportPdfTest, NoPageEndsWithAHeading)
     }
 }
 
+// The signature lines close the report on the page of what comes before them: after notes,
+// after a table's rows and after the results, wherever the foot of the page falls.
+TEST_F(ToolReportPdfTest, TheSignatureLinesNeverStandAloneOnAPage)
+{
+    const QString lab = QStringLiteral("آزمایشگاه تشخیص طبی");
+    const QString preparer = pdfFa(QStringLiteral("امضای تهیه‌کننده: ...................."));
+    const QString manager = pdfFa(QStringLiteral("امضای مسئول فنی: ...................."));
+    const struct {
+        const char *last;
+        std::function<ToolReport(int)> report;
+    } endings[] = {
+        {"notes", [](int n) { return biasReport(n); }},
+        {"a table", [](int n) {
+             ToolReport r = biasReport(n);
+             r.notes.clear();
+             return r;
+         }},
+        {"the results", [](int n) {
+             ToolReport r = titled();
+             for (int i = 1; i <= n; ++i)
+                 r.results << qMakePair(QStringLiteral("Slope %1").arg(i), QStringLiteral("1.006"));
+             return r;
+         }},
+    };
+    const PdfFonts fonts = ToolReportPdf::loadFonts();
+    for (const auto &ending : endings) {
+        // more rows move the signature lines through every place at the foot of a page
+        for (int rows = 1; rows <= 75; ++rows) {
+            SCOPED_TRACE(std::string("after ") + ending.last + ", " + std::to_string(rows) + " rows");
+            PdfDocument doc = ToolReportPdf::document(ending.report(rows), QStringLiteral("مریم کاظمی"), kNowruz0905,
+                                                      lab, {}, fonts);
+            const test::RecordedPages recorded = test::recordPages(doc);
+            const test::RecordingCanvas &last = *recorded.pages.back();
+            QStringList body = last.wholeTexts();
+            ASSERT_TRUE(body.contains(preparer) && body.contains(manager));
+            // What the page holds besides its header, its footer and the signature lines.
+            body.removeAll(pdfFa(lab));
+            body.removeAll(pdfFa(ToolReportPdf::heading() + QStringLiteral("1403/01/01")));
+            body.removeAll(preparer);
+            body.removeAll(manager);
+            body.removeLast();  // the footer
+            EXPECT_FALSE(body.isEmpty()) << "page " << recorded.pages.size() << " holds only the signatures";
+        }
+    }
+}
+
 TEST_F(ToolReportPdfTest, EveryGlyphCarriesItsTextAndPageOneReadsBack)
 {
     const QString lab = QStringLiteral("آزمایشگاه تشخیص طبی نور");

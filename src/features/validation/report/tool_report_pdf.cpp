@@ -207,11 +207,18 @@ PdfDocument ToolReportPdf::document(const ToolReport &report, const std::optiona
         case Kind::bullet:
             doc.add(pdfBullet(pdfFa(item.text), PdfTextStyle{9, false, Qt::black, PdfAlign::start}));
             break;
-        case Kind::signatures:
-            doc.add(pdfSpace(24));
-            doc.add(pdfRowEnds(paragraph(item.text, 9, false, Qt::black, PdfAlign::start),
-                               paragraph(item.endText, 9, false, Qt::black, PdfAlign::end)));
+        case Kind::signatures: {
+            // The lines close the report: with their space above them they follow what comes
+            // before, never alone on a last page.
+            PdfBlocks block;
+            block.push_back(pdfSpace(24));
+            block.push_back(pdfRowEnds(paragraph(item.text, 9, false, Qt::black, PdfAlign::start),
+                                       paragraph(item.endText, 9, false, Qt::black, PdfAlign::end)));
+            std::unique_ptr<PdfBlock> signatures = pdfColumn(std::move(block));
+            signatures->setKeepWithPrevious(true);
+            doc.add(std::move(signatures));
             break;
+        }
         }
     }
     return doc;
