@@ -62,7 +62,8 @@ void ElidedLabel::changeEvent(QEvent *event)
 
 void ElidedLabel::refit()
 {
-    const int room = contentsRect().width() - 2 * margin();
+    // A pixel free at either side: a glyph drawn up to the edge loses its outer stroke.
+    const int room = contentsRect().width() - 2 * margin() - 2;
     const bool fits = widths().full <= room || room <= 0;
     const QString shown = fits ? m_full : QFontMetrics(font()).elidedText(m_full, Qt::ElideRight, room);
     m_elided = shown != m_full;

@@ -45,6 +45,11 @@ public:
         return QFontMetrics(shownFont()).elidedText(m_text, Qt::ElideRight, width());
     }
     bool isCut() const { return shownText() != m_text; }
+    // The width the label takes whole, resting inside the field or floated above it.
+    static int wholeWidth(const QString &text, qreal lift)
+    {
+        return QFontMetrics(fontAt(lift)).horizontalAdvance(text) + 1;
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -52,15 +57,18 @@ protected:
         QPainter p(this);
         p.setFont(shownFont());
         p.setPen(m_color);
-        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute | Qt::TextSingleLine, shownText());
+        // Laid out as a field's hint: "TEa مجاز تست (٪)" reads from the right, its bracket at its end.
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute | Qt::TextSingleLine,
+                   hintText(shownText()));
     }
 
 private:
-    QFont shownFont() const
+    QFont shownFont() const { return fontAt(m_lift); }
+    static QFont fontAt(qreal lift)
     {
         QFont f(AppTheme::fontFamily());
-        f.setPointSizeF(fontSize() * 0.75);
-        f.setWeight(m_lift > 0.5 ? QFont::Medium : QFont::Normal);
+        f.setPointSizeF((kRestSize + (kFloatSize - kRestSize) * lift) * 0.75);
+        f.setWeight(lift > 0.5 ? QFont::Medium : QFont::Normal);
         return f;
     }
     QString m_text;
@@ -131,8 +139,8 @@ void TextField::placeLabel()
     const AppTheme &theme = AppTheme::current();
     const QRect box = m_edit->geometry();
     // The start of the right-to-left form, past the icon when there is one.
-    const int restInset = 14 + (m_iconAction ? 26 : 0);
-    const int floatInset = 4;
+    const int restInset = labelInset(0.0);
+    const int floatInset = labelInset(1.0);
     const int inset = int(restInset + (floatInset - restInset) * m_liftValue);
     const int restTop = box.top() + (box.height() - 24) / 2;
     const int floatTop = box.top() - kFloatHeight;
@@ -149,6 +157,20 @@ void TextField::placeLabel()
     const QString tip = m_label->isCut() ? m_label->text() : QString();
     if (toolTip().isEmpty() || toolTip() == m_label->text())
         setToolTip(tip);
+}
+
+int TextField::labelInset(qreal lift) const
+{
+    const int rest = 14 + (m_iconAction ? 26 : 0), floated = 4;
+    return int(rest + (floated - rest) * lift);
+}
+
+int TextField::widthForWholeLabel() const
+{
+    int width = 0;
+    for (const qreal lift : {0.0, 1.0})
+        width = std::max(width, FloatingLabel::wholeWidth(m_label->text(), lift) + 14 + labelInset(lift));
+    return width;
 }
 
 void TextField::resizeEvent(QResizeEvent *event)

@@ -31,6 +31,8 @@ public:
     // whole label is then the field's tooltip).
     QString shownLabel() const;
     bool isLabelFloating() const;
+    // The narrowest width at which the label is shown whole, resting inside and floated above.
+    int widthForWholeLabel() const;
 
     // Text typed left to right (user names, numbers, codes) inside the right-to-left window.
     void setLeftToRight(bool ltr);
@@ -59,6 +61,7 @@ private:
     bool shouldFloat() const;
     void updateLabel(bool animate);
     void placeLabel();
+    int labelInset(qreal lift) const;
     FloatingLabel *m_label = nullptr;
     QVariantAnimation *m_lift = nullptr;
     qreal m_liftValue = 0.0;

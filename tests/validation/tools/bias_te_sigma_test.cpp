@@ -1,9 +1,11 @@
 #include "core/utils/text.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
 #include "features/validation/tools/bias_te_sigma_tab.h"
 #include "features/validation/charts/sigma_bar_chart.h"
 #include "features/validation/tools/tool_pieces.h"
+#include "support/geometry_checks.h"
 #include "support/reading_order.h"
 #include "validation/records/records_fixture.h"
 
@@ -449,4 +451,43 @@ TEST_F(SigmaTool, KeptResultsShowWhatFreshOnesShow)
     kept.state().rows()[1]->lab->edit()->setText("97");
     EXPECT_EQ(kept.findChild<QWidget *>(QStringLiteral("sigmaTable")), table);
     EXPECT_EQ(table->findChildren<QLabel *>(), before);
+}
+
+// Every text of a row is whole or cut with "…": each field shows its whole label, resting in the
+// empty row and floated above a filled one, and a 200-character test name is cut with "…" inside
+// its cell of the results table (whole in its tooltip) while the other cells keep their room.
+TEST_F(SigmaTool, FieldLabelsAreWholeAndALongNameIsCutInsideItsCell)
+{
+    const QString name = QStringLiteral("Glucose ") + QString(192, QLatin1Char('g'));
+    for (const QSize size : {QSize(1280, 820), QSize(900, 600)}) {
+        SCOPED_TRACE(size.width());
+        BiasTeSigmaTab tab;
+        tab.resize(size);
+        tab.show();
+        QApplication::processEvents();
+        for (TextField *field : tab.state().rows()[0]->all())
+            EXPECT_EQ(field->shownLabel(), field->label()) << "empty row: " << field->label().toStdString();
+        type(tab, 0, {name, "96.4", "92.1", "2.3", "10"});
+        ASSERT_TRUE(waitUntil([&] { return tab.findChild<QWidget *>(QStringLiteral("sigmaTable")) != nullptr; }));
+        for (TextField *field : tab.state().rows()[0]->all())
+            EXPECT_EQ(field->shownLabel(), field->label()) << "filled row: " << field->label().toStdString();
+
+        auto *table = tab.findChild<QScrollArea *>(QStringLiteral("sigmaTable"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        ElidedLabel *cell = nullptr;
+        for (ElidedLabel *l : table->findChildren<ElidedLabel *>())
+            if (withoutDirectionMarks(l->fullText()) == name)
+                cell = l;
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->isElided());
+        EXPECT_TRUE(withoutDirectionMarks(cell->text()).endsWith(QChar(0x2026)));
+        EXPECT_EQ(withoutDirectionMarks(cell->toolTip()), name);
+        EXPECT_EQ(test::cutOff(cell, table->widget()), std::nullopt);
+        EXPECT_FALSE(test::inkAtSideEdges(test::paintedAlone(cell)));
+        // The figures beside it keep their cells.
+        for (QLabel *figure : table->findChildren<QLabel *>(QStringLiteral("cell")))
+            EXPECT_GE(figure->width(), figure->fontMetrics().horizontalAdvance(withoutDirectionMarks(figure->text())))
+                << figure->text().toStdString();
+    }
 }

@@ -5,6 +5,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/chip.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/status_badge.h"
@@ -705,7 +706,9 @@ public:
 
 private:
     struct Row {
-        QLabel *index, *name, *bias, *te, *tea;
+        QLabel *index;
+        ElidedLabel *name;  // a long name is cut with "…" and whole in its tooltip
+        QLabel *bias, *te, *tea;
         StatusBadge *evaluation;
         QLabel *sigma;
         StatusBadge *tier;
@@ -722,9 +725,11 @@ private:
         const SigmaTier tier = sigmaTier::forSigma(it.result.sigma);
         row.index = cellLabel(QString::number(it.index), false, m_table);
         m_grid->addWidget(row.index, r, 0);
-        row.name = plainTextLabel(it.name, TextStyle::bodySmall, m_table);
+        row.name = new ElidedLabel(nameSpan(it.name), m_table);
+        setTextStyle(row.name, TextStyle::bodySmall);
         row.name->setAlignment(Qt::AlignCenter);
-        row.name->setToolTip(it.name);
+        // As wide as its column gives it, not as its name: the other columns keep their shares.
+        row.name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         m_grid->addWidget(row.name, r, 1);
         row.bias = cellLabel(Numbers::fixed(it.result.bias, 2), false, m_table);
         m_grid->addWidget(row.bias, r, 2);
@@ -751,9 +756,8 @@ private:
         const bool over = it.result.te > it.tea;
         const SigmaTier tier = sigmaTier::forSigma(it.result.sigma);
         setCellText(row.index, QString::number(it.index));
-        setText(row.name, it.name);
-        if (row.name->toolTip() != it.name)
-            row.name->setToolTip(it.name);
+        if (row.name->fullText() != nameSpan(it.name))
+            row.name->setFullText(nameSpan(it.name));
         setCellText(row.bias, Numbers::fixed(it.result.bias, 2));
         setCellText(row.te, teText(it));
         setBold(row.te, over);

@@ -268,7 +268,8 @@ TextField *numField(const QString &label, const std::function<void()> &onChange,
     const bool persian = hasPersian(label);
     auto *field = new TextField(persian ? label : label + QStringLiteral("\u200E"), QString(), parent);
     field->setLeftToRight(true);
-    field->setFixedWidth(width);
+    // Never narrower than its label: a hint cut with "…" loses what the field asks for.
+    field->setFixedWidth(std::max(width, field->widthForWholeLabel()));
     field->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     if (onChange)
         QObject::connect(field->edit(), &QLineEdit::textChanged, field, [onChange] { onChange(); });
