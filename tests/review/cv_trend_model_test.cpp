@@ -155,3 +155,25 @@ TEST(CvTrendModel, AChangeMovesEveryMonthLinearly)
 
 } // namespace
 } // namespace qc
+
+namespace qc {
+namespace {
+
+// The first and last month names stand whole inside the chart at every width, apart.
+TEST(CvTrendModel, MonthNamesStayWholeInsideTheChart)
+{
+    const CvTrendModel m = modelOf({1, 2, 3, 4, 5, 6});
+    const QSizeF label(70, 16);  // wider than any month name
+    for (const double width : {200.0, 320.0, 640.0, 1200.0}) {
+        for (int i = 0; i < 6; ++i) {
+            const QRectF box = m.monthLabelBox(i, label, QSizeF(width, 220));
+            EXPECT_GE(box.left(), 0) << width << " month " << i;
+            EXPECT_LE(box.right(), width) << width << " month " << i;
+        }
+        EXPECT_LE(m.monthLabelBox(4, label, QSizeF(width, 220)).center().x(),
+                  m.monthLabelBox(5, label, QSizeF(width, 220)).center().x());
+    }
+}
+
+} // namespace
+} // namespace qc

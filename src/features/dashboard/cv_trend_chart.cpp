@@ -82,10 +82,9 @@ void CvTrendChart::paintEvent(QPaintEvent *)
     // Month names under x = 0 .. 5.
     QTextOption centre(Qt::AlignHCenter | Qt::AlignTop);
     for (size_t i = 0; i < shown.items().size(); ++i) {
-        const double cx = map.toPixel(double(i), 0).x();
-        const double w = fm.horizontalAdvance(shown.items()[i].label) + 8;
+        const QSizeF label(fm.horizontalAdvance(shown.items()[i].label) + 8, fm.height());
         p.setPen(theme.muted());
-        p.drawText(QRectF(cx - w / 2, plot.bottom() + 6, w, fm.height()), shown.items()[i].label, centre);
+        p.drawText(shown.monthLabelBox(int(i), label, size()), shown.items()[i].label, centre);
     }
 
     // Each run of neighbouring months: the area below its curve, then the curve; a month without

@@ -53,6 +53,13 @@ QRectF CvTrendModel::plotRect(QSizeF size)
                   std::max(1.0, size.height() - top - kBottomRoom));
 }
 
+QRectF CvTrendModel::monthLabelBox(int month, QSizeF label, QSizeF size) const
+{
+    const QRectF plot = plotRect(size);
+    const double cx = mapping(plot).toPixel(double(month), 0).x();
+    return charts::labelBoxWithin(cx, plot.bottom() + 6, label, 0, size.width());
+}
+
 charts::PlotMapping CvTrendModel::mapping(const QRectF &plot) const
 {
     return charts::PlotMapping(0, xMax(), 0, m_yMax, plot);

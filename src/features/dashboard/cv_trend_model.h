@@ -41,6 +41,9 @@ public:
     // The plot inside a widget of this size (room for the labels at the left and bottom).
     static QRectF plotRect(QSizeF size);
     charts::PlotMapping mapping(const QRectF &plot) const;
+    // Where month i's name (of this size) stands in a widget of this size: centred under its
+    // month, moved in where it would pass the widget's edge.
+    QRectF monthLabelBox(int month, QSizeF label, QSizeF size) const;
     // Month i has a point: its CV is a finite number above 0.
     bool hasPoint(int month) const;
     // One point per month that has one, at x = the month's position and its CV as y (in chart
