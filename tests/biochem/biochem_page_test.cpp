@@ -97,13 +97,13 @@ TEST_F(PageTest, TheLotShownTurnsActiveWhenItsProfileIsBuilt)
     choose(m);
     ASSERT_TRUE(waitUntil([&] { return page->detail() && !page->detail()->state().loading; }));
     ASSERT_TRUE(lotChip(lot.id));
-    EXPECT_TRUE(lotChip(lot.id)->text().endsWith(QStringLiteral("در حال ساخت پروفایل")));
+    EXPECT_TRUE(withoutDirectionMarks(lotChip(lot.id)->text()).endsWith(QStringLiteral("در حال ساخت پروفایل")));
 
     AnalyteDetail *panel = page->detail();
     panel->valueField()->setText("101");
     QTest::keyClick(panel->valueField(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return page->state().lot && page->state().lot->status == LotStatus::active; }));
-    ASSERT_TRUE(waitUntil([&] { return lotChip(lot.id) && lotChip(lot.id)->text().endsWith(QStringLiteral("فعال")); }));
+    ASSERT_TRUE(waitUntil([&] { return lotChip(lot.id) && withoutDirectionMarks(lotChip(lot.id)->text()).endsWith(QStringLiteral("فعال")); }));
     // The panel stays the same one and now knows the lot is active.
     EXPECT_EQ(page->detail(), panel);
     EXPECT_EQ(panel->state().lot().status, LotStatus::active);

@@ -1,3 +1,4 @@
+#include "core/utils/text.h"
 #include "hema_ui_fixture.h"
 
 #include "core/database/sqlite.h"
@@ -319,7 +320,7 @@ TEST_F(WorksheetTabTest, TBrittinExplanationNamesItsOwnConfiguration)
 TEST_F(WorksheetTabTest, AdviceFollowsTheSheet)
 {
     auto *d = place(new DuplicateCbcTab);
-    auto analysis = [&] { return d->findChild<QLabel *>(QStringLiteral("analysis"))->text(); };
+    auto analysis = [&] { return withoutDirectionMarks(d->findChild<QLabel *>(QStringLiteral("analysis"))->text()); };
     // An empty sheet judged nothing: it is not said to hold for every parameter.
     EXPECT_EQ(analysis(), QStringLiteral("داده\u200cای برای تحلیل ثبت نشده است."));
     QLineEdit *focused = field(d, "WBC", 0)->edit();
@@ -430,7 +431,7 @@ TEST_F(WorksheetTabTest, AParameterWithUnreadableInputIsNotJudged)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         WorksheetTab *tab = c.make();
-        auto analysis = [&] { return tab->findChild<QLabel *>(QStringLiteral("analysis"))->text(); };
+        auto analysis = [&] { return withoutDirectionMarks(tab->findChild<QLabel *>(QStringLiteral("analysis"))->text()); };
         auto badges = [&] { return tab->resultLine(param("WBC"))->findChildren<StatusBadge *>().size(); };
         retype(field(tab, "WBC", 0), c.first);
         retype(field(tab, "WBC", 1), c.second);  // the replicate's limit field starts filled

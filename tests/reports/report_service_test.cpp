@@ -1,3 +1,4 @@
+#include "core/utils/text.h"
 #include "features/reports/report_service.h"
 
 #include "features/hematology/hema_forms.h"
@@ -72,7 +73,12 @@ test::RecordedPages record(const QList<BiochemReportItem> &biochem, const QList<
     return test::recordPages(doc);
 }
 
-bool has(const QStringList &texts, const QString &text) { return texts.contains(pdfFa(text)); }
+// The marks that set each part's direction are left out of the comparison.
+bool has(const QStringList &texts, const QString &text)
+{
+    const QString wanted = withoutDirectionMarks(pdfFa(text));
+    return std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return withoutDirectionMarks(t) == wanted; });
+}
 
 // The "#" column of the raw table: every text that is a bare whole number, in order.
 QList<int> rowNumbers(const QStringList &texts)

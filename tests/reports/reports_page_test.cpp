@@ -1,3 +1,4 @@
+#include "core/utils/text.h"
 #include "features/reports/reports_page.h"
 #include "features/reports/reports_page_state.h"
 
@@ -183,7 +184,7 @@ TEST_F(ReportsPageTest, MaterialSwitchArchivedLotsAndSheetChoice)
     EXPECT_EQ(s.lot->id, s.lots.front().id);
     bool offersArchived = false;
     for (int i = 0; i < lots->count(); ++i)
-        offersArchived = offersArchived || lots->itemText(i).startsWith(QStringLiteral("ARCH\u2007•\u2007"));
+        offersArchived = offersArchived || withoutDirectionMarks(lots->itemText(i)).startsWith(QStringLiteral("ARCH\u2007•\u2007"));
     EXPECT_TRUE(offersArchived);
     (void)newest;
 
@@ -292,10 +293,10 @@ TEST_F(ReportsPageTest, LongMaterialAndLotNamesAreCutAndWholeInTheirTooltips)
     ASSERT_NE(lots, nullptr);
     const int materialWidth = materials->width(), lotWidth = lots->width();
     chooseMaterial(*page, 0);
-    ASSERT_TRUE(test::waitUntil([&] { return lots->currentText().startsWith(lot.left(20)); })) << lots->currentText().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return withoutDirectionMarks(lots->currentText()).startsWith(lot.left(20)); })) << lots->currentText().toStdString();
     for (ComboBox *box : {materials, lots}) {
         const QString whole = box->currentText();
-        EXPECT_TRUE(box->shownText().endsWith(QChar(0x2026))) << box->objectName().toStdString();
+        EXPECT_TRUE(withoutDirectionMarks(box->shownText()).endsWith(QChar(0x2026))) << box->objectName().toStdString();
         EXPECT_LT(box->fontMetrics().horizontalAdvance(box->shownText()), box->width());
         QHelpEvent tip(QEvent::ToolTip, QPoint(box->width() / 2, box->height() / 2), box->mapToGlobal(box->rect().center()));
         QCoreApplication::sendEvent(box, &tip);

@@ -75,7 +75,7 @@ TEST_F(DashboardPageTest, ShowsTheCountsTheTrendAndTheNewestViolations)
     EXPECT_EQ(page.chart()->height(), CvTrendModel::kChartHeight);
     EXPECT_EQ(violationLines(page), (QStringList{"Control N - Glu | قانون 1:3s"}));
     EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("greeting"))->text(), QStringLiteral("سلام،  👋"));
-    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("dateLine"))->text(),
+    EXPECT_EQ(withoutDirectionMarks(page.findChild<QLabel *>(QStringLiteral("dateLine"))->text()),
               QStringLiteral("چهارشنبه\u2007•\u20071403/01/22\u2007•\u2007داشبورد کنترل کیفیت"));
 
     // The refresh button reads everything again; the old content stays meanwhile.

@@ -112,12 +112,12 @@ TEST(PartSeparator, NeverTouchesADigitOnTheLaidOutLine)
     const Case cases[] = {
         {"ELISA verdict", [] { return elisaVerdict(); }},
         {"printed ELISA verdict", [] { return pdfFa(elisaVerdict()); }},
-        {"bias headline", [] {
-             return BiasTeSigmaTabState::reportFor({{"Glucose", "96.4", "92.1", "2.3", "10"},
-                                                    {"Cholesterol", "198", "200", "1.5", "10"},
-                                                    {"ALT", "48", "40", "5", "20"}})
-                 .value_or(ToolReport{})
-                 .headline;
+        {"bias headline as the saved record shows it", [] {
+             return withVisibleSeparators(BiasTeSigmaTabState::reportFor({{"Glucose", "96.4", "92.1", "2.3", "10"},
+                                                                          {"Cholesterol", "198", "200", "1.5", "10"},
+                                                                          {"ALT", "48", "40", "5", "20"}})
+                                              .value_or(ToolReport{})
+                                              .headline);
          }},
         {"printed bias headline", [] { return pdfFa(joinedParts({QStringLiteral("4 تست"), QStringLiteral("2 قابل قبول")})); }},
         {"repeatability headline", [] { return joinedParts({QStringLiteral("n=20"), QStringLiteral("CV=1.85%")}); }},
@@ -196,7 +196,13 @@ TEST(PartSeparator, KeepsThePlainSeparatorAwayFromDigits)
          withVisibleSeparators(QStringLiteral("n=20 • CV=1.85% • Recovery")), QStringLiteral("n=20\u2007•\u2007CV=1.85% • Recovery")},
         {"a gapped line stays as it is", withVisibleSeparators(QStringLiteral("n=20\u2007•\u2007CV=1.85%")),
          QStringLiteral("n=20\u2007•\u2007CV=1.85%")},
+        {"a stored line keeps the plain separators", plainJoinedParts({QStringLiteral("n=20"), QStringLiteral("CV=1.85%")}),
+         QStringLiteral("n=20 • CV=1.85%")},
     };
+    // The marks that set each part's direction are judged by the reading-order tests.
     for (const Case &c : cases)
-        EXPECT_EQ(c.shown, c.expected) << c.what;
+        EXPECT_EQ(withoutDirectionMarks(c.shown), withoutDirectionMarks(c.expected)) << c.what;
+    EXPECT_EQ(plainJoinedParts({QStringLiteral("t=7.216"), QStringLiteral("t بحرانی=2.26")}),
+              withoutDirectionMarks(plainJoinedParts({QStringLiteral("t=7.216"), QStringLiteral("t بحرانی=2.26")})))
+        << "a stored line holds no marks";
 }

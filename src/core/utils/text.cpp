@@ -19,7 +19,8 @@ constexpr char16_t kFigureSpace = 0x2007;
 
 bool isRtlLetter(QChar c)
 {
-    return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+    // A right-to-left mark is no letter: the text after it is what meets the separator.
+    return (c.direction() == QChar::DirR || c.direction() == QChar::DirAL) && c.category() != QChar::Other_Format;
 }
 
 // Whether a digit of a stretch without Persian letters can be at one of the ends of a run the
@@ -99,12 +100,13 @@ QString ltrSpan(const QString &text)
     return text.isEmpty() ? text : QChar(kLri) + text + QChar(kPdi);
 }
 
-QString ltrNumbers(const QString &text)
+namespace {
+// Every match of the pattern kept whole and left to right.
+QString ltrMatches(const QString &text, const QRegularExpression &pattern)
 {
-    static const QRegularExpression number(QStringLiteral("[-\u2212+]?[0-9]+(?:[.,:/][0-9]+)*[%\u066A]?"));
     QString out;
     qsizetype copied = 0;
-    QRegularExpressionMatchIterator it = number.globalMatch(text);
+    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         out += QStringView(text).mid(copied, m.capturedStart() - copied);
@@ -114,17 +116,47 @@ QString ltrNumbers(const QString &text)
     out += QStringView(text).mid(copied);
     return out;
 }
+} // namespace
+
+QString ltrNumbers(const QString &text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("[-\u2212+]?[0-9]+(?:[.,:/][0-9]+)*(?:[eE][-+]?[0-9]+)?[%\u066A]?"));
+    return ltrMatches(text, number);
+}
+
+QString numberSpan(const QString &number)
+{
+    return ltrSpan(number);
+}
+
+QString persianSentence(const QString &text)
+{
+    static const QRegularExpression term(QStringLiteral("[A-Za-z][A-Za-z0-9]*[%\u066A]"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        line = ltrMatches(line, term);
+        if (hasPersian(line))
+            line = rtlLine(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+Qt::LayoutDirection userTextDirection(const QString &text)
+{
+    return hasPersian(text) ? Qt::RightToLeft : Qt::LeftToRight;
+}
 
 QString nameSpan(const QString &text)
 {
-    return text.isEmpty() ? text : QChar(kFsi) + text + QChar(kPdi);
+    if (text.isEmpty())
+        return text;
+    return QChar(userTextDirection(text) == Qt::RightToLeft ? kRli : kLri) + text + QChar(kPdi);
 }
 
 bool hasPersian(const QString &text)
 {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.direction() == QChar::DirAL || c.direction() == QChar::DirR;
-    });
+    return std::any_of(text.cbegin(), text.cend(), isRtlLetter);
 }
 
 QString userSentence(const QString &text)
@@ -135,38 +167,98 @@ QString userSentence(const QString &text)
     QString out;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
-        const bool rtl = hasPersian(line);
         // A later line is a paragraph of its own: its mark sets its direction where the line
         // is laid out by its own letters.
         if (i > 0)
-            out += QLatin1Char('\n') + QChar(rtl ? kRlm : kLrm);
-        if (!line.isEmpty())
-            out += QChar(rtl ? kRli : kLri) + line + QChar(kPdi);
+            out += QLatin1Char('\n') + QChar(hasPersian(line) ? kRlm : kLrm);
+        out += nameSpan(line);
     }
     return out;
 }
 
-QString joinedParts(const QStringList &parts, char16_t separator)
+QString tileLabelText(const QString &label)
+{
+    return QChar(kRlm) + nameSpan(label) + QStringLiteral(":");
+}
+
+QString tileValueText(const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    return hasPersian(value) ? rtlLine(ltrNumbers(value)) : QChar(kLrm) + value;
+}
+
+QString userText(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.isEmpty() ? line : QChar(hasPersian(line) ? kRlm : kLrm) + nameSpan(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+bool isDirectionMark(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == kFsi || u == kLri || u == kRli || u == kPdi || u == kLrm || u == kRlm;
+}
+
+// An isolated part as joinedParts places it. A part its caller composed with marks of its own
+// ("«name» - «name»", "لات «12»") is a line of the program's and reads right to left; one that is
+// a single isolate already is left as it is; a plain one is judged by userTextDirection.
+QString isolatedPart(const QString &part)
+{
+    if (part.isEmpty())
+        return part;
+    const QChar first = part.front();
+    if ((first == QChar(kFsi) || first == QChar(kLri) || first == QChar(kRli)) &&
+        part.indexOf(QChar(kPdi)) == part.size() - 1)
+        return part;
+    if (std::any_of(part.cbegin(), part.cend(), isDirectionMark))
+        return QChar(kRli) + part + QChar(kPdi);
+    return nameSpan(part);
+}
+
+QString joined(const QStringList &parts, char16_t separator, bool shown)
 {
     QString out;
+    if (shown && !parts.isEmpty())
+        out += QChar(kRlm);
     const QString *previous = nullptr;
     for (const QString &part : parts) {
         if (previous) {
-            const QChar gap = digitMayEnd(*previous) || digitMayStart(part) ? QChar(kFigureSpace) : QChar(u' ');
+            const QChar gap = shown && (digitMayEnd(*previous) || digitMayStart(part)) ? QChar(kFigureSpace) : QChar(u' ');
             out += gap;
             out += QChar(separator);
             out += gap;
         }
-        out += part;
+        out += shown ? isolatedPart(part) : part;
         previous = &part;
     }
     return out;
 }
+} // namespace
+
+QString joinedParts(const QStringList &parts, char16_t separator)
+{
+    return joined(parts, separator, true);
+}
+
+QString plainJoinedParts(const QStringList &parts, char16_t separator)
+{
+    return joined(parts, separator, false);
+}
 
 QString withVisibleSeparators(const QString &line, char16_t separator)
 {
-    const QString plain = QLatin1Char(' ') + QChar(separator) + QLatin1Char(' ');
-    return joinedParts(line.split(plain), separator);
+    // A headline stored by an earlier version may hold figure spaces for its gaps.
+    QString plain = line;
+    const QString wide = QString(QChar(kFigureSpace)) + QChar(separator) + QChar(kFigureSpace);
+    const QString narrow = QLatin1Char(' ') + QChar(separator) + QLatin1Char(' ');
+    plain.replace(wide, narrow);
+    return joinedParts(plain.split(narrow), separator);
 }
 
 QString messageText(const QString &text)

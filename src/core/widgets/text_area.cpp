@@ -9,6 +9,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -27,6 +29,7 @@ TextArea::TextArea(QWidget *parent) : QTextEdit(parent)
     setTabChangesFocus(true);
     setProperty("filled", true);
     applyDirection();
+    connect(document(), &QTextDocument::contentsChange, this, &TextArea::directParagraphs);
     connect(this, &QTextEdit::textChanged, this, &TextArea::refitHeight);
     refitHeight();
 }
@@ -39,6 +42,41 @@ void TextArea::applyDirection()
     option.setTextDirection(Qt::LayoutDirectionAuto);
     option.setAlignment(Qt::AlignLeft);
     document()->setDefaultTextOption(option);
+}
+
+void TextArea::directParagraphs(int from, int /*removed*/, int added)
+{
+    if (m_directing)
+        return;
+    // Each paragraph as it is shown everywhere: right to left while it holds a Persian letter (or
+    // nothing), left to right when it holds none ("Lot reagent باز شده" reads from the right,
+    // "Recalibrated" from the left). Qt would judge it by its first strong letter.
+    QTextDocument *doc = document();
+    QTextBlock block = doc->findBlock(from);
+    const QTextBlock last = doc->findBlock(from + std::max(added, 0));
+    QTextCursor cursor(doc);
+    bool joined = false;
+    m_directing = true;
+    for (; block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        const Qt::LayoutDirection wanted = text.isEmpty() ? layoutDirection() : userTextDirection(text);
+        if (block.blockFormat().layoutDirection() != wanted) {
+            if (!joined) {
+                // The direction is part of the edit that changed the text: one undo step.
+                cursor.joinPreviousEditBlock();
+                joined = true;
+            }
+            cursor.setPosition(block.position());
+            QTextBlockFormat format = block.blockFormat();
+            format.setLayoutDirection(wanted);
+            cursor.setBlockFormat(format);
+        }
+        if (block == last)
+            break;
+    }
+    if (joined)
+        cursor.endEditBlock();
+    m_directing = false;
 }
 
 void TextArea::setStartIcon(const QString &icon)

@@ -1,5 +1,5 @@
 // The multi-line plain-text field of the theme: each paragraph aligned by its own direction
-// (Persian at the right, a Latin line at the left), an optional icon at the start, and a height
+// (one holding a Persian letter at the right, a Latin line at the left), an optional icon at the start, and a height
 // given in lines. A text edit rather than a plain-text edit: only its layout honours the direction
 // of each paragraph.
 #pragma once
@@ -32,6 +32,7 @@ protected:
 
 private:
     void applyDirection();
+    void directParagraphs(int from, int removed, int added);
     void placeIcon();
     int heightFor(int lines) const;
     void refitHeight();
@@ -40,6 +41,7 @@ private:
     QString m_hint;
     int m_minLines = 2;
     int m_maxLines = 5;
+    bool m_directing = false;
 };
 
 } // namespace qc

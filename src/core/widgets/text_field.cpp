@@ -7,8 +7,10 @@
 #include "core/widgets/wrapping_label.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -105,7 +107,11 @@ TextField::TextField(const QString &label, const QString &icon, QWidget *parent)
         m_liftValue = v.toReal();
         placeLabel();
     });
-    connect(m_edit, &QLineEdit::textChanged, this, [this] { updateLabel(true); });
+    connect(m_edit, &QLineEdit::textChanged, this, [this] {
+        followTextDirection();
+        updateLabel(true);
+    });
+    followTextDirection();
     m_edit->installEventFilter(this);
     updateLabel(false);
 }
@@ -201,6 +207,8 @@ void TextField::setLeftToRight(bool ltr)
     m_edit->setAlignment(ltr ? Qt::AlignLeft : Qt::AlignRight);
     if (wasLtr == ltr)
         return;
+    m_textDirection.reset();
+    followTextDirection();
     // Only the text turns: the icon stays at the start of the right-to-left form and the
     // buttons at its end, so the edit's own leading and trailing sides swap.
     const QList<QAction *> actions = m_edit->actions();
@@ -211,6 +219,23 @@ void TextField::setLeftToRight(bool ltr)
     for (QAction *a : actions)
         if (a != m_iconAction)
             m_edit->addAction(a, ltr ? QLineEdit::LeadingPosition : QLineEdit::TrailingPosition);
+}
+
+void TextField::followTextDirection()
+{
+    const QString text = m_edit->text();
+    const Qt::LayoutDirection wanted = m_ltr            ? Qt::LeftToRight
+                                       : text.isEmpty() ? layoutDirection()
+                                                        : userTextDirection(text);
+    if (m_textDirection == wanted)
+        return;
+    m_textDirection = wanted;
+    setTypedTextDirection(m_edit, wanted);
+}
+
+Qt::LayoutDirection TextField::textDirection() const
+{
+    return m_textDirection.value_or(layoutDirection());
 }
 
 void TextField::setHidden(bool hidden) { m_edit->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal); }
@@ -243,6 +268,25 @@ void TextField::setActionIcon(QAction *action, const QString &icon)
 {
     action->setProperty("iconName", icon);
     keepIconTinted(action, m_edit, icon, themeColor(&AppTheme::muted));
+}
+
+void setTypedTextDirection(QLineEdit *edit, Qt::LayoutDirection direction)
+{
+    // A line edit lays its text out by the text's first strong letter; the direction keys of a
+    // keyboard are its one public way to set it.
+    QKeyEvent key(QEvent::KeyPress, direction == Qt::RightToLeft ? Qt::Key_Direction_R : Qt::Key_Direction_L,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &key);
+}
+
+void followTypedTextDirection(QLineEdit *edit)
+{
+    const auto apply = [edit] {
+        const QString text = edit->text();
+        setTypedTextDirection(edit, text.isEmpty() ? edit->layoutDirection() : userTextDirection(text));
+    };
+    QObject::connect(edit, &QLineEdit::textChanged, edit, apply);
+    apply();
 }
 
 void TextField::changeEvent(QEvent *event)

@@ -3,6 +3,8 @@
 // or focus, and the message of a failed check below it.
 #pragma once
 
+#include <optional>
+
 #include <QWidget>
 
 class QAction;
@@ -36,6 +38,9 @@ public:
 
     // Text typed left to right (user names, numbers, codes) inside the right-to-left window.
     void setLeftToRight(bool ltr);
+    // The direction the typed text is laid out in: for a field of words, right to left while it
+    // holds a Persian letter (or nothing), left to right when it holds none.
+    Qt::LayoutDirection textDirection() const;
     // Characters shown as dots.
     void setHidden(bool hidden);
     bool isTextHidden() const;
@@ -62,6 +67,7 @@ private:
     void updateLabel(bool animate);
     void placeLabel();
     int labelInset(qreal lift) const;
+    void followTextDirection();
     FloatingLabel *m_label = nullptr;
     QVariantAnimation *m_lift = nullptr;
     qreal m_liftValue = 0.0;
@@ -70,6 +76,14 @@ private:
     QString m_message;
     QAction *m_iconAction = nullptr;
     bool m_ltr = false;
+    std::optional<Qt::LayoutDirection> m_textDirection;
 };
+
+// Lays a line edit's text out in the given direction.
+void setTypedTextDirection(QLineEdit *edit, Qt::LayoutDirection direction);
+// Keeps a line edit of words laid out as its text is shown everywhere, as it changes: right to left
+// while the text holds a Persian letter (or nothing), left to right when it holds none. A TextField
+// of words does this itself.
+void followTypedTextDirection(QLineEdit *edit);
 
 } // namespace qc

@@ -48,7 +48,7 @@ AppCard *infoCard(const QString &content, QWidget *parent)
 {
     AppCard *card = tinted(0.12, 0.35, parent);
     card->setObjectName(QStringLiteral("infoCard"));
-    auto *label = plainTextLabel(content, TextStyle::bodyMedium, card, true);
+    auto *label = plainTextLabel(persianSentence(content), TextStyle::bodyMedium, card, true);
     label->setObjectName(QStringLiteral("explanation"));
     card->body()->addLayout(iconRow(QStringLiteral("info"), colors::info, label, card));
     return card;
@@ -63,11 +63,11 @@ AppCard *adviceCard(const HemaAdvice &advice, QWidget *parent)
     card->body()->setSpacing(10);
     auto *title = plainTextLabel(QStringLiteral("تحلیل و توصیه\u200cهای بهبود"), TextStyle::titleMedium, card, true);
     card->body()->addLayout(iconRow(QStringLiteral("lightbulb"), colors::info, title, card));
-    auto *analysis = plainTextLabel(advice.analysis, TextStyle::bodyMedium, card, true);
+    auto *analysis = plainTextLabel(persianSentence(advice.analysis), TextStyle::bodyMedium, card, true);
     analysis->setObjectName(QStringLiteral("analysis"));
     card->body()->addWidget(analysis);
     for (const QString &action : advice.actions) {
-        auto *line = plainTextLabel(action, TextStyle::bodyMedium, card, true);
+        auto *line = plainTextLabel(persianSentence(action), TextStyle::bodyMedium, card, true);
         line->setObjectName(QStringLiteral("action"));
         auto *row = new QHBoxLayout;
         row->setSpacing(6);

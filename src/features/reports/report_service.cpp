@@ -268,7 +268,7 @@ PdfBlocks ReportService::biochemSection(const BiochemReportItem &item, const Rep
         if (!suggested.isEmpty()) {
             append(out, sectionTitle(QStringLiteral("اقدامات اصلاحی پیشنهادی")));
             for (const QString &action : suggested)
-                out.push_back(pdfBullet(pdfFa(action), PdfTextStyle{10}));
+                out.push_back(pdfBullet(pdfFa(persianSentence(action)), PdfTextStyle{10}));
         }
         if (!corrected.isEmpty()) {
             append(out, sectionTitle(QStringLiteral("اقدامات اصلاحی ثبت‌شده")));
@@ -535,12 +535,12 @@ PdfBlocks ReportService::hemaAdvice(const HemaReportItem &item)
         return out;
     out.push_back(pdfSpace(6));
     append(out, sectionTitle(QStringLiteral("تحلیل")));
-    out.push_back(pdfParagraph(pdfFa(advice.analysis), PdfTextStyle{10, false, Qt::black, PdfAlign::justify}));
+    out.push_back(pdfParagraph(pdfFa(persianSentence(advice.analysis)), PdfTextStyle{10, false, Qt::black, PdfAlign::justify}));
     out.push_back(pdfSpace(5 * kMm));
     if (!advice.actions.isEmpty()) {
         append(out, sectionTitle(QStringLiteral("توصیه‌های بهبود")));
         for (const QString &action : advice.actions)
-            out.push_back(pdfBullet(pdfFa(action), PdfTextStyle{10}));
+            out.push_back(pdfBullet(pdfFa(persianSentence(action)), PdfTextStyle{10}));
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include "core/database/installation.h"
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/text_field.h"
 #include "core/widgets/credit_footer.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/section_header.h"
@@ -154,6 +155,7 @@ LabNameCard::LabNameCard(QWidget *parent) : AppCard(nullptr, 18, parent)
     m_building = m_field->addAction(QIcon(), QLineEdit::LeadingPosition);
     keepIconTinted(m_building, m_field, QStringLiteral("apartment"), themeColor(&AppTheme::icon));
     m_field->setMinimumHeight(52);
+    followTypedTextDirection(m_field);
 
     m_save = new QPushButton(QStringLiteral("ذخیره"), this);
     m_save->setObjectName(QStringLiteral("labNameSave"));

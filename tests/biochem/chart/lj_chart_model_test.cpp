@@ -1,5 +1,6 @@
 // The geometry of the Levey-Jennings chart: ranges, reference lines, positions, hit test.
 
+#include "core/utils/text.h"
 #include "features/biochemistry/chart/lj_chart_model.h"
 
 #include <gtest/gtest.h>
@@ -224,8 +225,8 @@ TEST(ChartTooltip, ValueZScoreAndNotes)
     LjPoint crossed = pt(112, true, true);
     crossed.z = 6.0;
     const LjChartModel model({plain, crossed}, 100, 2);
-    EXPECT_EQ(model.tooltipText(0), QStringLiteral("مقدار: 101.5\nZ=0.75"));
-    EXPECT_EQ(model.tooltipText(1), QStringLiteral("مقدار: 112.0\nZ=6.00\nخارج از محاسبات (تأییدنشده)"
+    EXPECT_EQ(withoutDirectionMarks(model.tooltipText(0)), QStringLiteral("مقدار: 101.5\nZ=0.75"));
+    EXPECT_EQ(withoutDirectionMarks(model.tooltipText(1)), QStringLiteral("مقدار: 112.0\nZ=6.00\nخارج از محاسبات (تأییدنشده)"
                                                    "\nکلیک: نمایش در فهرست داده‌ها"));
 }
 

@@ -51,7 +51,7 @@ TEST_F(RecordsSectionTest, DetailLineReadsInTheOrderItWasWritten)
         {"Persian headline", R"({"headline":"4 تست • 2 قابل قبول","accepted":true})", "Sara",
          {"فروردین", "Sara", "•", "4", "تست", "•", "2", "قابل", "قبول"}},
         {"Latin headline", R"({"headline":"r=0.9997 • Slope=1.006","accepted":true})", "مدیر سیستم",
-         {"فروردین", "مدیر", "سیستم", "r=0.9997\u2007•\u2007Slope=1.006"}},
+         {"فروردین", "مدیر", "سیستم", "r=0.9997", "•", "Slope=1.006"}},
         {"Latin author and Persian headline", R"j({"headline":"خطی در کل بازه (تا 400)","accepted":true})j", "Dr. Sara K",
          {"Dr. Sara K", "خطی", "بازه", "(تا", "400)"}},
     };

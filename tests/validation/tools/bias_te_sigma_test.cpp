@@ -175,7 +175,7 @@ TEST_F(SigmaTool, SaveLoadAndTheSummary)
     tab.state().addRow();  // left blank: not stored
     const std::optional<ToolReport> report = tab.state().buildReport();
     ASSERT_TRUE(report);
-    EXPECT_EQ(report->headline, QStringLiteral("3 تست\u2007•\u20072 قابل قبول"));
+    EXPECT_EQ(report->headline, QStringLiteral("3 تست • 2 قابل قبول"));
     EXPECT_EQ(report->results[3].second, QStringLiteral("ALT: 0.0"));
     EXPECT_EQ(report->accepted, false);
     EXPECT_TRUE(tab.findChild<QWidget *>("sigmaBarChart"));

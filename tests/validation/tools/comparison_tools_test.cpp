@@ -1,4 +1,5 @@
 // The regression, ELISA and t-test tools over the widgets a user types into.
+#include "core/utils/text.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
 #include "features/validation/tools/elisa_tab.h"
@@ -23,15 +24,9 @@ QString tile(QWidget *tab, const QString &label)
     auto *t = tab->findChild<QWidget *>(QStringLiteral("kv:") + label);
     if (!t)
         return QStringLiteral("<none>");
-    // The mark that keeps a Latin tile's value left to right is not part of what the user reads;
-    // the one in front of a minus sign is.
-    QString text = t->findChild<QLabel *>(QStringLiteral("value"))->text();
-    // The isolates that keep each number whole are not read either.
-    text.remove(QChar(0x2066));
-    text.remove(QChar(0x2069));
-    if (text.startsWith(QChar(0x200E)) && !text.mid(1).startsWith('-'))
-        text.remove(0, 1);
-    return text;
+    // The marks that set the value's direction and keep each number whole are not read; how
+    // the value reads is judged by the reading-order tests.
+    return withoutDirectionMarks(t->findChild<QLabel *>(QStringLiteral("value"))->text());
 }
 
 QStringList badgeTexts(QWidget *tab)
@@ -91,7 +86,7 @@ TEST_F(ComparisonTools, RegressionEdges)
 {
     RegressionTab tab;
     tab.state().dataController()->setText("1 5\n2 1\n3 6");
-    EXPECT_TRUE(tile(&tab, "CI Slope").startsWith(QStringLiteral("\u200E-32.522")));
+    EXPECT_TRUE(tile(&tab, "CI Slope").startsWith(QStringLiteral("-32.522")));
     tab.state().dataController()->setText("1 5\n2 1\nx\n7");
     EXPECT_FALSE(tab.findChild<QWidget *>("resultsCard"));
     EXPECT_FALSE(tab.findChild<QWidget *>("chartCard"));
@@ -117,7 +112,7 @@ TEST_F(ComparisonTools, ElisaCases)
         QStringList params0;  // CVa as reported
     };
     const Case cases[] = {
-        {"1.02 1.05 0.98 1.01 1.03", "2", "2.0 1.03 0.52 0.24 0.09", "CV=2.54%\u2007•\u2007Recovery 4/5", false, {"2%"}},
+        {"1.02 1.05 0.98 1.01 1.03", "2", "2.0 1.03 0.52 0.24 0.09", "CV=2.54% • Recovery 4/5", false, {"2%"}},
         {"1.00 1.01 0.99 1.00 1.02 0.98", "abc", "", "CV=1.41%", true, {"2%"}},
         {"1.0", "2", "1 0.4 0.3", "Recovery 3/3", true, {"2%"}},
         {"1.0", "2", "2", "Recovery 1/1", true, {"2%"}},
@@ -166,12 +161,11 @@ TEST_F(ComparisonTools, TTestCases)
         const char *data;
         QString t, tc;
         bool ok;
-        QString separator; // wider only where a digit stands beside it
     };
     const Case cases[] = {
-        {"125 128\n130 130\n140 143\n150 149\n160 165", "1.826", "2.780", true, QStringLiteral("\u2007•\u2007")},
-        {"100 104\n110 113\n120 125\n130 133\n140 145", "8.944", "2.780", false, QStringLiteral("\u2007•\u2007")},
-        {"100 103\n110 113\n120 123", QStringLiteral("∞"), "4.300", false, QStringLiteral(" • ")},
+        {"125 128\n130 130\n140 143\n150 149\n160 165", "1.826", "2.780", true},
+        {"100 104\n110 113\n120 125\n130 133\n140 145", "8.944", "2.780", false},
+        {"100 103\n110 113\n120 123", QStringLiteral("∞"), "4.300", false},
     };
     for (const Case &c : cases) {
         TTestTab tab;
@@ -182,7 +176,7 @@ TEST_F(ComparisonTools, TTestCases)
         const std::optional<ToolReport> r = tab.state().buildReport();
         ASSERT_TRUE(r);
         EXPECT_EQ(r->accepted, c.ok);
-        EXPECT_TRUE(r->headline.startsWith(QStringLiteral("t=") + c.t + c.separator + QStringLiteral("t بحرانی="))) << c.data;
+        EXPECT_TRUE(r->headline.startsWith(QStringLiteral("t=") + c.t + QStringLiteral(" • t بحرانی="))) << c.data;
     }
     TTestTab tab;
     tab.state().dataController()->setText("-1 5\n1 8");

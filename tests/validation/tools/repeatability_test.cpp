@@ -1,3 +1,4 @@
+#include "core/utils/text.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
 #include "features/validation/tools/repeatability_tab.h"
@@ -39,8 +40,7 @@ protected:
         auto *t = tab->findChild<QWidget *>(QStringLiteral("kv:") + label);
         if (!t || !t->isVisibleTo(tab.get()))
             return QStringLiteral("<none>");
-        QString text = t->findChild<QLabel *>(QStringLiteral("value"))->text();
-        return text.startsWith(QChar(0x200E)) ? text.mid(1) : text;
+        return withoutDirectionMarks(t->findChild<QLabel *>(QStringLiteral("value"))->text());
     }
     QList<StatusBadge *> badges() const
     {
@@ -192,7 +192,7 @@ TEST_F(Repeatability, Report)
 {
     std::optional<ToolReport> report = RepeatabilityTabState::reportFor("26 26 27 26 25 27 26 28 26 25", "3");
     ASSERT_TRUE(report);
-    EXPECT_EQ(report->headline, QStringLiteral("n=10\u2007•\u2007CV=3.51%"));
+    EXPECT_EQ(report->headline, QStringLiteral("n=10 • CV=3.51%"));
     EXPECT_EQ(report->accepted, false);
     EXPECT_EQ(report->verdict, QStringLiteral("CV برابر 3.51% و بیشتر از حد مجاز است"));
     EXPECT_EQ(report->params.value(0).second, QStringLiteral("3%"));

@@ -40,14 +40,14 @@ TEST_F(ToolRecords, RepeatabilitySavesOnceThenUpdatesAndRemembersTheLimit)
     const sqlite::Rows stored = rows("repeatability");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].value("title").toString(), "Glucose");
-    EXPECT_EQ(stored[0].value("summary").toString(), QStringLiteral("{\"headline\":\"n=10\u2007•\u2007CV=3.51%\",\"accepted\":false}"));
+    EXPECT_EQ(stored[0].value("summary").toString(), QStringLiteral("{\"headline\":\"n=10 • CV=3.51%\",\"accepted\":false}"));
     EXPECT_EQ(stored[0].value("payload").toString(), R"({"data":"26 26 27 26 25 27 26 28 26 25","cv":"3"})");
     EXPECT_EQ(setting(), QStringLiteral(R"({"glucose":3.0})"));
 
     tab.state().cvController()->setText("abc");
     runSync(records->saveRecord());
     EXPECT_EQ(rows("repeatability")[0].value("summary").toString(),
-              QStringLiteral("{\"headline\":\"n=10\u2007•\u2007CV=3.51%\",\"accepted\":null}"));
+              QStringLiteral("{\"headline\":\"n=10 • CV=3.51%\",\"accepted\":null}"));
 }
 
 TEST_F(ToolRecords, TooLittleDataStoresAndPrintsNothing)

@@ -2,6 +2,7 @@
 
 #include "core/charts/chart_geometry.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/utils/numbers.h"
 #include "features/biochemistry/biochem_service.h"
 
@@ -422,7 +423,7 @@ std::optional<int> LjChartModel::tapTarget(QPointF pos, const QRectF &plot) cons
 QString LjChartModel::tooltipText(int index) const
 {
     const LjPoint &p = m_points.at(index);
-    QString text = QStringLiteral("مقدار: ") + Numbers::format(p.value) + QLatin1Char('\n') + QStringLiteral("Z=")
+    QString text = QStringLiteral("مقدار: ") + numberSpan(Numbers::format(p.value)) + QLatin1Char('\n') + QStringLiteral("Z=")
                    + Numbers::figure(p.z, 2);
     if (p.notConfirmed)
         text += QStringLiteral("\nخارج از محاسبات (تأییدنشده)");

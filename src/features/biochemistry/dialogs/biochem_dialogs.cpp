@@ -70,7 +70,7 @@ QCoro::Task<std::optional<double>> editValueDialog(QWidget *parent, QString valu
 QCoro::Task<std::optional<QString>> correctiveActionDialog(QWidget *parent, EvaluatedPoint point,
                                                            QStringList suggestions, QString current)
 {
-    const QString title = QStringLiteral("اقدام اصلاحی — داده\u200cی ") + Numbers::format(point.entry.value);
+    const QString title = QStringLiteral("اقدام اصلاحی — داده\u200cی ") + numberSpan(Numbers::format(point.entry.value));
     QPointer<FormDialog> dialog = new FormDialog(title, 480, QStringLiteral("ذخیره"), parent);
     dialog->setObjectName(QStringLiteral("correctiveActionDialog"));
     // The ticks and the text live as long as the dialog.

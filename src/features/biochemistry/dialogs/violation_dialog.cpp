@@ -3,6 +3,7 @@
 #include "core/constants/westgard_rules.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
+#include "core/utils/text.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/field_reveal.h"
 #include "core/widgets/form_dialog.h"
@@ -46,9 +47,10 @@ ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, Westg
     QVBoxLayout *col = body();
     col->setSpacing(8);
 
-    QString valueText = QStringLiteral("مقدار ") + Numbers::format(m_value);
+    // The number keeps its sign in front ("-5.0", "-1e+300"), the unit reads in its own direction.
+    QString valueText = QStringLiteral("مقدار ") + numberSpan(Numbers::format(m_value));
     if (!m_unit.isEmpty())
-        valueText += QStringLiteral(" ") + m_unit;
+        valueText += QStringLiteral(" ") + nameSpan(m_unit);
     valueText += QStringLiteral(" پیش از ثبت بررسی شد:");
     auto *valueLabel = new WrappingLabel(valueText, content);
     valueLabel->setTextFormat(Qt::PlainText);

@@ -523,7 +523,7 @@ QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
         m_panelSuggestions = int(suggestions.size());
         auto *head = new QHBoxLayout;
         head->addWidget(iconLabel(QStringLiteral("build"), colors::error, 20, card));
-        auto *headText = plainTextLabel(QStringLiteral("اقدام اصلاحی برای داده\u200cی ") + Numbers::format(target->entry.value) +
+        auto *headText = plainTextLabel(QStringLiteral("اقدام اصلاحی برای داده\u200cی ") + numberSpan(Numbers::format(target->entry.value)) +
                                        QStringLiteral(" — ") + JalaliUtils::formatDateTime(target->entry.enteredAt),
                                    TextStyle::titleSmall, card, true);
         headText->setObjectName(QStringLiteral("panelTitle"));

@@ -99,14 +99,13 @@ RecordLine::RecordLine(SavableToolState *state, const sqlite::Row &row, bool hig
     if (const QString author = rowText(row, "created_by"); !author.isEmpty())
         parts << nameSpan(author);
     const RecordSummary summary = readRecordSummary(row.value(QStringLiteral("summary")));
-    // A headline with a Persian word ("4 تست • 2 قابل قبول") reads from the right, one of Latin
-    // letters and numbers ("r=0.9990 • Slope=1.020") from the left.
+    // The headline's own parts ("t=7.216", "t بحرانی=2.26") read from the right, each whole.
     if (!summary.headline.trimmed().isEmpty())
-        parts << userSentence(withVisibleSeparators(summary.headline.trimmed()));
+        parts << withVisibleSeparators(summary.headline.trimmed());
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new ElidingLabel(rtlLine(title), TextStyle::titleSmall, this);
+    m_title = new ElidingLabel(userText(title), TextStyle::titleSmall, this);
     m_title->setObjectName(QStringLiteral("recordTitle"));
     m_detail = new ElidingLabel(rtlLine(joinedParts(parts)), TextStyle::bodySmall, this);
     m_detail->setObjectName(QStringLiteral("recordDetail"));

@@ -398,7 +398,7 @@ std::optional<ToolReport> BiasTeSigmaTabState::reportFor(const QList<RowTexts> &
     }
     ToolReport report;
     report.title = reportTitle();
-    report.headline = joinedParts({QStringLiteral("%1 تست").arg(n), QStringLiteral("%1 قابل قبول").arg(a)});
+    report.headline = plainJoinedParts({QStringLiteral("%1 تست").arg(n), QStringLiteral("%1 قابل قبول").arg(a)});
     report.accepted = a == n;
     report.verdict = a == n ? QStringLiteral("خطای کل همه‌ی %1 تست در حد مجاز است (TE کمتر یا مساوی TEa)").arg(n)
                             : QStringLiteral("خطای کل %1 تست از %2 تست بیشتر از حد مجاز (TEa) است").arg(n - a).arg(n);

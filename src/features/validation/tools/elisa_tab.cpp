@@ -159,7 +159,7 @@ std::optional<ToolReport> ElisaTabState::reportFor(const ElisaInputs &in)
         verdict << (k == m ? QStringLiteral("خطی‌بودن قابل قبول (Recovery همه‌ی رقت‌ها بین ۸۰ تا ۱۲۰ درصد)")
                            : QStringLiteral("%1 رقت از %2 رقت خارج از بازه‌ی مجاز Recovery").arg(m - k).arg(m));
     }
-    report.headline = joinedParts(headline);
+    report.headline = plainJoinedParts(headline);
     report.verdict = joinedParts(verdict);
     report.accepted = (P && !p.ok) ? false : (k == m);
     report.params = {{QStringLiteral("CVa مجاز"), trimNum(c.cva) + QStringLiteral("%")},

@@ -84,7 +84,7 @@ std::optional<ToolReport> RegressionTabState::reportFor(const RegressionInputs &
         return std::nullopt;
     ToolReport report;
     report.title = reportTitle();
-    report.headline = joinedParts({QStringLiteral("r=") + fixedNum(r.r, 4), QStringLiteral("Slope=") + fixedNum(r.slope, 3)});
+    report.headline = plainJoinedParts({QStringLiteral("r=") + fixedNum(r.r, 4), QStringLiteral("Slope=") + fixedNum(r.slope, 3)});
     if (!r.issue.isEmpty()) {
         // No line could be judged: the reason is the verdict, and there is none overall.
         report.verdict = r.issue;

@@ -169,7 +169,7 @@ std::optional<ToolReport> RepeatabilityTabState::reportFor(const QString &data, 
     const QString cv2 = fixedNum(s.cv, 2);
     ToolReport report;
     report.title = reportTitle();
-    report.headline = joinedParts({QStringLiteral("n=%1").arg(s.n), QStringLiteral("CV=%1%").arg(cv2)});
+    report.headline = plainJoinedParts({QStringLiteral("n=%1").arg(s.n), QStringLiteral("CV=%1%").arg(cv2)});
     report.accepted = r.accepted;
     if (r.accepted)
         report.verdict = *r.accepted ? QStringLiteral("دقت قابل قبول — CV برابر %1% و در حد مجاز است").arg(cv2)

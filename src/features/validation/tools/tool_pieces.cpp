@@ -284,24 +284,18 @@ QWidget *kv(const QString &label, const QString &value, QWidget *parent)
 {
     auto *tile = new RoundedPanel([] { return AppTheme::current().background(); }, {}, 10, parent);
     tile->setObjectName(QStringLiteral("kv:") + label);
-    // A Latin label ("Mean") reads "Mean: 26.200" from the left; one with Persian in it from the right.
-    const bool persian = hasPersian(label);
-    tile->setLayoutDirection(persian ? Qt::RightToLeft : Qt::LeftToRight);
+    // A tile reads from the right whatever its label begins with ("SD اختلاف", "Mean"): the label
+    // whole in its own direction with its colon after it, then the value.
+    tile->setLayoutDirection(Qt::RightToLeft);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(4);
-    QLabel *name = plainTextLabel(label + QStringLiteral(":"), TextStyle::bodySmall, tile);
+    QLabel *name = plainTextLabel(tileLabelText(label), TextStyle::bodySmall, tile);
     name->setObjectName(QStringLiteral("label"));
     row->addWidget(name);
-    // A value that holds a Persian word ("0.982 تا 1.030") keeps each number whole, so that the
-    // number after the word is not read with it; in a left-to-right tile it reads from the left.
-    const bool mixed = hasPersian(value);
-    const QString text = mixed ? (persian ? QString() : QStringLiteral("\u200E")) + ltrNumbers(value) : value;
-    QLabel *shown = plainTextLabel(text, TextStyle::titleSmall, tile);
+    QLabel *shown = plainTextLabel(tileValueText(value), TextStyle::titleSmall, tile);
     shown->setObjectName(QStringLiteral("value"));
     shown->setStyleSheet(QStringLiteral("color: %1;").arg(colors::primary.name()));
-    // Numbers read left to right whatever the page's direction.
-    shown->setLayoutDirection(Qt::LeftToRight);
     row->addWidget(shown);
     return tile;
 }

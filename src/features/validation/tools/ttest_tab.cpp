@@ -65,7 +65,7 @@ std::optional<ToolReport> TTestTabState::reportFor(const QString &data)
     const BiochemTTest &t = *c.result;
     ToolReport report;
     report.title = reportTitle();
-    report.headline = joinedParts({QStringLiteral("t=") + tText(t), QStringLiteral("t بحرانی=") + fixedNum(t.tCritical, 2)});
+    report.headline = plainJoinedParts({QStringLiteral("t=") + tText(t), QStringLiteral("t بحرانی=") + fixedNum(t.tCritical, 2)});
     report.accepted = t.ok;
     report.verdict = t.ok ? QStringLiteral("تأیید می‌شود — اختلاف معناداری بین روش مرجع و آزمون وجود ندارد")
                           : QStringLiteral("اختلاف بین روش مرجع و آزمون از نظر آماری معنادار است");
