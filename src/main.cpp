@@ -4,6 +4,7 @@
 #include "core/database/app_database.h"
 #include "core/registry/app_registry.h"
 #include "core/theme/theme_controller.h"
+#include "core/widgets/widget_pieces.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -19,6 +20,11 @@ struct Run {
     std::unique_ptr<qc::ThemeController> theme;
     std::unique_ptr<qc::AppRegistry> registry;
 };
+
+QCoro::Task<> awaitJob(qc::DatabaseJob<void> job)
+{
+    co_await std::move(job);
+}
 
 QString failureText(const QString &path, const std::exception &e)
 {
@@ -38,11 +44,15 @@ QCoro::Task<> startUp(Run &run)
         run.theme = std::make_unique<qc::ThemeController>(
             qc::themeModeFromSetting(mode.value_or(QString())),
             [&db](const QString &key, const QString &value) {
-                // Written without waiting; the worker still keeps it in order.
-                (void)db.run([key, value](qc::sqlite::Connection &c) {
+                // Written without waiting; the worker still keeps it in order. The mode stays in
+                // force for this run when the store fails, and the user is told it is not kept.
+                qc::DatabaseJob<void> storing = db.run([key, value](qc::sqlite::Connection &c) {
                     c.execute(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)"),
                               {key, value});
                 });
+                qc::startDetached(QApplication::activeWindow(),
+                                  QStringLiteral("انتخاب پوسته برای دفعه\u200cی بعد ذخیره نشد"),
+                                  awaitJob(std::move(storing)));
             });
         run.registry = std::make_unique<qc::AppRegistry>(db, *run.theme);
         qc::AppRegistry::setCurrent(run.registry.get());

@@ -37,7 +37,8 @@ void ThemeController::setMode(ThemeMode mode)
         return;
     m_mode = mode;
     if (m_persist) {
-        // A failed store is not reported: the mode stays changed for this run.
+        // The store only starts here (the one who made the controller tells its failure); the
+        // mode stays changed for this run whatever happens to it.
         try {
             m_persist(QStringLiteral("theme_mode"), themeModeName(mode));
         } catch (...) {

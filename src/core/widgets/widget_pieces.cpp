@@ -4,10 +4,12 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
+#include "core/widgets/failure_notice.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/wrapping_label.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -174,9 +176,23 @@ void startDetached(QCoro::Task<> task)
         try {
             co_await std::move(t);
         } catch (...) {
+            showFailure(QApplication::activeWindow(), QStringLiteral("کار انجام نشد"));
         }
     };
     QCoro::Task<> running = guard(std::move(task));
+    Q_UNUSED(running);
+}
+
+void startDetached(QWidget *context, QString whatWasNotDone, QCoro::Task<> task)
+{
+    auto guard = [](QPointer<QWidget> where, QString notDone, QCoro::Task<> t) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            showFailure(where, notDone);
+        }
+    };
+    QCoro::Task<> running = guard(QPointer<QWidget>(context), std::move(whatWasNotDone), std::move(task));
     Q_UNUSED(running);
 }
 

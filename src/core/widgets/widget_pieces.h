@@ -59,8 +59,12 @@ QPushButton *flatIconButton(const QString &icon, std::function<QColor()> color, 
                             int size = 36);
 // A divider line in the theme's divider colour.
 QFrame *dividerLine(QWidget *parent, Qt::Orientation orientation = Qt::Horizontal);
-// Starts a task without waiting for it; a failure ends it quietly.
+// Starts a task without waiting for it. An action says itself what it failed to do
+// (showFailure); a failure that still escapes it is told over the active window, never dropped.
 void startDetached(QCoro::Task<> task);
+// Starts a task of context's screen without waiting for it; a failure that escapes it is told
+// over context as whatWasNotDone, with its reason.
+void startDetached(QWidget *context, QString whatWasNotDone, QCoro::Task<> task);
 // Before a widget that holds the keyboard focus (or holds a child that does) is hidden or
 // deleted: the focus goes to heir when it is shown, else nowhere. Left alone, Qt hands it to
 // the next widget in the tab order, and a scroll area around it scrolls that one into view:

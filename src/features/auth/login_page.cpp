@@ -243,6 +243,7 @@ QCoro::Task<> LoginPage::submit()
         QCoro::Task<bool> login = session.login(user, password);
         ok = co_await std::move(login);
     } catch (...) {
+        // login() turns every failure into its message (below); nothing else is expected here.
         ok = false;
     }
     if (ok || !self)

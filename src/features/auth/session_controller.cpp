@@ -1,5 +1,7 @@
 #include "features/auth/session_controller.h"
 
+#include "core/widgets/failure_notice.h"
+
 #include "core/registry/app_registry.h"
 #include "features/auth/user_repository.h"
 
@@ -40,10 +42,8 @@ QCoro::Task<bool> SessionController::login(QString username, QString password)
             QCoro::Task<bool> check = m_users.isDeactivated(username, password);
             deactivated = co_await std::move(check);
         }
-    } catch (const std::exception &e) {
-        failure = QStringLiteral("خطا در ورود: ") + QString::fromUtf8(e.what());
     } catch (...) {
-        failure = QStringLiteral("خطا در ورود: ") + QStringLiteral("خطای ناشناخته");
+        failure = QStringLiteral("خطا در ورود: ") + failureReason(std::current_exception());
     }
     if (!self)
         co_return false;

@@ -137,8 +137,8 @@ BiochemPage::BiochemPage(QWidget *parent) : QWidget(parent)
                 &BiochemPage::redraw);
 
     redraw();
-    startDetached(m_state->loadFlagSettings());
-    startDetached(m_state->loadMaterials());
+    startDetached(this, BiochemPageState::flagsNotRead(), m_state->loadFlagSettings());
+    startDetached(this, BiochemPageState::materialsNotRead(), m_state->loadMaterials());
 }
 
 void BiochemPage::resizeEvent(QResizeEvent *event)
@@ -214,7 +214,7 @@ QWidget *BiochemPage::materialCard(const ControlMaterial &m, int index)
     row->addLayout(col, 1);
     row->addWidget(pinButton(m, card));
     card->body()->addLayout(row);
-    card->setOnTap([this, m] { startDetached(m_state->selectMaterial(m)); });
+    card->setOnTap([this, m] { startDetached(this, BiochemPageState::refreshNotDone(), m_state->selectMaterial(m)); });
     const bool selected = m_state->material && m_state->material->id == m.id;
     card->setColor(selected ? std::optional<QColor>(withAlpha(colors::primary, 0.08)) : std::nullopt);
     card->setBorderColor(selected ? std::optional<QColor>(colors::primary) : std::nullopt);

@@ -8,6 +8,7 @@
 #include "core/utils/numbers.h"
 #include "core/utils/text.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/failure_notice.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_pieces.h"
 #include "features/auth/user.h"
@@ -26,6 +27,21 @@ ControlsRepository &BiochemPageState::repo()
     if (!m_repo)
         m_repo = &AppRegistry::current().get<ControlsRepository>();
     return *m_repo;
+}
+
+QString BiochemPageState::refreshNotDone()
+{
+    return QStringLiteral("صفحه به\u200cروز نشد");
+}
+
+QString BiochemPageState::materialsNotRead()
+{
+    return QStringLiteral("فهرست سرم\u200cهای کنترل خوانده نشد");
+}
+
+QString BiochemPageState::flagsNotRead()
+{
+    return QStringLiteral("انتخاب نشانه\u200cها خوانده نشد");
 }
 
 void BiochemPageState::snack(const QString &text, std::optional<QColor> color)
@@ -165,6 +181,8 @@ QCoro::Task<> BiochemPageState::analyteChanged(qint64 evaluatedLot, qint64 analy
             status.erase(analyteId);
         emit flagsChanged();
     } catch (...) {
+        if (self)
+            showFailure(view, refreshNotDone());
     }
 }
 
@@ -177,14 +195,14 @@ void BiochemPageState::restoreSelection(std::optional<qint64> lotId, std::option
         if (auto found = findById(analytes, *analyteId))
             analyte = found;
     emit changed();
-    startDetached(loadStatus());
+    startDetached(view, refreshNotDone(), loadStatus());
 }
 
 void BiochemPageState::selectLot(const ControlLot &chosen)
 {
     lot = chosen;
     emit changed();
-    startDetached(loadStatus());
+    startDetached(view, refreshNotDone(), loadStatus());
 }
 
 void BiochemPageState::selectAnalyte(const Analyte &chosen)
@@ -210,11 +228,14 @@ void BiochemPageState::setShowArchived(bool on)
 QCoro::Task<> BiochemPageState::togglePin(ControlMaterial m)
 {
     QPointer<BiochemPageState> self(this);
+    QString notDone = m.isPinned ? QStringLiteral("سنجاق «") + m.name + QStringLiteral("» برداشته نشد")
+                                 : QStringLiteral("«") + m.name + QStringLiteral("» سنجاق نشد");
     try {
         QCoro::Task<> write = repo().setMaterialPinned(m.id, !m.isPinned);
         co_await std::move(write);
         if (!self)
             co_return;
+        notDone = refreshNotDone();
         const std::optional<qint64> lotId = lot ? std::optional<qint64>(lot->id) : std::nullopt;
         const std::optional<qint64> analyteId = analyte ? std::optional<qint64>(analyte->id) : std::nullopt;
         snack(m.isPinned ? QStringLiteral("سنجاق «") + m.name + QStringLiteral("» برداشته شد")
@@ -226,6 +247,8 @@ QCoro::Task<> BiochemPageState::togglePin(ControlMaterial m)
             co_return;
         restoreSelection(lotId, analyteId);
     } catch (...) {
+        if (self)
+            showFailure(view, notDone);
     }
 }
 
@@ -240,6 +263,9 @@ QCoro::Task<> BiochemPageState::addMaterial()
         QCoro::Task<> reload = loadMaterials();
         co_await std::move(reload);
     } catch (...) {
+        // The dialog has said when its write failed; what fails here is reading the page again.
+        if (self)
+            showFailure(view, refreshNotDone());
     }
 }
 
@@ -262,6 +288,9 @@ QCoro::Task<> BiochemPageState::editMaterial()
         restoreSelection(lotId, analyteId);
         snack(QStringLiteral("مشخصات سرم کنترل ذخیره شد"), colors::success);
     } catch (...) {
+        // The dialog has said when its write failed; what fails here is reading the page again.
+        if (self)
+            showFailure(view, refreshNotDone());
     }
 }
 
@@ -278,6 +307,9 @@ QCoro::Task<> BiochemPageState::addLot()
         QCoro::Task<> again = reloadSelecting(*newId);
         co_await std::move(again);
     } catch (...) {
+        // The dialog has said when its write failed; what fails here is reading the page again.
+        if (self)
+            showFailure(view, refreshNotDone());
     }
 }
 
@@ -298,8 +330,8 @@ QCoro::Task<> BiochemPageState::reloadSelecting(qint64 lotId)
     co_await std::move(st);
 }
 
-QCoro::Task<> BiochemPageState::confirmDelete(QString title, QString text, std::function<QCoro::Task<>()> remove,
-                                             std::function<void()> forget)
+QCoro::Task<> BiochemPageState::confirmDelete(QString title, QString text, QString notDone,
+                                             std::function<QCoro::Task<>()> remove, std::function<void()> forget)
 {
     QPointer<BiochemPageState> self(this);
     try {
@@ -311,10 +343,13 @@ QCoro::Task<> BiochemPageState::confirmDelete(QString title, QString text, std::
         co_await std::move(write);
         if (!self)
             co_return;
+        notDone = refreshNotDone();
         forget();
         QCoro::Task<> select = reselectMaterial();
         co_await std::move(select);
     } catch (...) {
+        if (self)
+            showFailure(view, notDone);
     }
 }
 
@@ -324,15 +359,19 @@ QCoro::Task<> BiochemPageState::archiveLot()
         co_return;
     QPointer<BiochemPageState> self(this);
     const ControlLot target = *lot;
+    QString notDone = QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» آرشیو نشد");
     try {
         QCoro::Task<> write = repo().archiveLot(target.id);
         co_await std::move(write);
         if (!self)
             co_return;
+        notDone = refreshNotDone();
         snack(QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» آرشیو شد"), colors::info);
         QCoro::Task<> select = reselectMaterial();
         co_await std::move(select);
     } catch (...) {
+        if (self)
+            showFailure(view, notDone);
     }
 }
 
@@ -346,6 +385,7 @@ QCoro::Task<> BiochemPageState::unarchiveLot()
         snack(QStringLiteral("فقط مدیر سیستم می\u200cتواند لات را از آرشیو خارج کند"));
         co_return;
     }
+    QString notDone = QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» از آرشیو خارج نشد");
     try {
         QCoro::Task<std::optional<bool>> ask = confirmDialog(
             view, QStringLiteral("بازیابی از آرشیو"),
@@ -364,12 +404,15 @@ QCoro::Task<> BiochemPageState::unarchiveLot()
         const LotStatus now = co_await std::move(write);
         if (!self)
             co_return;
+        notDone = refreshNotDone();
         snack(QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» از آرشیو خارج شد — وضعیت: ") +
                   LotStatusX::label(now),
               colors::success);
         QCoro::Task<> again = reloadSelecting(target.id);
         co_await std::move(again);
     } catch (...) {
+        if (self)
+            showFailure(view, notDone);
     }
 }
 
@@ -379,6 +422,7 @@ QCoro::Task<> BiochemPageState::editLot()
         co_return;
     QPointer<BiochemPageState> self(this);
     const ControlLot target = *lot;
+    QString notDone = QStringLiteral("تغییرات لات «") + target.lotNumber + QStringLiteral("» ذخیره نشد");
     try {
         QCoro::Task<std::optional<LotEdit>> ask = editLotDialog(view, target, isAdmin());
         const std::optional<LotEdit> edit = co_await std::move(ask);
@@ -393,9 +437,12 @@ QCoro::Task<> BiochemPageState::editLot()
         co_await std::move(write);
         if (!self)
             co_return;
+        notDone = refreshNotDone();
         QCoro::Task<> select = reselectMaterial();
         co_await std::move(select);
     } catch (...) {
+        if (self)
+            showFailure(view, notDone);
     }
 }
 
@@ -408,7 +455,7 @@ QCoro::Task<> BiochemPageState::deleteLot()
         QStringLiteral("حذف لات"),
         QStringLiteral("لات «") + target.lotNumber +
             QStringLiteral("» و همه\u200cی داده\u200cهای آن برای تمام تست\u200cها حذف شود؟ این عمل بازگشت\u200cناپذیر است."),
-        [this, id = target.id] { return repo().deleteLot(id); }, [this] { lot.reset(); });
+        QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» حذف نشد"), [this, id = target.id] { return repo().deleteLot(id); }, [this] { lot.reset(); });
     co_await std::move(run);
 }
 
@@ -425,6 +472,9 @@ QCoro::Task<> BiochemPageState::addAnalyte()
         QCoro::Task<> select = reselectMaterial();
         co_await std::move(select);
     } catch (...) {
+        // The dialog has said when its write failed; what fails here is reading the page again.
+        if (self)
+            showFailure(view, refreshNotDone());
     }
 }
 
@@ -434,6 +484,7 @@ QCoro::Task<> BiochemPageState::editAnalyte()
         co_return;
     QPointer<BiochemPageState> self(this);
     const Analyte target = *analyte;
+    QString notDone = QStringLiteral("تغییرات تست «") + target.name + QStringLiteral("» ذخیره نشد");
     try {
         QCoro::Task<std::optional<AnalyteEdit>> ask = editAnalyteDialog(view, target);
         const std::optional<AnalyteEdit> edit = co_await std::move(ask);
@@ -444,9 +495,12 @@ QCoro::Task<> BiochemPageState::editAnalyte()
         co_await std::move(write);
         if (!self)
             co_return;
+        notDone = refreshNotDone();
         QCoro::Task<> select = reselectMaterial();
         co_await std::move(select);
     } catch (...) {
+        if (self)
+            showFailure(view, notDone);
     }
 }
 
@@ -458,7 +512,7 @@ QCoro::Task<> BiochemPageState::deleteAnalyte()
     QCoro::Task<> run = confirmDelete(
         QStringLiteral("حذف تست"),
         QStringLiteral("تست «") + target.name + QStringLiteral("» و همه\u200cی داده\u200cهای آن حذف شود؟"),
-        [this, id = target.id] { return repo().deleteAnalyte(id); }, [this] { analyte.reset(); });
+        QStringLiteral("تست «") + target.name + QStringLiteral("» حذف نشد"), [this, id = target.id] { return repo().deleteAnalyte(id); }, [this] { analyte.reset(); });
     co_await std::move(run);
 }
 
@@ -472,10 +526,14 @@ QCoro::Task<> BiochemPageState::setFlag(QString key, bool on)
         m_flagWestgardChosen = true;
     }
     emit changed();
+    QPointer<BiochemPageState> self(this);
     try {
         QCoro::Task<> write = AppRegistry::current().database().setSetting(key, on ? QStringLiteral("1") : QStringLiteral("0"));
         co_await std::move(write);
     } catch (...) {
+        // The flag stays as chosen for this session; it is not kept for the next one.
+        if (self)
+            showFailure(view, QStringLiteral("انتخاب نشانه برای دفعه\u200cی بعد ذخیره نشد"));
     }
 }
 

@@ -83,6 +83,12 @@ public:
     // Turns the flag over from what it is now.
     QCoro::Task<> toggleFlag(QString key);
 
+    // What a failed read of the page says: a reload after an action or a change of selection,
+    // the first reading of the materials, the reading of the two flags.
+    static QString refreshNotDone();
+    static QString materialsNotRead();
+    static QString flagsNotRead();
+
     // ---- rules of the screen ----
     std::vector<ControlLot> visibleLots() const;
     bool isAdmin() const;
@@ -112,7 +118,7 @@ private:
     // Reads the material again, then selects the lot with this id when it is listed.
     QCoro::Task<> reloadSelecting(qint64 lotId);
     // Asks, removes, forgets the selection and reads the material again.
-    QCoro::Task<> confirmDelete(QString title, QString text, std::function<QCoro::Task<>()> remove,
+    QCoro::Task<> confirmDelete(QString title, QString text, QString notDone, std::function<QCoro::Task<>()> remove,
                                 std::function<void()> forget);
     void snack(const QString &text, std::optional<QColor> color = std::nullopt);
     std::optional<const AnalyteStatus *> statusOf(const Analyte &analyte) const;

@@ -1,5 +1,6 @@
 #include "features/capa/capa_page.h"
 
+#include "core/widgets/failure_notice.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/text.h"
@@ -120,7 +121,8 @@ CapaPage::CapaPage(QWidget *parent) : QWidget(parent)
 
     connect(m_state, &CapaPageState::changed, this, &CapaPage::redraw);
     redraw();
-    startDetached(m_state->load());
+    // A failed first reading leaves the progress indicator, and says so.
+    startDetached(this, CapaPageState::notReadText(), m_state->load());
 }
 
 void CapaPage::redraw()

@@ -1,5 +1,6 @@
 #include "features/capa/capa_page_state.h"
 
+#include "core/widgets/failure_notice.h"
 #include "core/constants/westgard_rules.h"
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
@@ -89,9 +90,19 @@ QCoro::Task<> CapaPageState::resolve(sqlite::Row row)
     if (code == QDialog::Accepted || code == ResolveDialog::kGone) {
         // Awaited, so that whoever waits for the resolve (the place kept on the screen) sees
         // the list read again.
-        QCoro::Task<> reading = load();
-        co_await std::move(reading);
+        try {
+            QCoro::Task<> reading = load();
+            co_await std::move(reading);
+        } catch (...) {
+            if (self)
+                showFailure(view, notReadText());
+        }
     }
+}
+
+QString CapaPageState::notReadText()
+{
+    return QStringLiteral("فهرست نقض\u200cهای باز خوانده نشد");
 }
 
 QString CapaPageState::violationDetail(const sqlite::Row &row)

@@ -28,6 +28,8 @@ public:
 
     // Reads both lists and stores them together when the screen is still there.
     QCoro::Task<> load();
+    // What a failed reading of the lists says.
+    static QString notReadText();
     // The resolve dialog of one open violation; reloads after a recorded action, and also when
     // the violation turned out to be closed or replaced meanwhile (then with a notice).
     QCoro::Task<> resolve(sqlite::Row row);

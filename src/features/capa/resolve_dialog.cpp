@@ -1,5 +1,6 @@
 #include "features/capa/resolve_dialog.h"
 
+#include "core/widgets/failure_notice.h"
 #include "core/constants/westgard_rules.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
@@ -148,7 +149,10 @@ QCoro::Task<> ResolveDialog::submit()
         QCoro::Task<bool> writing = m_store(cause, action, verifier);
         closed = co_await std::move(writing);
     } catch (...) {
-        // Nothing is shown; the dialog stays open with what the user typed.
+        // The dialog stays open with what the user typed; the message floats at the foot of the
+        // window behind it, where it hides none of its buttons.
+        showFailure(self && self->parentWidget() ? self->parentWidget() : self.data(),
+                    QStringLiteral("رسیدگی به نقض ثبت نشد"));
     }
     if (!self)
         co_return;

@@ -1,5 +1,6 @@
 #include "features/dashboard/dashboard_page.h"
 
+#include "core/widgets/failure_notice.h"
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
@@ -181,7 +182,8 @@ DashboardPage::DashboardPage(QWidget *parent) : QWidget(parent)
                                             "QPushButton:hover { background: %2; }")
                                  .arg(withAlpha(colors::primary, 0.12).name(QColor::HexArgb),
                                       withAlpha(colors::primary, 0.20).name(QColor::HexArgb)));
-    connect(m_refresh, &QPushButton::clicked, this, [this] { startDetached(m_state->load()); });
+    connect(m_refresh, &QPushButton::clicked, this,
+            [this] { startDetached(this, DashboardPageState::notReadText(), m_state->load()); });
     head->addWidget(m_refresh, 0, Qt::AlignTop);
     col->addLayout(head);
 
@@ -226,7 +228,8 @@ DashboardPage::DashboardPage(QWidget *parent) : QWidget(parent)
         connect(&AppRegistry::current().get<SessionController>(), &SessionController::changed, this,
                 &DashboardPage::redraw);
     redraw();
-    startDetached(m_state->load());
+    // A failed reading keeps what was shown (after a failed first one, the progress indicator).
+    startDetached(this, DashboardPageState::notReadText(), m_state->load());
 }
 
 void DashboardPage::redraw()

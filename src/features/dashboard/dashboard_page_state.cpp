@@ -44,6 +44,11 @@ QCoro::Task<> DashboardPageState::load()
     emit changed();
 }
 
+QString DashboardPageState::notReadText()
+{
+    return QStringLiteral("آمار داشبورد خوانده نشد");
+}
+
 std::vector<CardData> DashboardPageState::cards(const DashboardStats &s)
 {
     auto n = [](qint64 v) { return QString::number(v); };

@@ -38,6 +38,8 @@ public:
     // Reads the counts, the violations and the trend; stores the three together only when all
     // were read and the screen is still there. A failure changes nothing.
     QCoro::Task<> load();
+    // What a failed load says.
+    static QString notReadText();
 
     // The eight cards in their order.
     static std::vector<CardData> cards(const DashboardStats &stats);

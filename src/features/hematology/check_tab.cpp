@@ -3,6 +3,7 @@
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
+#include "core/widgets/failure_notice.h"
 #include "core/widgets/number_field.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/field_reveal.h"
@@ -158,8 +159,11 @@ QCoro::Task<> CheckTab::save()
             f->setText(QString());
         self->m_reportable->setChecked(false);
     } catch (...) {
-        if (self)
+        // The form keeps what was typed, for another try.
+        if (self) {
             self->m_busy = false;
+            showFailure(self, QStringLiteral("بازبینی ثبت نشد"));
+        }
     }
 }
 

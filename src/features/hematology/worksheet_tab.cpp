@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
+#include "core/widgets/failure_notice.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/field_reveal.h"
 #include "core/widgets/flow_layout.h"
@@ -166,10 +167,15 @@ WorksheetTab::WorksheetTab(std::unique_ptr<WorksheetTabState> state, QWidget *pa
     updateAdvice();
     updateMode();
     rebuildHistory();
-    startDetached(refreshHistory());
+    startDetached(this, historyNotRead(), refreshHistory());
 }
 
 WorksheetTab::~WorksheetTab() = default;
+
+QString WorksheetTab::historyNotRead()
+{
+    return QStringLiteral("فهرست برگه\u200cهای ذخیره\u200cشده خوانده نشد");
+}
 
 HematologyRepository &WorksheetTab::repo()
 {
@@ -294,16 +300,18 @@ QCoro::Task<> WorksheetTab::save()
     }
     const CbcTexts first = texts(0);
     const CbcTexts second = texts(1);
+    const std::optional<qint64> editing = m_state->editingId;
+    QString notDone = editing ? QStringLiteral("ویرایش برگه ذخیره نشد") : QStringLiteral("برگه ذخیره نشد");
     QString payload, summary;
     try {
         payload = m_state->payload(first, second);
         summary = HemaForms::write(m_state->summary(first, second));
-    } catch (const std::exception &) {
+    } catch (...) {
+        showFailure(this, notDone);
         co_return;
     }
     const QString type = m_state->testType();
     const QString title = m_state->title();
-    const std::optional<qint64> editing = m_state->editingId;
     HematologyRepository &repository = repo();
     QPointer<WorksheetTab> self(this);
     m_busy = true;
@@ -325,6 +333,7 @@ QCoro::Task<> WorksheetTab::save()
         }
         if (!self)
             co_return;
+        notDone = historyNotRead();
         QCoro::Task<> refreshing = self->refreshHistory();
         co_await std::move(refreshing);
         if (!self)
@@ -333,8 +342,11 @@ QCoro::Task<> WorksheetTab::save()
         SnackBar::show(self, updated ? QStringLiteral("ویرایش ذخیره شد") : QStringLiteral("برگه ذخیره شد"),
                        colors::success);
     } catch (...) {
-        if (self)
+        // The fields and the mode stay as they were, for another try.
+        if (self) {
             self->m_busy = false;
+            showFailure(self, notDone);
+        }
     }
 }
 
@@ -343,7 +355,9 @@ void WorksheetTab::loadRow(const HemaWorksheetRow &row)
     ordered_json payload;
     try {
         payload = ordered_json::parse(row.payload.toStdString());
-    } catch (const std::exception &) {
+    } catch (...) {
+        // The fields keep what they held.
+        showFailure(this, QStringLiteral("برگه باز نشد"));
         return;
     }
     // The edit id first: a kind of sheet may fill fields differently while editing.
@@ -375,11 +389,13 @@ QCoro::Task<> WorksheetTab::deleteRow(qint64 id)
     HematologyRepository &repository = repo();
     QPointer<WorksheetTab> self(this);
     m_busy = true;
+    QString notDone = QStringLiteral("برگه حذف نشد");
     try {
         QCoro::Task<> deleting = repository.deleteWorksheet(id);
         co_await std::move(deleting);
         if (!self)
             co_return;
+        notDone = historyNotRead();
         if (self->m_state->editingId == id) {
             self->m_state->editingId.reset();
             self->updateMode();
@@ -387,6 +403,8 @@ QCoro::Task<> WorksheetTab::deleteRow(qint64 id)
         QCoro::Task<> refreshing = self->refreshHistory();
         co_await std::move(refreshing);
     } catch (...) {
+        if (self)
+            showFailure(self, notDone);
     }
     if (self)
         self->m_busy = false;
@@ -425,7 +443,7 @@ ReplicateCbcTab::ReplicateCbcTab(QWidget *parent) : WorksheetTab(std::make_uniqu
     m_reset->setObjectName(QStringLiteral("resetCvButton"));
     m_reset->setProperty("variant", QStringLiteral("text"));
     m_reset->setIcon(tintedIcon(QStringLiteral("restart_alt"), colors::primary));
-    connect(m_reset, &QPushButton::clicked, this, [this] { startDetached(resetCvDefaults()); });
+    connect(m_reset, &QPushButton::clicked, this, [this] { startDetached(this, cvNotKept(), resetCvDefaults()); });
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(m_reset);
@@ -464,7 +482,9 @@ QCoro::Task<> ReplicateCbcTab::loadCvDefaults()
         QCoro::Task<std::optional<QString>> reading = AppRegistry::current().database().getSetting(settingKey());
         stored = co_await std::move(reading);
     } catch (...) {
-        // An unreadable setting counts as none.
+        // The fields keep the first limits; the user is told they are not the remembered ones.
+        if (self)
+            showFailure(self, QStringLiteral("حدود CV به\u200cخاطرسپرده خوانده نشد و حدود اولیه نشان داده شد"));
     }
     if (!self)
         co_return;
@@ -508,8 +528,14 @@ void ReplicateCbcTab::writeCv()
 {
     m_writePending = false;
     // Started now, so the writes reach the database in the order of the edits.
-    startDetached(AppRegistry::current().database().setSetting(
-        settingKey(), ReplicateCbcTabState::writeCvSetting(replicate().cvDefaults)));
+    startDetached(this, cvNotKept(),
+                  AppRegistry::current().database().setSetting(
+                      settingKey(), ReplicateCbcTabState::writeCvSetting(replicate().cvDefaults)));
+}
+
+QString ReplicateCbcTab::cvNotKept()
+{
+    return QStringLiteral("حدود CV برای دفعه\u200cی بعد ذخیره نشد");
 }
 
 QCoro::Task<> ReplicateCbcTab::resetCvDefaults()

@@ -45,6 +45,8 @@ public:
     void newSheet();
     QCoro::Task<> deleteRow(qint64 id);
     QCoro::Task<> refreshHistory();
+    // What a failed reading of the saved sheets says.
+    static QString historyNotRead();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -113,6 +115,8 @@ public:
     QCoro::Task<> loadCvDefaults();
     void persistCv(std::size_t param);
     QCoro::Task<> resetCvDefaults();
+    // What a failed store of the remembered limits says.
+    static QString cvNotKept();
 
     static QString settingKey() { return QStringLiteral("hema_replicate_cv"); }
 

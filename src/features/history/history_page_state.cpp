@@ -7,6 +7,7 @@
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
 #include "core/utils/text.h"
+#include "core/widgets/failure_notice.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_pieces.h"
@@ -59,11 +60,23 @@ void HistoryPageState::snack(const QString &text, std::optional<QColor> color)
 
 // ---- loading ----
 
+void HistoryPageState::readFailed(const QString &notDone)
+{
+    m_readFailure.failed(view, notDone);
+}
+
 QCoro::Task<> HistoryPageState::loadMaterials()
 {
     QPointer<HistoryPageState> self(this);
-    QCoro::Task<std::vector<ControlMaterial>> read = repo().materials();
-    std::vector<ControlMaterial> list = co_await std::move(read);
+    std::vector<ControlMaterial> list;
+    try {
+        QCoro::Task<std::vector<ControlMaterial>> read = repo().materials();
+        list = co_await std::move(read);
+    } catch (...) {
+        if (self)
+            readFailed(QStringLiteral("فهرست سرم\u200cهای کنترل خوانده نشد"));
+        co_return;
+    }
     if (!self)
         co_return;
     materials = std::move(list);
@@ -73,8 +86,15 @@ QCoro::Task<> HistoryPageState::loadMaterials()
 QCoro::Task<> HistoryPageState::loadHema()
 {
     QPointer<HistoryPageState> self(this);
-    QCoro::Task<std::vector<HemaWorksheetRow>> read = hemaRepo().allWorksheets();
-    std::vector<HemaWorksheetRow> list = co_await std::move(read);
+    std::vector<HemaWorksheetRow> list;
+    try {
+        QCoro::Task<std::vector<HemaWorksheetRow>> read = hemaRepo().allWorksheets();
+        list = co_await std::move(read);
+    } catch (...) {
+        if (self)
+            readFailed(QStringLiteral("فهرست برگه\u200cهای هماتولوژی خوانده نشد"));
+        co_return;
+    }
     if (!self)
         co_return;
     hemaSheets = std::move(list);
@@ -86,8 +106,15 @@ QCoro::Task<> HistoryPageState::onMaterial(std::optional<ControlMaterial> chosen
     if (!chosen)
         co_return;
     QPointer<HistoryPageState> self(this);
-    QCoro::Task<ControlsRepository::MaterialContents> read = repo().lotsAndAnalytes(chosen->id);
-    ControlsRepository::MaterialContents contents = co_await std::move(read);
+    ControlsRepository::MaterialContents contents;
+    try {
+        QCoro::Task<ControlsRepository::MaterialContents> read = repo().lotsAndAnalytes(chosen->id);
+        contents = co_await std::move(read);
+    } catch (...) {
+        if (self)
+            readFailed(QStringLiteral("لات\u200cها و تست\u200cهای «") + chosen->name + QStringLiteral("» خوانده نشد"));
+        co_return;
+    }
     if (!self)
         co_return;
     material = chosen;
@@ -133,16 +160,22 @@ QCoro::Task<> HistoryPageState::reload()
     const qint64 analyteId = analyte->id;
     const auto [from, to] = range();
     ControlsRepository::PeriodResults read;
-    {
+    try {
         QCoro::Task<EvaluationGate::Lease> waiting = EvaluationGate::shared().acquire(lotId, analyteId);
         EvaluationGate::Lease lease = co_await std::move(waiting);
         if (!self || seq != m_reloadSeq)
             co_return;
         QCoro::Task<ControlsRepository::PeriodResults> reading = repo().periodResults(lotId, analyteId, from, to);
         read = co_await std::move(reading);
+    } catch (...) {
+        // The busy indicator stays until a later reload succeeds; said once, not on every reload.
+        if (self && seq == m_reloadSeq)
+            readFailed(QStringLiteral("نتایج این دوره خوانده نشد"));
+        co_return;
     }
     if (!self || seq != m_reloadSeq)
         co_return; // a newer reload decides what the screen shows
+    m_readFailure.succeeded();
     QList<double> included;
     included.reserve(qsizetype(read.entries.size()));
     for (const Entry &e : read.entries)
@@ -199,8 +232,14 @@ QCoro::Task<> HistoryPageState::archiveLot()
     const std::optional<bool> answer = co_await std::move(ask);
     if (!self || answer != true)
         co_return;
-    QCoro::Task<> write = repo().archiveLot(target.id);
-    co_await std::move(write);
+    try {
+        QCoro::Task<> write = repo().archiveLot(target.id);
+        co_await std::move(write);
+    } catch (...) {
+        if (self)
+            showFailure(view, QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» آرشیو نشد"));
+        co_return;
+    }
     if (!self)
         co_return;
     QCoro::Task<> again = onMaterial(of);
@@ -230,8 +269,15 @@ QCoro::Task<> HistoryPageState::unarchiveLot()
         snack(adminOnlyNotice());
         co_return;
     }
-    QCoro::Task<LotStatus> write = repo().unarchiveLot(target.id);
-    const LotStatus now = co_await std::move(write);
+    LotStatus now = LotStatus::building;
+    try {
+        QCoro::Task<LotStatus> write = repo().unarchiveLot(target.id);
+        now = co_await std::move(write);
+    } catch (...) {
+        if (self)
+            showFailure(view, QStringLiteral("لات «") + target.lotNumber + QStringLiteral("» از آرشیو خارج نشد"));
+        co_return;
+    }
     if (!self)
         co_return;
     QCoro::Task<> again = onMaterial(of);
@@ -250,12 +296,21 @@ QCoro::Task<> HistoryPageState::unarchiveLot()
 
 QCoro::Task<> HistoryPageState::viewHema(HemaWorksheetRow row)
 {
+    const QString notOpened = QStringLiteral("برگه باز نشد");
     const std::optional<std::vector<HemaSheetLine>> lines = hemaLines(row.testType, row.summary, row.payload);
-    if (!lines)
-        co_return; // a summary of another form opens nothing
+    if (!lines) {
+        // A summary of another form opens nothing.
+        snack(notOpened + QStringLiteral(": خلاصه\u200cی ذخیره\u200cشده\u200cی آن خوانا نیست"), colors::error);
+        co_return;
+    }
     nlohmann::ordered_json summary = nlohmann::ordered_json::object();
-    if (!row.summary.isEmpty())
-        summary = nlohmann::ordered_json::parse(row.summary.toStdString());
+    try {
+        if (!row.summary.isEmpty())
+            summary = nlohmann::ordered_json::parse(row.summary.toStdString());
+    } catch (...) {
+        showFailure(view, notOpened);
+        co_return;
+    }
     const HemaAdvice advice = WorksheetTabState::storedAdvice(row.testType, row.payload, summary);
     QCoro::Task<> showing = showHemaSheetDialog(view, hemaDialogTitle(row.testType), *lines, advice.analysis);
     co_await std::move(showing);
@@ -270,8 +325,14 @@ QCoro::Task<> HistoryPageState::deleteHema(qint64 id)
     const std::optional<bool> answer = co_await std::move(ask);
     if (!self || answer != true)
         co_return;
-    QCoro::Task<> write = hemaRepo().deleteWorksheet(id);
-    co_await std::move(write);
+    try {
+        QCoro::Task<> write = hemaRepo().deleteWorksheet(id);
+        co_await std::move(write);
+    } catch (...) {
+        if (self)
+            showFailure(view, QStringLiteral("برگه حذف نشد"));
+        co_return;
+    }
     if (!self)
         co_return;
     QCoro::Task<> again = loadHema();

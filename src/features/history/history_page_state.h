@@ -3,6 +3,7 @@
 // saved hematology worksheets with their dialog and deletion.
 #pragma once
 
+#include "core/widgets/failure_notice.h"
 #include "core/utils/stats.h"
 #include "features/controls/controls_repository.h"
 #include "features/hematology/hema_worksheet_row.h"
@@ -106,6 +107,9 @@ private:
     ControlsRepository *m_repo = nullptr;
     HematologyRepository *m_hemaRepo = nullptr;
     quint64 m_reloadSeq = 0;
+    // A failed read is told once, until a reading of the period succeeds again.
+    FailureOnce m_readFailure;
+    void readFailed(const QString &notDone);
     // The violations' (verdict, rule) of each result, in the order of `violations`: every row of
     // the list asks for its own, so a scan of all of them per row would grow with their product.
     QHash<qint64, QList<std::pair<QString, QString>>> m_rulesByEntry;

@@ -5,6 +5,7 @@
 #include "core/registry/app_registry.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/text.h"
+#include "core/widgets/failure_notice.h"
 #include "core/widgets/snack_bar.h"
 #include "features/biochemistry/biochem_service.h"
 #include "features/biochemistry/evaluation_gate.h"
@@ -73,16 +74,26 @@ QCoro::Task<> ReportsPageState::load()
             co_return;
         materials = std::move(list);
         emit changed();
-    } catch (const std::exception &) {
+    } catch (...) {
         // The drop-down stays empty.
+        if (self)
+            showFailure(view, QStringLiteral("فهرست سرم\u200cهای کنترل خوانده نشد"));
     }
 }
 
 QCoro::Task<> ReportsPageState::onMaterial(ControlMaterial chosen)
 {
     QPointer<ReportsPageState> self(this);
-    QCoro::Task<ControlsRepository::MaterialContents> read = repo().lotsAndAnalytes(chosen.id);
-    ControlsRepository::MaterialContents contents = co_await std::move(read);
+    ControlsRepository::MaterialContents contents;
+    try {
+        QCoro::Task<ControlsRepository::MaterialContents> read = repo().lotsAndAnalytes(chosen.id);
+        contents = co_await std::move(read);
+    } catch (...) {
+        // The choices shown stay as they were.
+        if (self)
+            showFailure(view, QStringLiteral("لات\u200cها و تست\u200cهای «") + chosen.name + QStringLiteral("» خوانده نشد"));
+        co_return;
+    }
     if (!self)
         co_return;
     material = chosen;
@@ -191,12 +202,9 @@ QCoro::Task<> ReportsPageState::generate()
             co_return;
         QCoro::Task<> printing = PrintService::current().printPdf(bytes, QStringLiteral("QC_Report"));
         co_await std::move(printing);
-    } catch (const std::exception &e) {
-        if (self)
-            snack(QStringLiteral("خطا در ساخت گزارش: ") + QString::fromUtf8(e.what()), true);
     } catch (...) {
         if (self)
-            snack(QStringLiteral("خطا در ساخت گزارش: ") + QStringLiteral("خطای ناشناخته"), true);
+            snack(QStringLiteral("خطا در ساخت گزارش: ") + failureReason(std::current_exception()), true);
     }
     if (self) {
         busy = false;

@@ -53,4 +53,14 @@ QCoro::Task<> saveLabName(AppDatabase &db, QString name)
     labNameNotifier().setValue(trimmed.isEmpty() ? defaultLabName() : trimmed);
 }
 
+QString labNameNotReadText()
+{
+    return QStringLiteral("نام آزمایشگاه خوانده نشد");
+}
+
+QString labNameNotSavedText()
+{
+    return QStringLiteral("نام آزمایشگاه ذخیره نشد");
+}
+
 } // namespace qc

@@ -46,4 +46,8 @@ QCoro::Task<QString> loadLabName(AppDatabase &db);
 // default word when it is empty.
 QCoro::Task<> saveLabName(AppDatabase &db, QString name);
 
+// What a failed read or store of the name says, on every screen that shows or edits it.
+QString labNameNotReadText();
+QString labNameNotSavedText();
+
 } // namespace qc

@@ -1,5 +1,6 @@
 #include "features/settings/lab_name_dialog.h"
 
+#include "core/widgets/failure_notice.h"
 #include "core/registry/app_registry.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/field_block.h"
@@ -56,8 +57,14 @@ QCoro::Task<std::optional<QString>> showLabNameDialog(QWidget *caller)
 {
     QPointer<QWidget> screen(caller);
     AppDatabase &db = AppRegistry::current().database();
-    QCoro::Task<QString> loading = loadLabName(db);
-    const QString current = co_await std::move(loading);
+    QString current;
+    try {
+        QCoro::Task<QString> loading = loadLabName(db);
+        current = co_await std::move(loading);
+    } catch (...) {
+        showFailure(screen, labNameNotReadText());
+        co_return std::nullopt;
+    }
     if (!screen)
         co_return std::nullopt;
 
@@ -73,8 +80,13 @@ QCoro::Task<std::optional<QString>> showLabNameDialog(QWidget *caller)
     if (!*chosen)
         co_return std::nullopt;
     const QString name = **chosen;
-    QCoro::Task<> saving = saveLabName(db, name);
-    co_await std::move(saving);
+    try {
+        QCoro::Task<> saving = saveLabName(db, name);
+        co_await std::move(saving);
+    } catch (...) {
+        showFailure(screen, labNameNotSavedText());
+        co_return std::nullopt;
+    }
     co_return name;
 }
 

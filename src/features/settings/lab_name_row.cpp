@@ -1,5 +1,6 @@
 #include "features/settings/lab_name_row.h"
 
+#include "core/widgets/failure_notice.h"
 #include "core/widgets/elided_label.h"
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
@@ -17,13 +18,14 @@ namespace qc {
 
 namespace {
 
-QCoro::Task<> loadQuietly()
+QCoro::Task<> loadName(QPointer<QWidget> row)
 {
     try {
         QCoro::Task<QString> loading = loadLabName(AppRegistry::current().database());
         co_await std::move(loading);
     } catch (...) {
-        // The row keeps what it showed; nothing is reported.
+        // The row keeps what it showed.
+        showFailure(row, labNameNotReadText());
     }
 }
 
@@ -59,7 +61,7 @@ void LabNameRow::showEvent(QShowEvent *event)
         return;
     m_loaded = true;
     // Fresh from the database each time a report screen opens; not awaited.
-    loadQuietly();
+    loadName(QPointer<QWidget>(this));
 }
 
 void LabNameRow::changeEvent(QEvent *event)
@@ -92,7 +94,8 @@ void LabNameRow::editName()
             QCoro::Task<std::optional<QString>> asking = showLabNameDialog(self);
             co_await std::move(asking);
         } catch (...) {
-            // A failure to read or store the name ends the action without a message.
+            // The dialog tells its own failures; anything else still says so.
+            showFailure(self, labNameNotSavedText());
         }
         if (self)
             self->m_editing = false;

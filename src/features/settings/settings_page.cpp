@@ -1,5 +1,6 @@
 #include "features/settings/settings_page.h"
 
+#include "core/widgets/failure_notice.h"
 #include "core/database/installation.h"
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
@@ -198,7 +199,9 @@ QCoro::Task<> LabNameCard::loadInitial()
         if (self && !isDefaultLabName(name) && self->m_field->text().isEmpty())
             self->m_field->setText(name);
     } catch (...) {
-        // A failure to read the name leaves the field empty; nothing is shown.
+        // The field stays as it is.
+        if (self)
+            showFailure(self, labNameNotReadText());
     }
 }
 
@@ -215,7 +218,8 @@ void LabNameCard::startSave()
             QCoro::Task<> saving = self->save();
             co_await std::move(saving);
         } catch (...) {
-            // The failure ends the action; the flag is already cleared.
+            // save() tells its own failures; anything else still says so.
+            showFailure(self, labNameNotSavedText());
         }
     }(QPointer<LabNameCard>(this));
 }
@@ -235,9 +239,12 @@ QCoro::Task<> LabNameCard::save()
         QCoro::Task<> storing = saveLabName(AppRegistry::current().database(), name);
         co_await std::move(storing);
     } catch (...) {
-        if (self)
+        // The typed name stays in the field, for another try.
+        if (self) {
             self->setSaving(false);
-        throw;
+            showFailure(self, labNameNotSavedText());
+        }
+        co_return;
     }
     if (!self)
         co_return;

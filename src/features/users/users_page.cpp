@@ -4,6 +4,7 @@
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
+#include "core/widgets/failure_notice.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/dialog_wait.h"
@@ -75,16 +76,16 @@ QPushButton *coloredOutlined(const QString &text, const QString &icon, const QCo
     return b;
 }
 
-QString describe(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 QString UsersPage::duplicateText()
 {
     return QStringLiteral("این نام کاربری قبلاً وجود دارد");
+}
+
+QString UsersPage::listNotReadText()
+{
+    return QStringLiteral("فهرست کاربران خوانده نشد");
 }
 
 QString UsersPage::adminOnlyText()
@@ -142,13 +143,9 @@ bool UsersPage::allowed()
 
 void UsersPage::launch(QCoro::Task<> task)
 {
-    [](QCoro::Task<> running) -> QCoro::Task<> {
-        try {
-            co_await std::move(running);
-        } catch (...) {
-            // A failure ends the action; the page keeps what it showed.
-        }
-    }(std::move(task));
+    // Each action tells its own failures; one that still escapes is told here. The page keeps
+    // what it showed.
+    startDetached(this, QStringLiteral("کار انجام نشد"), std::move(task));
 }
 
 void UsersPage::changeEvent(QEvent *event)
@@ -173,8 +170,16 @@ QCoro::Task<> UsersPage::load()
     if (!session().isAdmin())
         co_return;
     QPointer<UsersPage> self(this);
-    QCoro::Task<QList<User>> reading = repo().all();
-    QList<User> users = co_await std::move(reading);
+    QList<User> users;
+    try {
+        QCoro::Task<QList<User>> reading = repo().all();
+        users = co_await std::move(reading);
+    } catch (...) {
+        // The page keeps what it showed (the progress indicator before a first reading).
+        if (self)
+            showFailure(self, listNotReadText());
+        co_return;
+    }
     if (!self)
         co_return;
     self->m_users = std::move(users);
@@ -321,23 +326,28 @@ QCoro::Task<> UsersPage::create(NewUserDialog *dialogPtr)
     }
     const NewUserInput in = dialog->input();
     std::optional<QString> failure;
+    std::exception_ptr error;
     try {
         QCoro::Task<qint64> creating = repo().create(in.fullName, in.password, in.role, in.username);
         co_await std::move(creating);
     } catch (const sqlite::SqliteError &e) {
-        failure = e.extendedCode() == SQLITE_CONSTRAINT_UNIQUE
-                      ? duplicateText()
-                      : QStringLiteral("کاربر ایجاد نشد: ") + describe(e);
-    } catch (const std::exception &e) {
-        failure = QStringLiteral("کاربر ایجاد نشد: ") + describe(e);
+        if (e.extendedCode() == SQLITE_CONSTRAINT_UNIQUE)
+            failure = duplicateText();
+        else
+            error = std::current_exception();
+    } catch (...) {
+        error = std::current_exception();
     }
-    if (failure) {
+    if (failure || error) {
         // The dialog stays open with what was typed; the message floats at the foot of the
-        // window behind it, where it hides none of the dialog's buttons.
+        // window behind it, where it hides none of the dialog's buttons. A name already taken
+        // is a notice about the input; any other failure is one of the program.
         if (dialog)
             dialog->setSaving(false);
-        if (self)
+        if (self && failure)
             SnackBar::show(self, *failure);
+        else if (self)
+            showFailure(self, QStringLiteral("کاربر ایجاد نشد"), error);
         co_return;
     }
     if (dialog)
@@ -368,8 +378,14 @@ QCoro::Task<> UsersPage::changePassword(User user)
     // Checked again where the password is written.
     if (!self->allowed())
         co_return;
-    QCoro::Task<> storing = self->repo().changePassword(user.id, password);
-    co_await std::move(storing);
+    try {
+        QCoro::Task<> storing = self->repo().changePassword(user.id, password);
+        co_await std::move(storing);
+    } catch (...) {
+        if (self)
+            showFailure(self, QStringLiteral("رمز عبور «") + user.username + QStringLiteral("» تغییر نکرد"));
+        co_return;
+    }
     if (self)
         SnackBar::show(self, QStringLiteral("رمز عبور «") + user.username + QStringLiteral("» تغییر کرد"), colors::success);
 }
@@ -390,6 +406,8 @@ QCoro::Task<> UsersPage::toggleActive(User user)
     } reset{self};
 
     const bool deactivate = user.isActive;
+    const QString notDone = QStringLiteral("حساب «") + user.fullName +
+                            (deactivate ? QStringLiteral("» غیرفعال نشد") : QStringLiteral("» فعال نشد"));
     if (deactivate) {
         const std::optional<User> &me = session().user();
         if (me && me->id == user.id) {
@@ -397,8 +415,15 @@ QCoro::Task<> UsersPage::toggleActive(User user)
             co_return;
         }
         if (user.isAdmin()) {
-            QCoro::Task<int> counting = repo().activeAdminCount();
-            const int admins = co_await std::move(counting);
+            int admins = 0;
+            try {
+                QCoro::Task<int> counting = repo().activeAdminCount();
+                admins = co_await std::move(counting);
+            } catch (...) {
+                if (self)
+                    showFailure(self, notDone);
+                co_return;
+            }
             if (!self)
                 co_return;
             if (admins <= 1) {
@@ -418,18 +443,23 @@ QCoro::Task<> UsersPage::toggleActive(User user)
     // Checked again where the change is written.
     if (!self->allowed())
         co_return;
-    QCoro::Task<> writing = self->repo().setActive(user.id, !deactivate);
-    co_await std::move(writing);
+    try {
+        QCoro::Task<> writing = self->repo().setActive(user.id, !deactivate);
+        co_await std::move(writing);
+    } catch (...) {
+        if (self)
+            showFailure(self, notDone);
+        co_return;
+    }
     if (!self)
         co_return;
-    QCoro::Task<> reloading = self->load();
-    co_await std::move(reloading);
-    if (!self)
-        co_return;
+    // Told before the list is read again, so that a failed reading is what stays on screen.
     if (deactivate)
         SnackBar::show(self, QStringLiteral("حساب «") + user.fullName + QStringLiteral("» غیرفعال شد"), colors::info);
     else
         SnackBar::show(self, QStringLiteral("حساب «") + user.fullName + QStringLiteral("» فعال شد"), colors::success);
+    QCoro::Task<> reloading = self->load();
+    co_await std::move(reloading);
 }
 
 } // namespace qc

@@ -42,6 +42,8 @@ public:
 
     static QString duplicateText();
     static QString adminOnlyText();
+    // What a failed reading of the accounts says.
+    static QString listNotReadText();
 
 Q_SIGNALS:
     // The list was read and shown again.
@@ -58,7 +60,7 @@ private:
     QWidget *buildRow(const User &user, QWidget *parent);
     QCoro::Task<> create(NewUserDialog *dialog);
     // Starts an action from a button; its failure ends it without a message.
-    static void launch(QCoro::Task<> task);
+    void launch(QCoro::Task<> task);
 
     UserRepository &repo();
     SessionController &session();

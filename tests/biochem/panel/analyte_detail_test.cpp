@@ -179,7 +179,9 @@ TEST_F(PanelTest, AStoreThatFailsSaysSoAndKeepsTheTypedValue)
     });
     type("100.5");
     ASSERT_TRUE(waitUntil([&] { return !panel->state().saving && !snack().isEmpty(); }));
-    EXPECT_EQ(snack(), QStringLiteral("ثبت نتیجه انجام نشد: disk is full"));
+    // SQLite's own words follow a Persian sentence, never alone.
+    EXPECT_EQ(withoutDirectionMarks(snack()),
+              QStringLiteral("ثبت نتیجه انجام نشد: خطایی در پایگاه داده رخ داد (disk is full)"));
     EXPECT_EQ(snackColor(), colors::error);
     EXPECT_EQ(panel->valueField()->text(), QStringLiteral("100.5"));
     EXPECT_EQ(stored().size(), 1u);

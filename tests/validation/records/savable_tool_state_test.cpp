@@ -209,12 +209,14 @@ TEST_F(SavableToolTest, AnUpdateOfARecordDeletedElsewhereIsNotReportedSaved)
     save();
     const qint64 id = *tool->state->editingId();
     runSync(repo.remove(id)); // another copy of the program
-    const size_t snacksBefore = services.snacks.size();
     tool->value->setText("2");
-    EXPECT_THROW(save(), RecordMissingError);
+    save();
     EXPECT_TRUE(rows().empty());
-    EXPECT_EQ(services.snacks.size(), snacksBefore);
+    EXPECT_EQ(services.snacks.back().message,
+              QStringLiteral("تغییرات ذخیره نشد: ") + QString::fromUtf8(RecordMissingError(id).what()));
+    EXPECT_EQ(services.snacks.back().color, colors::error);
     EXPECT_FALSE(tool->state->saving());
+    EXPECT_EQ(tool->value->text(), "2");
 }
 
 TEST_F(SavableToolTest, TooLittleDataSavesAndPrintsNothing)

@@ -12,7 +12,7 @@
 namespace qc {
 
 AnalyteDialog::AnalyteDialog(ControlsRepository &repo, qint64 materialId, QWidget *parent)
-    : MasterDataDialog(QStringLiteral("تست جدید"), QStringLiteral("ذخیره"), parent), m_repo(repo),
+    : MasterDataDialog(QStringLiteral("تست جدید"), QStringLiteral("ذخیره"), QStringLiteral("تست ذخیره نشد"), parent), m_repo(repo),
       m_materialId(materialId)
 {
     m_name = new FieldBlock(QStringLiteral("نام تست *"), FieldBlock::Direction::page, FieldBlock::Echo::plain, this);

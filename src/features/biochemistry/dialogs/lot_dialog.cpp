@@ -26,7 +26,7 @@ QCoro::Task<> storeLot(ControlsRepository *repo, qint64 materialId, QString lotN
 } // namespace
 
 LotDialog::LotDialog(ControlsRepository &repo, const ControlMaterial &material, QWidget *parent)
-    : MasterDataDialog(QStringLiteral("لات نامبر جدید"), QStringLiteral("ساخت لات"), parent), m_repo(repo),
+    : MasterDataDialog(QStringLiteral("لات نامبر جدید"), QStringLiteral("ساخت لات"), QStringLiteral("لات ساخته نشد"), parent), m_repo(repo),
       m_materialId(material.id), m_startMs(JalaliUtils::nowMs())
 {
     m_lotNumber = new FieldBlock(QStringLiteral("شماره لات (Lot Number) *"), FieldBlock::Direction::leftToRight,

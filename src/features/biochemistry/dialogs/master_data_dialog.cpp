@@ -2,6 +2,7 @@
 
 #include "core/utils/text.h"
 #include "core/widgets/dialog_wait.h"
+#include "core/widgets/failure_notice.h"
 #include "core/widgets/field_reveal.h"
 
 #include <QLineEdit>
@@ -14,8 +15,9 @@ namespace {
 constexpr int kDialogWidth = 420;
 }
 
-MasterDataDialog::MasterDataDialog(const QString &title, const QString &actionText, QWidget *parent)
-    : FormDialog(title, kDialogWidth, actionText, parent)
+MasterDataDialog::MasterDataDialog(const QString &title, const QString &actionText, const QString &notDone,
+                                   QWidget *parent)
+    : FormDialog(title, kDialogWidth, actionText, parent), m_notDone(notDone)
 {
     // "انصراف" answers false, unlike a dismissal, which answers nothing.
     disconnect(cancelButton(), &QPushButton::clicked, this, &QDialog::reject);
@@ -80,15 +82,20 @@ QCoro::Task<> MasterDataDialog::submit()
     cancelButton()->setEnabled(false);
     QPointer<MasterDataDialog> self(this);
     bool stored = true;
+    std::exception_ptr failure;
     try {
         QCoro::Task<> writing = save();
         co_await std::move(writing);
     } catch (...) {
-        // Nothing is shown; the dialog stays open with what the user typed.
+        // The dialog stays open with what the user typed.
         stored = false;
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
+    if (failure)
+        // At the foot of the window behind the dialog, where it hides none of its buttons.
+        showFailure(parentWidget() ? parentWidget() : this, m_notDone, failure);
     m_saving = false;
     actionButton()->setEnabled(true);
     cancelButton()->setEnabled(true);

@@ -1,8 +1,8 @@
 // The common road of the dialogs that create and edit biochemistry master data: the action
 // button checks the fields (messages under them), then writes through the repository and
 // closes once the write is done. While a write runs, further presses do nothing and the
-// dialog cannot be cancelled; a failed write leaves the dialog open, so that the user may try
-// again.
+// dialog cannot be cancelled; a failed write leaves the dialog open with what was typed, so
+// that the user may try again, and says that notDone was not done and why.
 #pragma once
 
 #include "core/widgets/form_dialog.h"
@@ -22,7 +22,7 @@ public:
     // the window's close button, which stand for a tap outside the dialog).
     static constexpr int kCancelled = 2;
 
-    MasterDataDialog(const QString &title, const QString &actionText, QWidget *parent);
+    MasterDataDialog(const QString &title, const QString &actionText, const QString &notDone, QWidget *parent);
 
     bool saving() const { return m_saving; }
 
@@ -57,6 +57,7 @@ private:
     QCoro::Task<> submit();
 
     bool m_saving = false;
+    QString m_notDone;
 };
 
 // A text that begins with a Latin word ("CV", "SD") but is Persian: a leading right-to-left

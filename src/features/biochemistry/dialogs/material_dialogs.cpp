@@ -166,7 +166,7 @@ QString checkName(const QString &text)
 // ---- new material ------------------------------------------------------------------------
 
 MaterialDialog::MaterialDialog(ControlsRepository &repo, QWidget *parent)
-    : MasterDataDialog(QStringLiteral("سرم کنترل جدید"), QStringLiteral("ذخیره"), parent), m_repo(repo)
+    : MasterDataDialog(QStringLiteral("سرم کنترل جدید"), QStringLiteral("ذخیره"), QStringLiteral("سرم کنترل ذخیره نشد"), parent), m_repo(repo)
 {
     const MaterialFields f = addMaterialFields(this, materialLevels(), kDefaultLevel);
     m_name = f.name;
@@ -227,7 +227,8 @@ QCoro::Task<> MaterialDialog::save()
 // ---- edit material -----------------------------------------------------------------------
 
 EditMaterialDialog::EditMaterialDialog(ControlsRepository &repo, const ControlMaterial &material, QWidget *parent)
-    : MasterDataDialog(QStringLiteral("ویرایش سرم کنترل"), QStringLiteral("ذخیره"), parent), m_repo(repo),
+    : MasterDataDialog(QStringLiteral("ویرایش سرم کنترل"), QStringLiteral("ذخیره"),
+                       QStringLiteral("مشخصات سرم کنترل ذخیره نشد"), parent), m_repo(repo),
       m_materialId(material.id)
 {
     // A level of the material's own that is none of the three is offered as a fourth choice.

@@ -21,7 +21,8 @@ ManualProfile manualProfile(double mean, double sd, std::optional<double> target
 }
 
 ManualProfileDialog::ManualProfileDialog(ControlsRepository &repo, qint64 analyteId, qint64 lotId, QWidget *parent)
-    : MasterDataDialog(QStringLiteral("تعریف دستی پروفایل آماری"), QStringLiteral("ذخیره"), parent), m_repo(repo),
+    : MasterDataDialog(QStringLiteral("تعریف دستی پروفایل آماری"), QStringLiteral("ذخیره"),
+                       QStringLiteral("پروفایل آماری ذخیره نشد"), parent), m_repo(repo),
       m_analyteId(analyteId), m_lotId(lotId)
 {
     auto numberBlock = [this](const QString &label) {

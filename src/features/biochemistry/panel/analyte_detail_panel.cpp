@@ -203,7 +203,7 @@ AnalyteDetail::AnalyteDetail(ControlLot lot, Analyte analyte, std::function<void
 
     rebuildCards();
     startDetached(m_state->loadUsers());
-    startDetached(m_state->reload());
+    startDetached(this, AnalyteDetailState::refreshNotDone(), m_state->reload());
 }
 
 AnalyteDetail::~AnalyteDetail() = default;

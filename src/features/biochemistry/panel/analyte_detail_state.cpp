@@ -6,6 +6,7 @@
 #include "core/utils/numbers.h"
 #include "core/utils/stat_text.h"
 #include "core/utils/stats.h"
+#include "core/widgets/failure_notice.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/field_reveal.h"
 #include "core/widgets/snack_bar.h"
@@ -100,6 +101,11 @@ bool AnalyteDetailState::pairBusy() const
     return EvaluationGate::shared().isBusy(m_lot.id, m_analyte.id);
 }
 
+QString AnalyteDetailState::refreshNotDone()
+{
+    return QStringLiteral("نتایج تست به\u200cروز نشد");
+}
+
 void AnalyteDetailState::snack(const QString &text, std::optional<QColor> color)
 {
     if (view)
@@ -125,6 +131,8 @@ QCoro::Task<> AnalyteDetailState::loadUsers()
         active = co_await std::move(read);
     } catch (...) {
         // The list stays as it is; only the signed-in user is offered.
+        if (self)
+            showFailure(view, QStringLiteral("فهرست کاربران خوانده نشد"));
     }
     if (!self)
         co_return;
@@ -292,13 +300,10 @@ QCoro::Task<> AnalyteDetailState::addEntry()
         const std::optional<EvaluatedPoint> mine = storedId ? pointOf(*qc, *storedId) : std::nullopt;
         if (auto message = outcomeMessage(decision, mine ? std::optional<WestgardResult>(mine->result) : std::nullopt))
             snack(message->text, message->color);
-    } catch (const std::exception &e) {
-        // Nothing of the add was stored (one transaction); the typed value stays for another try.
-        if (self)
-            snack(QStringLiteral("ثبت نتیجه انجام نشد: ") + QString::fromUtf8(e.what()), colors::error);
     } catch (...) {
+        // The typed value stays for another try.
         if (self)
-            snack(QStringLiteral("ثبت نتیجه انجام نشد"), colors::error);
+            showFailure(view, QStringLiteral("ثبت نتیجه انجام نشد"));
     }
     if (self && saving) {
         saving = false;
@@ -366,6 +371,7 @@ QCoro::Task<> AnalyteDetailState::saveCorrectiveAction(EvaluatedPoint target)
     }
     savingAction = true;
     emit busyChanged();
+    QString notDone = QStringLiteral("اقدام اصلاحی ثبت نشد");
     try {
         QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
         EvaluationGate::Lease lease = co_await std::move(turn);
@@ -376,6 +382,7 @@ QCoro::Task<> AnalyteDetailState::saveCorrectiveAction(EvaluatedPoint target)
         co_await std::move(write);
         if (!self)
             co_return;
+        notDone = refreshNotDone();
         checkedActions.clear();
         actionText.clear();
         emit actionsChanged();
@@ -384,7 +391,9 @@ QCoro::Task<> AnalyteDetailState::saveCorrectiveAction(EvaluatedPoint target)
         if (self)
             snack(QStringLiteral("اقدام اصلاحی ثبت شد"), colors::success);
     } catch (...) {
-        // Ends without a message; the ticks and the text stay for another try.
+        // The ticks and the text stay for another try (they are cleared once stored).
+        if (self)
+            showFailure(view, notDone);
     }
     if (self) {
         savingAction = false;
@@ -417,11 +426,14 @@ QCoro::Task<> AnalyteDetailState::toggleExcluded(EvaluatedPoint point)
         [lot = m_lot, analyte = m_analyte, id = point.entry.id, exclude](BiochemService &s) {
             return s.setExcluded(lot, analyte, id, exclude);
         },
-        false);
+        false,
+        exclude ? QStringLiteral("داده\u200cی «") + value + QStringLiteral("» از محاسبات خارج نشد")
+                : QStringLiteral("داده\u200cی «") + value + QStringLiteral("» به محاسبات بازنگشت"));
     co_await std::move(run);
 }
 
-QCoro::Task<> AnalyteDetailState::writeThenReload(std::function<QCoro::Task<>(ControlsRepository &)> write, bool silent)
+QCoro::Task<> AnalyteDetailState::writeThenReload(std::function<QCoro::Task<>(ControlsRepository &)> write, bool silent,
+                                                  QString notDone)
 {
     QPointer<AnalyteDetailState> self(this);
     try {
@@ -433,15 +445,17 @@ QCoro::Task<> AnalyteDetailState::writeThenReload(std::function<QCoro::Task<>(Co
         co_await std::move(stored);
         if (!self)
             co_return;
+        notDone = refreshNotDone();
         QCoro::Task<> again = reloadHeld(silent);
         co_await std::move(again);
     } catch (...) {
-        // A failing write or evaluation ends the action without a message.
+        if (self)
+            showFailure(view, notDone);
     }
 }
 
 QCoro::Task<> AnalyteDetailState::changeAndShow(std::function<QCoro::Task<AnalyteQc>(BiochemService &)> change,
-                                                bool withProgress)
+                                                bool withProgress, QString notDone)
 {
     QPointer<AnalyteDetailState> self(this);
     try {
@@ -469,6 +483,8 @@ QCoro::Task<> AnalyteDetailState::changeAndShow(std::function<QCoro::Task<Analyt
             loading = false;
             emit changed();
         }
+        if (self)
+            showFailure(view, notDone);
     }
 }
 
@@ -483,7 +499,8 @@ QCoro::Task<> AnalyteDetailState::editEntry(EvaluatedPoint point)
         [lot = m_lot, analyte = m_analyte, id = point.entry.id, v = *value](BiochemService &s) {
             return s.updateEntryAndEvaluate(lot, analyte, id, v);
         },
-        true);
+        true,
+        QStringLiteral("مقدار داده\u200cی «") + Numbers::format(point.entry.value) + QStringLiteral("» تغییر نکرد"));
     co_await std::move(run);
 }
 
@@ -501,7 +518,7 @@ QCoro::Task<> AnalyteDetailState::deleteEntry(EvaluatedPoint point)
         [lot = m_lot, analyte = m_analyte, id = point.entry.id](BiochemService &s) {
             return s.deleteEntryAndEvaluate(lot, analyte, id);
         },
-        true);
+        true, QStringLiteral("داده\u200cی «") + Numbers::format(point.entry.value) + QStringLiteral("» حذف نشد"));
     co_await std::move(run);
 }
 
@@ -516,7 +533,7 @@ QCoro::Task<> AnalyteDetailState::editCorrectiveAction(EvaluatedPoint point)
     if (!self || !text)
         co_return;
     QCoro::Task<> run = writeThenReload([t = *text, id = point.entry.id, by](ControlsRepository &r) { return r.recordCorrectiveAction(t, id, by); },
-        true);
+        true, QStringLiteral("اقدام اصلاحی ثبت نشد"));
     co_await std::move(run);
 }
 
@@ -537,6 +554,9 @@ QCoro::Task<> AnalyteDetailState::defineProfile()
         QCoro::Task<> again = reloadHeld(false);
         co_await std::move(again);
     } catch (...) {
+        // The profile dialog has said when its write failed; what fails here is the reading.
+        if (self)
+            showFailure(view, refreshNotDone());
     }
 }
 

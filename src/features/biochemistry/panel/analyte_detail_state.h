@@ -41,6 +41,8 @@ class AnalyteDetailState : public QObject {
 public:
     static constexpr int kInitialShown = 30;
     static constexpr int kHighlightMs = 2800;
+    // What a failed reading of the series says (a reload, or one after a stored change).
+    static QString refreshNotDone();
 
     AnalyteDetailState(ControlLot lot, Analyte analyte, QObject *parent = nullptr);
     ~AnalyteDetailState() override;
@@ -132,10 +134,14 @@ Q_SIGNALS:
 private:
     QCoro::Task<> reloadHeld(bool silent);
     // Waits for the pair, runs the write, then evaluates again.
-    QCoro::Task<> writeThenReload(std::function<QCoro::Task<>(ControlsRepository &)> write, bool silent);
+    // notDone: what the failure message says when the write fails.
+    QCoro::Task<> writeThenReload(std::function<QCoro::Task<>(ControlsRepository &)> write, bool silent,
+                                  QString notDone);
     // Waits for the pair, then runs a change that the service stores together with its evaluation,
-    // and shows the series it gives (with the progress indicator meanwhile, when asked).
-    QCoro::Task<> changeAndShow(std::function<QCoro::Task<AnalyteQc>(BiochemService &)> change, bool withProgress);
+    // and shows the series it gives (with the progress indicator meanwhile, when asked); notDone
+    // is what a failure says.
+    QCoro::Task<> changeAndShow(std::function<QCoro::Task<AnalyteQc>(BiochemService &)> change, bool withProgress,
+                                QString notDone);
     void apply(AnalyteQc qc);
     void snack(const QString &text, std::optional<QColor> color = std::nullopt);
     QString verifier() const;

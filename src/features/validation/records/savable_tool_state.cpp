@@ -4,6 +4,7 @@
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
+#include "core/widgets/failure_notice.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/field_reveal.h"
 #include "core/widgets/snack_bar.h"
@@ -109,17 +110,6 @@ private:
     QString m_hint;
 };
 
-QString failureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QString();
-}
-
 } // namespace
 
 QString SavableToolHooks::titleLabel() const
@@ -208,6 +198,16 @@ void SavableToolState::toolSnack(const QString &message, std::optional<QColor> c
     services().snack(m_tab, message, color);
 }
 
+void SavableToolState::toolFailure(const QString &notDone, const std::exception_ptr &e)
+{
+    toolSnack(failureText(notDone, e), colors::error);
+}
+
+QString SavableToolState::recordsNotReadText()
+{
+    return QStringLiteral("فهرست سوابق ذخیره\u200cشده خوانده نشد");
+}
+
 void SavableToolState::refused(const QString &needsData)
 {
     // A field's message is the reason when one shows: the snack says it, and the field comes into
@@ -248,23 +248,32 @@ QCoro::Task<> SavableToolState::saveRecord()
     QPointer<SavableToolState> self(this);
     BusyScope busy(this, m_saving);
     Q_EMIT changed();
-    if (editing) {
-        QCoro::Task<> writing = repo.update(*editing, payload, summary, title);
-        co_await std::move(writing);
-        if (!self)
-            co_return;
-    } else {
-        QCoro::Task<qint64> inserting = repo.save(tool, title, payload, summary, author);
-        const qint64 id = co_await std::move(inserting);
-        if (!self)
-            co_return;
-        m_editingId = id;
-        m_loadedCreatedBy = author;
-        m_loadedCreatedAt = JalaliUtils::nowMs();
-        Q_EMIT changed();
+    QString notDone = editing ? QStringLiteral("تغییرات ذخیره نشد") : QStringLiteral("نتیجه ذخیره نشد");
+    try {
+        if (editing) {
+            QCoro::Task<> writing = repo.update(*editing, payload, summary, title);
+            co_await std::move(writing);
+            if (!self)
+                co_return;
+        } else {
+            QCoro::Task<qint64> inserting = repo.save(tool, title, payload, summary, author);
+            const qint64 id = co_await std::move(inserting);
+            if (!self)
+                co_return;
+            m_editingId = id;
+            m_loadedCreatedBy = author;
+            m_loadedCreatedAt = JalaliUtils::nowMs();
+            Q_EMIT changed();
+        }
+        notDone = recordsNotReadText();
+        QCoro::Task<> reloading = refreshRecords();
+        co_await std::move(reloading);
+    } catch (...) {
+        // The inputs stay as they were; after a failed insert the tab is still a new entry.
+        if (self)
+            toolFailure(notDone);
+        co_return;
     }
-    QCoro::Task<> reloading = refreshRecords();
-    co_await std::move(reloading);
     if (!self)
         co_return;
     toolSnack(editing ? QStringLiteral("تغییرات ذخیره شد") : QStringLiteral("نتیجه ذخیره شد"), colors::success);
@@ -275,8 +284,11 @@ bool SavableToolState::loadRecord(const sqlite::Row &row)
     if (m_saving)
         return false;
     const std::optional<OrderedJson> payload = readRecordPayload(row.value(QStringLiteral("payload")));
-    if (!payload)
+    if (!payload) {
+        // The tab keeps what it showed.
+        toolSnack(QStringLiteral("سابقه باز نشد: محتوای ذخیره\u200cشده\u200cی آن خوانا نیست"), colors::error);
         return false;
+    }
     m_hooks.applyPayload(*payload);
     setTitleText(textOrNone(row.value(QStringLiteral("title"))).value_or(QString()));
     m_editingId = row.value(QStringLiteral("id")).toLongLong();
@@ -303,16 +315,23 @@ QCoro::Task<> SavableToolState::deleteRecord(sqlite::Row row)
     const std::optional<bool> answer = co_await std::move(asking);
     if (!self || answer != true || m_saving)
         co_return;
-    QCoro::Task<> removing = repo.remove(id);
-    co_await std::move(removing);
-    if (!self)
-        co_return;
-    if (m_editingId == id) {
-        clearEditing();
-        Q_EMIT changed();
+    QString notDone = QStringLiteral("سابقه\u200cی «") + name + QStringLiteral("» حذف نشد");
+    try {
+        QCoro::Task<> removing = repo.remove(id);
+        co_await std::move(removing);
+        if (!self)
+            co_return;
+        if (m_editingId == id) {
+            clearEditing();
+            Q_EMIT changed();
+        }
+        notDone = recordsNotReadText();
+        QCoro::Task<> reloading = refreshRecords();
+        co_await std::move(reloading);
+    } catch (...) {
+        if (self)
+            toolFailure(notDone);
     }
-    QCoro::Task<> reloading = refreshRecords();
-    co_await std::move(reloading);
 }
 
 void SavableToolState::newRecord()
@@ -364,7 +383,7 @@ QCoro::Task<> SavableToolState::printRecord()
     if (!self)
         co_return;
     if (failure)
-        toolSnack(printFailedPrefix() + failureText(failure), colors::error);
+        toolSnack(printFailedPrefix() + failureReason(failure), colors::error);
 }
 
 QCoro::Task<> SavableToolState::loadAndPrint(sqlite::Row row)
@@ -373,6 +392,18 @@ QCoro::Task<> SavableToolState::loadAndPrint(sqlite::Row row)
         co_return;
     QCoro::Task<> printing = printRecord();
     co_await std::move(printing);
+}
+
+QCoro::Task<> SavableToolState::loadRecords()
+{
+    QPointer<SavableToolState> self(this);
+    try {
+        QCoro::Task<> reading = refreshRecords();
+        co_await std::move(reading);
+    } catch (...) {
+        if (self)
+            toolFailure(recordsNotReadText());
+    }
 }
 
 QCoro::Task<> SavableToolState::refreshRecords()

@@ -105,7 +105,10 @@ public:
     QCoro::Task<> printRecord();
     // The print button of a row: prints only when the row really loaded.
     QCoro::Task<> loadAndPrint(sqlite::Row row);
+    // Reads the tool's saved records again (fails as the read does).
     QCoro::Task<> refreshRecords();
+    // The same, as the tab's own reading when it opens: a failure is told.
+    QCoro::Task<> loadRecords();
     void toolSnack(const QString &message, std::optional<QColor> color = std::nullopt);
     static ValidationRepository &vRepo();
 
@@ -115,6 +118,7 @@ public:
     static QString saveNeedsDataText();
     static QString printNeedsDataText();
     static QString printFailedPrefix();
+    static QString recordsNotReadText();
 
     // Replaces the services for tests (a member left empty keeps the program's own); nullptr
     // returns to the program's own.
@@ -129,6 +133,8 @@ private:
     void clearEditing();
     // A save or print refused for want of a report: says why and shows the field at fault.
     void refused(const QString &needsData);
+    // A failed action in the error colour: what was not done, and why.
+    void toolFailure(const QString &notDone, const std::exception_ptr &e = std::current_exception());
 
     SavableToolHooks &m_hooks;
     QPointer<QWidget> m_tab;

@@ -16,7 +16,9 @@ QVariant textOrNull(const std::optional<QString> &text)
 } // namespace
 
 RecordMissingError::RecordMissingError(qint64 id)
-    : std::runtime_error("validation record " + std::to_string(id) + " no longer exists")
+    : std::runtime_error(QStringLiteral("این سابقه (شماره %1) دیگر وجود ندارد؛ در جای دیگری حذف شده است")
+                             .arg(id)
+                             .toStdString())
 {
 }
 

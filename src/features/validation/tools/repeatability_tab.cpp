@@ -142,8 +142,8 @@ void RepeatabilityTabState::rememberCv()
     // The stored memory gains this member in the same job that reads it: a write never drops
     // what another write (or a read still on its way) holds.
     const double value = *cv;
-    startDetached(AppRegistry::current().database().updateSetting(
-        settingsKey(), [k, value](std::optional<QString> stored) {
+    startDetached(qobject_cast<QWidget *>(parent()), QStringLiteral("CV مجاز برای دفعه\u200cی بعد ذخیره نشد"),
+                  AppRegistry::current().database().updateSetting(settingsKey(), [k, value](std::optional<QString> stored) {
             Json memory = numericMembers(stored);
             memory[k] = value;
             return JsonText::write(memory);
@@ -242,7 +242,7 @@ RepeatabilityTab::RepeatabilityTab(QWidget *parent) : ToolTab(QStringLiteral("re
     placeRecords(m_state->records());
     connect(m_state, &RepeatabilityTabState::inputsChanged, this, &RepeatabilityTab::refresh);
     refresh();
-    startDetached(m_state->loadCvMap());
+    startDetached(this, QStringLiteral("حدود CV به\u200cخاطرسپرده خوانده نشد"), m_state->loadCvMap());
 }
 
 void RepeatabilityTab::refresh()

@@ -50,7 +50,7 @@ AppCard *ToolTab::addInputCard(const QString &icon, const QString &title, const 
 void ToolTab::placeRecords(SavableToolState *records)
 {
     m_column->addBottom(new RecordsSection(records, this));
-    startDetached(records->refreshRecords());
+    startDetached(records->loadRecords());
 }
 
 bool ToolTab::renewResults(bool outOfRange)

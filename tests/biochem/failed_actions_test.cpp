@@ -1,0 +1,217 @@
+// Every action of the biochemistry page that cannot write to its file says so, in the error
+// colour, and leaves the file and the screen as they were.
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/field_block.h"
+#include "core/widgets/snack_bar.h"
+#include "features/biochemistry/biochem_page.h"
+#include "features/biochemistry/dialogs/material_dialogs.h"
+#include "support/biochem_fixture.h"
+#include "support/failing_file.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+using namespace qc;
+using namespace qc::test;
+
+namespace {
+
+const QString kReadOnly = QStringLiteral("پرونده\u200cی پایگاه داده فقط\u200cخواندنی است");
+const QString kInUse = QStringLiteral("پرونده\u200cی پایگاه داده در دست برنامه\u200cی دیگری است؛ کمی بعد دوباره امتحان کنید");
+
+class FailedActionTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        f.signInAdmin();
+        materialId = f.makeMaterial("Control N");
+        lot = f.makeLot(materialId, "L-100");
+        analyte = f.makeAnalyte(materialId, "Glu", 5.0);
+        page = std::make_unique<BiochemPage>();
+        page->resize(1300, 900);
+        page->show();
+        ASSERT_TRUE(waitUntil([&] { return !page->state().loading; }));
+        auto *card = page->findChild<AppCard *>(QStringLiteral("material-") + QString::number(materialId));
+        ASSERT_TRUE(card);
+        QTest::mouseClick(card, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return page->state().lot && page->state().analyte && page->detail(); }));
+    }
+
+    QPushButton *button(const QString &name) const { return page->findChild<QPushButton *>(name); }
+    // Opens an edit dialog with its button, types into one field and saves.
+    void editIn(const QString &buttonName, const QString &dialogName, const QString &fieldName, const QString &text)
+    {
+        button(buttonName)->click();
+        QDialog *d = openDialog(page.get(), dialogName);
+        ASSERT_TRUE(d);
+        d->findChild<FieldBlock *>(fieldName)->field()->setText(text);
+        ASSERT_TRUE(pressButton(d, QStringLiteral("ذخیره")));
+    }
+    // Presses a delete button and confirms.
+    void confirmedDelete(const QString &buttonName)
+    {
+        button(buttonName)->click();
+        QDialog *d = openDialog(page.get(), QStringLiteral("confirmDialog"));
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(pressButton(d, QStringLiteral("حذف")));
+    }
+    // Waits for a snack bar in the error colour and gives its message.
+    QString failureShown() const
+    {
+        waitUntil([&] {
+            SnackBar *s = SnackBar::current(page.get());
+            return s && s->color() == colors::error;
+        });
+        SnackBar *s = SnackBar::current(page.get());
+        return s && s->color() == colors::error ? s->message() : QString();
+    }
+    // The file and the page hold what they held before the action.
+    void expectNothingChanged() const
+    {
+        const std::optional<ControlLot> stored = runSync(f.repo.lotById(lot.id));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->lotNumber, QStringLiteral("L-100"));
+        EXPECT_EQ(stored->status, lot.status);
+        const std::vector<Analyte> analytes = runSync(f.repo.analytes(materialId));
+        ASSERT_EQ(analytes.size(), 1u);
+        EXPECT_EQ(analytes.front().name, QStringLiteral("Glu"));
+        EXPECT_EQ(analytes.front().acceptableCv, std::optional<double>(5.0));
+        const std::vector<ControlMaterial> materials = runSync(f.repo.materials());
+        ASSERT_EQ(materials.size(), 1u);
+        EXPECT_EQ(materials.front().name, QStringLiteral("Control N"));
+        EXPECT_FALSE(materials.front().isPinned);
+
+        const BiochemPageState &s = page->state();
+        ASSERT_TRUE(s.material && s.lot && s.analyte);
+        EXPECT_EQ(s.lot->id, lot.id);
+        EXPECT_EQ(s.lot->status, lot.status);
+        EXPECT_EQ(s.analyte->id, analyte.id);
+        ASSERT_EQ(s.lots.size(), 1u);
+        ASSERT_EQ(s.analytes.size(), 1u);
+        EXPECT_TRUE(page->detail());
+    }
+
+    mutable BiochemFixture f;
+    qint64 materialId = 0;
+    ControlLot lot;
+    Analyte analyte;
+    std::unique_ptr<BiochemPage> page;
+};
+
+struct ActionCase {
+    const char *name;
+    std::function<void(FailedActionTest &)> act;
+    QString notDone;
+};
+
+} // namespace
+
+// Each action acts on the one material, lot and analyte, against a file that refuses writes.
+TEST_F(FailedActionTest, AnActionThatCannotWriteSaysWhatWasNotDoneAndChangesNothing)
+{
+    const ActionCase cases[] = {
+        {"pin",
+         [](FailedActionTest &t) { t.button(QStringLiteral("pin-") + QString::number(t.materialId))->click(); },
+         QStringLiteral("«Control N» سنجاق نشد")},
+        {"archive", [](FailedActionTest &t) { t.button(QStringLiteral("archiveLotButton"))->click(); },
+         QStringLiteral("لات «L-100» آرشیو نشد")},
+        {"edit lot",
+         [](FailedActionTest &t) {
+             t.editIn(QStringLiteral("editLotButton"), QStringLiteral("editLotDialog"), QStringLiteral("lotNumberField"),
+                      QStringLiteral("L-200"));
+         },
+         QStringLiteral("تغییرات لات «L-100» ذخیره نشد")},
+        {"edit analyte",
+         [](FailedActionTest &t) {
+             t.editIn(QStringLiteral("editAnalyteButton"), QStringLiteral("editAnalyteDialog"), QStringLiteral("nameField"),
+                      QStringLiteral("Glucose"));
+         },
+         QStringLiteral("تغییرات تست «Glu» ذخیره نشد")},
+        {"delete lot", [](FailedActionTest &t) { t.confirmedDelete(QStringLiteral("deleteLotButton")); },
+         QStringLiteral("لات «L-100» حذف نشد")},
+        {"delete analyte", [](FailedActionTest &t) { t.confirmedDelete(QStringLiteral("deleteAnalyteButton")); },
+         QStringLiteral("تست «Glu» حذف نشد")},
+    };
+    for (const ActionCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SnackBar::show(page.get(), QStringLiteral("-"));
+        refuseWrites(f.database);
+        c.act(*this);
+        EXPECT_EQ(failureShown(), c.notDone + QStringLiteral(": ") + kReadOnly);
+        refuseWrites(f.database, false);
+        expectNothingChanged();
+    }
+}
+
+TEST_F(FailedActionTest, AWriteOnAFileAnotherProgramHoldsSaysTheFileIsInUse)
+{
+    {
+        OtherProgramHolds other(f.database);
+        button(QStringLiteral("archiveLotButton"))->click();
+        EXPECT_EQ(failureShown(), QStringLiteral("لات «L-100» آرشیو نشد: ") + kInUse);
+    }
+    expectNothingChanged();
+    // Once the other program lets go, the same press archives.
+    button(QStringLiteral("archiveLotButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return runSync(f.repo.lotById(lot.id))->status == LotStatus::archived; }));
+}
+
+TEST_F(FailedActionTest, AMaterialDialogThatCannotStoreStaysOpenWithWhatWasTyped)
+{
+    button(QStringLiteral("editMaterialButton"))->click();
+    auto *d = openDialog<EditMaterialDialog>(page.get());
+    ASSERT_TRUE(d);
+    refuseWrites(f.database);
+    d->name()->field()->setText(QStringLiteral("Control N2"));
+    ASSERT_TRUE(pressButton(d, QStringLiteral("ذخیره")));
+    EXPECT_EQ(failureShown(), QStringLiteral("مشخصات سرم کنترل ذخیره نشد: ") + kReadOnly);
+    ASSERT_TRUE(waitUntil([&] { return !d->saving(); }));
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->name()->text(), QStringLiteral("Control N2"));
+    refuseWrites(f.database, false);
+    expectNothingChanged();
+    // The same press, once the file takes writes again, stores and closes.
+    ASSERT_TRUE(pressButton(d, QStringLiteral("ذخیره")));
+    ASSERT_TRUE(waitUntil([&] { return runSync(f.repo.materials()).front().name == QStringLiteral("Control N2"); }));
+}
+
+TEST_F(FailedActionTest, AFlagThatCannotBeKeptStaysForTheSessionAndSaysItIsNotKept)
+{
+    auto *box = page->findChild<QCheckBox *>(QStringLiteral("flag-biochem_flag_cv"));
+    ASSERT_TRUE(box);
+    refuseWrites(f.database);
+    box->click();
+    EXPECT_EQ(failureShown(), QStringLiteral("انتخاب نشانه برای دفعه\u200cی بعد ذخیره نشد: ") + kReadOnly);
+    EXPECT_TRUE(page->state().flagCv);
+    EXPECT_EQ(runSync(f.db().getSetting(QStringLiteral("biochem_flag_cv"))), std::nullopt);
+}
+
+TEST(BiochemPageRead, AFirstReadingThatFailsKeepsTheProgressAndSaysSoOnce)
+{
+    BiochemFixture f;
+    f.signInAdmin();
+    f.makeMaterial("Control N");
+    std::unique_ptr<BiochemPage> page;
+    {
+        OtherProgramHolds other(f.database);
+        page = std::make_unique<BiochemPage>();
+        page->resize(1300, 900);
+        page->show();
+        ASSERT_TRUE(waitUntil([&] {
+            SnackBar *s = SnackBar::current(page.get());
+            return s && s->color() == colors::error &&
+                   s->message().startsWith(QStringLiteral("فهرست سرم\u200cهای کنترل خوانده نشد"));
+        }));
+        EXPECT_EQ(SnackBar::current(page.get())->message(),
+                  QStringLiteral("فهرست سرم\u200cهای کنترل خوانده نشد: ") + kInUse);
+    }
+    EXPECT_TRUE(page->state().loading);
+    EXPECT_TRUE(page->state().materials.empty());
+}

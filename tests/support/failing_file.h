@@ -1,0 +1,49 @@
+// Ways to make the program's own work on its real file fail, as another program or the file
+// system would make it fail.
+#pragma once
+
+#include "core/database/sqlite.h"
+#include "support/temp_database.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+namespace qc::test {
+
+// Every write of the program's connection fails as on a read-only file; reads still work.
+inline void refuseWrites(TempDatabase &db, bool refuse = true)
+{
+    db.sync([refuse](sqlite::Connection &c) {
+        c.execBatch(refuse ? QStringLiteral("PRAGMA query_only = ON") : QStringLiteral("PRAGMA query_only = OFF"));
+    });
+}
+
+// Another program holding the file while this lives: a second connection keeps an exclusive
+// lock, so the program's reads and writes find it busy. The program's connection waits only a
+// moment for it (instead of its usual seconds) and gets its usual wait back at the end.
+class OtherProgramHolds {
+public:
+    explicit OtherProgramHolds(TempDatabase &db, int waitMs = 30) : m_db(db)
+    {
+        m_db.sync([waitMs](sqlite::Connection &c) { sqlite3_busy_timeout(c.handle(), waitMs); });
+        EXPECT_EQ(sqlite3_open(db.path().toUtf8().constData(), &m_other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(m_other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~OtherProgramHolds()
+    {
+        sqlite3_exec(m_other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_other);
+        m_db.sync([](sqlite::Connection &c) { sqlite3_busy_timeout(c.handle(), sqlite::Connection::kBusyTimeoutMs); });
+    }
+    OtherProgramHolds(const OtherProgramHolds &) = delete;
+    OtherProgramHolds &operator=(const OtherProgramHolds &) = delete;
+
+private:
+    TempDatabase &m_db;
+    sqlite3 *m_other = nullptr;
+};
+
+} // namespace qc::test
