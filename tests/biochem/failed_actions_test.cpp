@@ -23,9 +23,6 @@ using namespace qc::test;
 
 namespace {
 
-const QString kReadOnly = QStringLiteral("پرونده\u200cی پایگاه داده فقط\u200cخواندنی است");
-const QString kInUse = QStringLiteral("پرونده\u200cی پایگاه داده در دست برنامه\u200cی دیگری است؛ کمی بعد دوباره امتحان کنید");
-
 class FailedActionTest : public ::testing::Test {
 public:
     void SetUp() override
@@ -62,16 +59,7 @@ public:
         ASSERT_TRUE(d);
         ASSERT_TRUE(pressButton(d, QStringLiteral("حذف")));
     }
-    // Waits for a snack bar in the error colour and gives its message.
-    QString failureShown() const
-    {
-        waitUntil([&] {
-            SnackBar *s = SnackBar::current(page.get());
-            return s && s->color() == colors::error;
-        });
-        SnackBar *s = SnackBar::current(page.get());
-        return s && s->color() == colors::error ? s->message() : QString();
-    }
+    QString failureShown() const { return test::failureShown(page.get()); }
     // The file and the page hold what they held before the action.
     void expectNothingChanged() const
     {
@@ -144,7 +132,7 @@ TEST_F(FailedActionTest, AnActionThatCannotWriteSaysWhatWasNotDoneAndChangesNoth
         SnackBar::show(page.get(), QStringLiteral("-"));
         refuseWrites(f.database);
         c.act(*this);
-        EXPECT_EQ(failureShown(), c.notDone + QStringLiteral(": ") + kReadOnly);
+        EXPECT_EQ(failureShown(), c.notDone + QStringLiteral(": ") + kReadOnlyReason);
         refuseWrites(f.database, false);
         expectNothingChanged();
     }
@@ -155,7 +143,7 @@ TEST_F(FailedActionTest, AWriteOnAFileAnotherProgramHoldsSaysTheFileIsInUse)
     {
         OtherProgramHolds other(f.database);
         button(QStringLiteral("archiveLotButton"))->click();
-        EXPECT_EQ(failureShown(), QStringLiteral("لات «L-100» آرشیو نشد: ") + kInUse);
+        EXPECT_EQ(failureShown(), QStringLiteral("لات «L-100» آرشیو نشد: ") + kInUseReason);
     }
     expectNothingChanged();
     // Once the other program lets go, the same press archives.
@@ -171,7 +159,7 @@ TEST_F(FailedActionTest, AMaterialDialogThatCannotStoreStaysOpenWithWhatWasTyped
     refuseWrites(f.database);
     d->name()->field()->setText(QStringLiteral("Control N2"));
     ASSERT_TRUE(pressButton(d, QStringLiteral("ذخیره")));
-    EXPECT_EQ(failureShown(), QStringLiteral("مشخصات سرم کنترل ذخیره نشد: ") + kReadOnly);
+    EXPECT_EQ(failureShown(), QStringLiteral("مشخصات سرم کنترل ذخیره نشد: ") + kReadOnlyReason);
     ASSERT_TRUE(waitUntil([&] { return !d->saving(); }));
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->name()->text(), QStringLiteral("Control N2"));
@@ -188,7 +176,7 @@ TEST_F(FailedActionTest, AFlagThatCannotBeKeptStaysForTheSessionAndSaysItIsNotKe
     ASSERT_TRUE(box);
     refuseWrites(f.database);
     box->click();
-    EXPECT_EQ(failureShown(), QStringLiteral("انتخاب نشانه برای دفعه\u200cی بعد ذخیره نشد: ") + kReadOnly);
+    EXPECT_EQ(failureShown(), QStringLiteral("انتخاب نشانه برای دفعه\u200cی بعد ذخیره نشد: ") + kReadOnlyReason);
     EXPECT_TRUE(page->state().flagCv);
     EXPECT_EQ(runSync(f.db().getSetting(QStringLiteral("biochem_flag_cv"))), std::nullopt);
 }
@@ -210,7 +198,7 @@ TEST(BiochemPageRead, AFirstReadingThatFailsKeepsTheProgressAndSaysSoOnce)
                    s->message().startsWith(QStringLiteral("فهرست سرم\u200cهای کنترل خوانده نشد"));
         }));
         EXPECT_EQ(SnackBar::current(page.get())->message(),
-                  QStringLiteral("فهرست سرم\u200cهای کنترل خوانده نشد: ") + kInUse);
+                  QStringLiteral("فهرست سرم\u200cهای کنترل خوانده نشد: ") + kInUseReason);
     }
     EXPECT_TRUE(page->state().loading);
     EXPECT_TRUE(page->state().materials.empty());

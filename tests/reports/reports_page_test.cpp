@@ -9,6 +9,7 @@
 #include "features/hematology/hematology_repository.h"
 #include "features/settings/lab_name.h"
 #include "support/biochem_fixture.h"
+#include "support/failing_file.h"
 #include "support/fake_print_service.h"
 #include "support/pdf_fixture.h"
 
@@ -305,6 +306,32 @@ TEST_F(ReportsPageTest, LongMaterialAndLotNamesAreCutAndWholeInTheirTooltips)
     }
     EXPECT_EQ(materials->width(), materialWidth);
     EXPECT_EQ(lots->width(), lotWidth);
+}
+
+TEST_F(ReportsPageTest, AReportOrAReadingOnAFileAnotherProgramHoldsSaysTheFileIsInUse)
+{
+    const QString inUse =
+        QStringLiteral("پرونده\u200cی پایگاه داده در دست برنامه\u200cی دیگری است؛ کمی بعد دوباره امتحان کنید");
+    const qint64 m = makeMaterial();
+    makeLot(m);
+    makeAnalyte(m);
+    auto page = openPage();
+    chooseMaterial(*page, 0);
+    {
+        test::OtherProgramHolds other(database);
+        generate(*page);
+        EXPECT_EQ(snackText(*page), QStringLiteral("خطا در ساخت گزارش: ") + inUse);
+        EXPECT_TRUE(snackIsRed(*page));
+        EXPECT_TRUE(printer.jobs.isEmpty());
+        EXPECT_TRUE(button(*page)->isEnabled());
+
+        // A second page finds no materials to offer, and says why.
+        auto second = openPage();
+        ASSERT_TRUE(test::waitUntil([&] { return snackText(*second).startsWith(QStringLiteral("فهرست سرم")); }));
+        EXPECT_EQ(snackText(*second), QStringLiteral("فهرست سرم\u200cهای کنترل خوانده نشد: ") + inUse);
+        EXPECT_TRUE(snackIsRed(*second));
+        EXPECT_TRUE(second->state().materials.empty());
+    }
 }
 
 } // namespace qc

@@ -3,7 +3,10 @@
 #pragma once
 
 #include "core/database/sqlite.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/snack_bar.h"
 #include "support/temp_database.h"
+#include "support/ui_fixture.h"
 
 #include <sqlite3.h>
 
@@ -45,5 +48,22 @@ private:
     TempDatabase &m_db;
     sqlite3 *m_other = nullptr;
 };
+
+// What the user reads as the reason of a failure on such a file.
+inline const QString kReadOnlyReason = QStringLiteral("پرونده\u200cی پایگاه داده فقط\u200cخواندنی است");
+inline const QString kInUseReason =
+    QStringLiteral("پرونده\u200cی پایگاه داده در دست برنامه\u200cی دیگری است؛ کمی بعد دوباره امتحان کنید");
+
+// The message of a snack bar in the error colour over context's window, once one shows; empty
+// when none shows.
+inline QString failureShown(QWidget *context)
+{
+    waitUntil([&] {
+        SnackBar *s = SnackBar::current(context);
+        return s && s->color() == colors::error;
+    });
+    SnackBar *s = SnackBar::current(context);
+    return s && s->color() == colors::error ? s->message() : QString();
+}
 
 } // namespace qc::test

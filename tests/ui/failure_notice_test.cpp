@@ -21,8 +21,6 @@ using namespace qc::test;
 
 namespace {
 
-const QString kInUse = QStringLiteral("پرونده\u200cی پایگاه داده در دست برنامه\u200cی دیگری است؛ کمی بعد دوباره امتحان کنید");
-const QString kReadOnly = QStringLiteral("پرونده\u200cی پایگاه داده فقط\u200cخواندنی است");
 const QString kFull = QStringLiteral("دیسک پر است");
 const QString kDamaged = QStringLiteral("پرونده\u200cی پایگاه داده آسیب دیده است");
 const QString kGeneral = QStringLiteral("خطایی در پایگاه داده رخ داد");
@@ -37,13 +35,13 @@ struct CodeCase {
 TEST(FailureReason, SaysInPlainWordsWhySqliteFailedFromItsExtendedCode)
 {
     const CodeCase cases[] = {
-        {SQLITE_BUSY, kInUse},
-        {SQLITE_BUSY_SNAPSHOT, kInUse},
-        {SQLITE_LOCKED, kInUse},
-        {SQLITE_LOCKED_SHAREDCACHE, kInUse},
-        {SQLITE_READONLY, kReadOnly},
-        {SQLITE_READONLY_DBMOVED, kReadOnly},
-        {SQLITE_CANTOPEN, kReadOnly},
+        {SQLITE_BUSY, kInUseReason},
+        {SQLITE_BUSY_SNAPSHOT, kInUseReason},
+        {SQLITE_LOCKED, kInUseReason},
+        {SQLITE_LOCKED_SHAREDCACHE, kInUseReason},
+        {SQLITE_READONLY, kReadOnlyReason},
+        {SQLITE_READONLY_DBMOVED, kReadOnlyReason},
+        {SQLITE_CANTOPEN, kReadOnlyReason},
         {SQLITE_FULL, kFull},
         {SQLITE_CORRUPT, kDamaged},
         {SQLITE_NOTADB, kDamaged},
@@ -91,7 +89,7 @@ TEST(FailureReason, ARealWriteOnAFileAnotherProgramHoldsReadsAsInUse)
     }
     ASSERT_TRUE(caught);
     EXPECT_EQ(failureText(QStringLiteral("نام آزمایشگاه ذخیره نشد"), caught),
-              QStringLiteral("نام آزمایشگاه ذخیره نشد: ") + kInUse);
+              QStringLiteral("نام آزمایشگاه ذخیره نشد: ") + kInUseReason);
 
     refuseWrites(f.database);
     caught = nullptr;
@@ -101,7 +99,7 @@ TEST(FailureReason, ARealWriteOnAFileAnotherProgramHoldsReadsAsInUse)
         caught = std::current_exception();
     }
     ASSERT_TRUE(caught);
-    EXPECT_EQ(failureReason(caught), kReadOnly);
+    EXPECT_EQ(failureReason(caught), kReadOnlyReason);
 }
 
 TEST(ShowFailure, ShowsWhatWasNotDoneInTheErrorColourAndOnlyOnceForARepeatedRead)
@@ -112,7 +110,7 @@ TEST(ShowFailure, ShowsWhatWasNotDoneInTheErrorColourAndOnlyOnceForARepeatedRead
     const std::exception_ptr busy = std::make_exception_ptr(sqlite::SqliteError(SQLITE_BUSY, "database is locked"));
     showFailure(&window, QStringLiteral("لات حذف نشد"), busy);
     ASSERT_TRUE(SnackBar::current(&window));
-    EXPECT_EQ(SnackBar::current(&window)->message(), QStringLiteral("لات حذف نشد: ") + kInUse);
+    EXPECT_EQ(SnackBar::current(&window)->message(), QStringLiteral("لات حذف نشد: ") + kInUseReason);
     EXPECT_EQ(SnackBar::current(&window)->color(), colors::error);
 
     FailureOnce once;
@@ -137,6 +135,6 @@ TEST(ShowFailure, ATaskStartedWithoutWaitingTellsItsFailureOverItsScreen)
     };
     startDetached(&window, QStringLiteral("برگه ذخیره نشد"), failing());
     ASSERT_TRUE(waitUntil([&] { return SnackBar::current(&window) != nullptr; }));
-    EXPECT_EQ(SnackBar::current(&window)->message(), QStringLiteral("برگه ذخیره نشد: ") + kReadOnly);
+    EXPECT_EQ(SnackBar::current(&window)->message(), QStringLiteral("برگه ذخیره نشد: ") + kReadOnlyReason);
     EXPECT_EQ(SnackBar::current(&window)->color(), colors::error);
 }

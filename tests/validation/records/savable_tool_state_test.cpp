@@ -2,6 +2,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
+#include "support/failing_file.h"
 #include "support/form_fixture.h"
 #include "validation/records/records_fixture.h"
 
@@ -217,6 +218,31 @@ TEST_F(SavableToolTest, AnUpdateOfARecordDeletedElsewhereIsNotReportedSaved)
     EXPECT_EQ(services.snacks.back().color, colors::error);
     EXPECT_FALSE(tool->state->saving());
     EXPECT_EQ(tool->value->text(), "2");
+}
+
+TEST_F(SavableToolTest, ASaveOrDeleteOnAReadOnlyFileSaysSoInRedAndKeepsTheInputs)
+{
+    const QString readOnly = QStringLiteral("پرونده\u200cی پایگاه داده فقط\u200cخواندنی است");
+    type("5", "Kept");
+    refuseWrites(database);
+    save();
+    EXPECT_EQ(services.snacks.back().message, QStringLiteral("نتیجه ذخیره نشد: ") + readOnly);
+    EXPECT_EQ(services.snacks.back().color, colors::error);
+    EXPECT_FALSE(tool->state->saving());
+    EXPECT_FALSE(tool->state->editingId().has_value()) << "still a new entry";
+    EXPECT_EQ(tool->value->text(), "5");
+    EXPECT_EQ(tool->state->titleText(), "Kept");
+
+    refuseWrites(database, false);
+    save();
+    ASSERT_EQ(rows().size(), 1u);
+    refuseWrites(database);
+    runSync(tool->state->deleteRecord(tool->state->records()[0]));
+    EXPECT_EQ(services.snacks.back().message, QStringLiteral("سابقه\u200cی «Kept» حذف نشد: ") + readOnly);
+    EXPECT_EQ(services.snacks.back().color, colors::error);
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(tool->state->records().size(), 1u);
+    EXPECT_TRUE(tool->state->editingId().has_value());
 }
 
 TEST_F(SavableToolTest, TooLittleDataSavesAndPrintsNothing)

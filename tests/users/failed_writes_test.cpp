@@ -1,0 +1,121 @@
+// The users and settings pages say when a write fails, and keep what was typed.
+#include "core/theme/app_theme.h"
+#include "core/widgets/field_block.h"
+#include "core/widgets/snack_bar.h"
+#include "features/auth/session_controller.h"
+#include "features/auth/user_repository.h"
+#include "features/settings/lab_name.h"
+#include "features/settings/settings_page.h"
+#include "features/users/user_dialogs.h"
+#include "features/users/users_page.h"
+#include "support/failing_file.h"
+#include "support/form_fixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qc;
+using namespace qc::test;
+
+namespace {
+
+class FailedUsersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runSync(f.registry.get<SessionController>().login("admin", "admin-test-pw")));
+        op = runSync(f.registry.get<UserRepository>().create(QStringLiteral("کاربر op"), QStringLiteral("pass1"),
+                                                             QStringLiteral("operator"), QStringLiteral("op")));
+        page = std::make_unique<UsersPage>();
+        page->resize(900, 700);
+        page->show();
+        ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    }
+    QAbstractButton *rowButton(const char *name) const
+    {
+        QWidget *row = page->rowFor(op);
+        return row ? row->findChild<QAbstractButton *>(QString::fromLatin1(name)) : nullptr;
+    }
+    bool stillActive() { return runSync(f.registry.get<UserRepository>().authenticate("op", "pass1")).has_value(); }
+
+    UiFixture f;
+    qint64 op = 0;
+    std::unique_ptr<UsersPage> page;
+};
+
+} // namespace
+
+TEST_F(FailedUsersTest, ANewAccountThatCannotBeStoredSaysWhyInRedAndKeepsTheDialog)
+{
+    QTest::mouseClick(page->addButton(), Qt::LeftButton);
+    NewUserDialog *dialog = waitForDialog<NewUserDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->fullName()->field()->setText(QStringLiteral("مریم احمدی"));
+    dialog->username()->field()->setText(QStringLiteral("maryam"));
+    dialog->password()->field()->setText(QStringLiteral("pw12"));
+    refuseWrites(f.database);
+    QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(failureShown(page.get()), QStringLiteral("کاربر ایجاد نشد: ") + kReadOnlyReason);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->saving());
+    EXPECT_EQ(dialog->username()->text(), QStringLiteral("maryam"));
+    EXPECT_EQ(page->users().size(), 2);
+}
+
+TEST_F(FailedUsersTest, APasswordOrActivationThatCannotBeStoredSaysSoAndChangesNothing)
+{
+    refuseWrites(f.database);
+    QTest::mouseClick(rowButton("passwordButton"), Qt::LeftButton);
+    NewPasswordDialog *password = waitForDialog<NewPasswordDialog>();
+    ASSERT_NE(password, nullptr);
+    password->first()->field()->setText(QStringLiteral("n3w1"));
+    password->repeat()->field()->setText(QStringLiteral("n3w1"));
+    QTest::mouseClick(password->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(failureShown(page.get()), QStringLiteral("رمز عبور «op» تغییر نکرد: ") + kReadOnlyReason);
+
+    SnackBar::show(page.get(), QStringLiteral("-"));
+    ASSERT_TRUE(waitUntil([&] { return visibleDialog<NewPasswordDialog>() == nullptr; }));
+    QTest::mouseClick(rowButton("activeButton"), Qt::LeftButton);
+    ActivationDialog *ask = waitForDialog<ActivationDialog>();
+    ASSERT_NE(ask, nullptr);
+    QTest::mouseClick(ask->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(failureShown(page.get()), QStringLiteral("حساب «کاربر op» غیرفعال نشد: ") + kReadOnlyReason);
+    refuseWrites(f.database, false);
+    EXPECT_TRUE(stillActive()) << "the old password still signs in and the account is active";
+    EXPECT_EQ(rowButton("activeButton")->text(), QStringLiteral("غیرفعال\u200cسازی"));
+}
+
+TEST_F(FailedUsersTest, AListThatCannotBeReadSaysSo)
+{
+    OtherProgramHolds other(f.database);
+    UsersPage second;
+    second.resize(900, 700);
+    second.show();
+    EXPECT_EQ(failureShown(&second), UsersPage::listNotReadText() + QStringLiteral(": ") + kInUseReason);
+    EXPECT_TRUE(second.isLoading());
+}
+
+TEST(FailedSettings, ALaboratoryNameThatCannotBeStoredSaysSoAndStaysInTheField)
+{
+    UiFixture f;
+    runSync(saveLabName(f.db(), QStringLiteral("آزمایشگاه مهر")));
+    SettingsPage page;
+    page.resize(1000, 900);
+    page.show();
+    LabNameCard *card = page.labNameCard();
+    ASSERT_TRUE(waitUntil([&] { return card->field()->text() == QStringLiteral("آزمایشگاه مهر"); }));
+    card->field()->setText(QStringLiteral("آزمایشگاه پارس"));
+    refuseWrites(f.database);
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(failureShown(&page), labNameNotSavedText() + QStringLiteral(": ") + kReadOnlyReason);
+    EXPECT_FALSE(card->saving());
+    EXPECT_TRUE(card->saveButton()->isEnabled());
+    EXPECT_EQ(card->field()->text(), QStringLiteral("آزمایشگاه پارس"));
+    EXPECT_EQ(runSync(f.db().getSetting(QStringLiteral("lab_name"))), QStringLiteral("آزمایشگاه مهر"));
+    EXPECT_EQ(labNameNotifier().value(), QStringLiteral("آزمایشگاه مهر"));
+}
