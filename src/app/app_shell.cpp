@@ -308,7 +308,7 @@ void NavList::refreshUser()
         m_avatar->setPixmap(QPixmap());
         m_avatar->setText(initial);
     }
-    m_userName->setFullText(user ? user->fullName : QString());
+    m_userName->setFullText(user ? userText(user->fullName) : QString());
     m_userName->setStyleSheet(QStringLiteral("color: %1;").arg(theme.text().name()));
     m_role->setText(user ? roleLabel(user->role) : QString());
     m_signOut->setIcon(tintedIcon(QStringLiteral("logout"), theme.icon()));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -74,6 +75,34 @@ inline ::testing::AssertionResult readsInOrder(const QString &text, const QStrin
                                                  << ":" << where.toStdString();
     }
     return ::testing::AssertionSuccess();
+}
+
+
+// The pieces of a text in the order they are read, for a text shown by the program's one rule: a
+// text with a Persian letter word by word, one without as one piece.
+inline QStringList readingPieces(const QString &text)
+{
+    const bool persian = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c.direction() == QChar::DirR || c.direction() == QChar::DirAL) && c.category() != QChar::Other_Format;
+    });
+    if (!persian)
+        return {text};
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// Whether a line joined from parts reads right to left, each part whole in its own direction:
+// the parts follow one another from the right with the separator between them, and the words of
+// a part with a Persian letter follow one another from the right too.
+inline ::testing::AssertionResult readsAsJoinedParts(const QString &shown, const QStringList &parts, const QString &separator,
+                                                     const QFont &font = QFont())
+{
+    QStringList pieces;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            pieces << separator;
+        pieces += readingPieces(parts[i]);
+    }
+    return readsInOrder(shown, pieces, true, Qt::LayoutDirectionAuto, font);
 }
 
 } // namespace qc::test

@@ -17,7 +17,14 @@
 #include "features/controls/entry.h"
 #include "features/hematology/worksheet_tab_state.h"
 #include "features/settings/settings_page.h"
+#include "features/biochemistry/dialogs/violation_dialog.h"
+#include "features/validation/tools/bias_te_sigma_tab.h"
 #include "features/validation/tools/cell_lin_tab.h"
+#include "features/validation/tools/elisa_tab.h"
+#include "features/validation/tools/linearity_tab.h"
+#include "features/validation/tools/regression_tab.h"
+#include "features/validation/tools/repeatability_tab.h"
+#include "features/validation/tools/ttest_tab.h"
 #include "features/validation/tools/tool_pieces.h"
 
 #include <QApplication>
@@ -26,6 +33,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -476,4 +484,278 @@ TEST(ReadingOrder, QuotedNamesOfMessagesStayInTheirPlace)
     // A name already isolated where the text was composed is not wrapped twice.
     const QString marked = QStringLiteral("«") + nameSpan(QStringLiteral("x")) + QStringLiteral("» عدد نیست");
     EXPECT_EQ(messageText(marked), rtlLine(marked));
+}
+
+namespace {
+
+// A tool tab with its data typed in, as a user leaves it.
+std::unique_ptr<QWidget> filledTool(const char *tool)
+{
+    const QString which = QString::fromLatin1(tool);
+    if (which == QLatin1String("repeatability")) {
+        auto tab = std::make_unique<RepeatabilityTab>();
+        tab->state().dataController()->setText(QStringLiteral("26 26 27 26 25 27 26 28 26 25 -3"));
+        tab->state().cvController()->setText(QStringLiteral("3"));
+        return tab;
+    }
+    if (which == QLatin1String("regression")) {
+        auto tab = std::make_unique<RegressionTab>();
+        tab->state().dataController()->setText(QStringLiteral("1 5\n2 1\n3 6"));
+        return tab;
+    }
+    if (which == QLatin1String("elisa")) {
+        auto tab = std::make_unique<ElisaTab>();
+        tab->state().precController()->setText(QStringLiteral("1.02 1.05 0.98 1.01 1.03"));
+        tab->state().cvaController()->setText(QStringLiteral("2"));
+        tab->state().linController()->setText(QStringLiteral("2.0 1.03 0.52 0.24 0.09"));
+        return tab;
+    }
+    auto tab = std::make_unique<TTestTab>();
+    tab->state().dataController()->setText(QStringLiteral("100 104\n110 113\n120 125\n130 133\n140 145"));
+    return tab;
+}
+
+} // namespace
+
+// Every result tile of every tool reads from the right whatever letter its label begins with
+// ("SD اختلاف", "t بحرانی", "Mean"): the label whole with its colon after it, then the value,
+// whose number keeps its sign in front. Judged where the text layout puts the runs.
+TEST(ReadingOrder, EveryToolTileReadsFromTheRight)
+{
+    test::UiFixture ui;
+    int seen = 0;
+    QStringList labels;
+    for (const char *tool : {"repeatability", "regression", "elisa", "ttest"}) {
+        std::unique_ptr<QWidget> tab = filledTool(tool);
+        tab->resize(1100, 1600);
+        tab->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QWidget *tile : tab->findChildren<QWidget *>()) {
+            if (!tile->objectName().startsWith(QLatin1String("kv:")))
+                continue;
+            ++seen;
+            const QString label = tile->objectName().mid(3);
+            labels << label;
+            auto *name = tile->findChild<QLabel *>(QStringLiteral("label"));
+            auto *value = tile->findChild<QLabel *>(QStringLiteral("value"));
+            ASSERT_TRUE(name && value) << tool;
+            QStringList pieces = test::readingPieces(label);
+            pieces << QStringLiteral(":");
+            EXPECT_TRUE(test::readsInOrder(name->text(), pieces, true, Qt::LayoutDirectionAuto, name->font()))
+                << tool << " " << label.toStdString();
+            const QString shown = withoutDirectionMarks(value->text());
+            if (hasPersian(shown))
+                EXPECT_TRUE(test::readsInOrder(value->text(), test::readingPieces(shown), true, Qt::LayoutDirectionAuto,
+                                               value->font()))
+                    << tool << " " << label.toStdString();
+            else if (shown.startsWith(QLatin1Char('-')))
+                EXPECT_TRUE(test::readsInOrder(value->text(), {QStringLiteral("-"), shown.mid(1)}, false,
+                                               Qt::LayoutDirectionAuto, value->font()))
+                    << tool << " " << label.toStdString();
+            // The label stands at the right of its value.
+            EXPECT_GE(name->geometry().left(), value->geometry().right()) << tool << " " << label.toStdString();
+        }
+    }
+    // The tiles of the issue are among those judged.
+    EXPECT_TRUE(labels.contains(QStringLiteral("SD اختلاف")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("t بحرانی")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("CI Slope")));
+    EXPECT_GT(seen, 10);
+}
+
+// The headline of every tool's saved record reads from the right as the records list shows it,
+// each of its parts whole: the "t" of "t بحرانی" stays with its own part.
+TEST(ReadingOrder, EveryRecordHeadlineReadsFromTheRight)
+{
+    test::UiFixture ui;
+    const std::optional<ToolReport> reports[] = {
+        RepeatabilityTabState::reportFor(QStringLiteral("26 26 27 26 25 27 26 28 26 25"), QStringLiteral("3")),
+        LinearityTabState::reportFor({"500", "40", "400", "2", "8", "100 155"}),
+        CellLinTabState::reportFor({"0", "24", "5", "0.1 0.01 0.1\n6.1 5.9 6.0\n12.2 11.9 12.1\n18.5 18.3 18.4\n23.9 23.8 23.9"}),
+        BiasTeSigmaTabState::reportFor({{"Glucose", "96.4", "92.1", "2.3", "10"}, {"ALT", "48", "40", "5", "20"}}),
+        RegressionTabState::reportFor({QStringLiteral("60 58\n65 63.8\n80 79.5\n100 101.2"), QString(), QStringLiteral("2")}),
+        ElisaTabState::reportFor({"1.02 1.05 0.98 1.01 1.03", "2", "2.0 1.03 0.52 0.24 0.09"}),
+        TTestTabState::reportFor(QStringLiteral("100 104\n110 113\n120 125\n130 133\n140 145")),
+    };
+    int judged = 0;
+    for (const std::optional<ToolReport> &report : reports) {
+        ASSERT_TRUE(report);
+        const QString stored = report->headline;
+        // Stored as written, without marks.
+        EXPECT_EQ(withoutDirectionMarks(stored), stored);
+        const QStringList parts = stored.split(QStringLiteral(" • "));
+        const QString shown = withVisibleSeparators(stored);
+        EXPECT_TRUE(test::readsAsJoinedParts(shown, parts, QStringLiteral("•"))) << stored.toStdString();
+        // Inside the records list's line, after the time and the author.
+        const QString line = joinedParts({QStringLiteral("1403/01/22 09:05"), nameSpan(QStringLiteral("Dr. Sara")), shown});
+        QStringList pieces{QStringLiteral("1403/01/22 09:05"), QStringLiteral("•"), QStringLiteral("Dr. Sara"), QStringLiteral("•")};
+        pieces += test::readingPieces(parts.front());
+        EXPECT_TRUE(test::readsInOrder(line, pieces, true, Qt::LayoutDirectionAuto)) << stored.toStdString();
+        ++judged;
+    }
+    // The t-test line of the issue: "t=8.944 • t بحرانی=2.78".
+    const QString t = TTestTabState::reportFor(QStringLiteral("100 104\n110 113\n120 125\n130 133\n140 145"))->headline;
+    EXPECT_TRUE(test::readsInOrder(withVisibleSeparators(t), {QStringLiteral("t=8.944"), QStringLiteral("•"), QStringLiteral("t"),
+                                                             QStringLiteral("بحرانی=2.78")},
+                                   true, Qt::LayoutDirectionAuto));
+    EXPECT_EQ(judged, int(std::size(reports)));
+}
+
+// A number inside a Persian line keeps its sign in front, also one written with an exponent:
+// the value line of the result-confirm dialog.
+TEST(ReadingOrder, ANumberInAPersianLineKeepsItsSignInFront)
+{
+    test::UiFixture ui;
+    struct Case {
+        double value;
+        const char *number;
+    };
+    const Case cases[] = {{-5, "5.0"}, {-1e300, "1e+300"}, {-0.25, "0.25"}};
+    for (const Case &c : cases) {
+        WestgardResult result;
+        result.verdict = QcVerdict::reject;
+        ViolationConfirmDialog dialog(c.value, QStringLiteral("mg/dL"), result);
+        QString shown;
+        for (QLabel *l : dialog.findChildren<QLabel *>())
+            if (withoutDirectionMarks(l->text()).startsWith(QStringLiteral("مقدار ")))
+                shown = l->text();
+        ASSERT_FALSE(shown.isEmpty()) << c.number;
+        const QString number = QString::fromLatin1(c.number);
+        EXPECT_TRUE(test::readsInOrder(shown, {QStringLiteral("مقدار"), QStringLiteral("-") + number, QStringLiteral("mg/dL"),
+                                               QStringLiteral("پیش")},
+                                       true, Qt::LayoutDirectionAuto))
+            << c.number;
+        EXPECT_TRUE(test::readsInOrder(shown, {QStringLiteral("-"), number}, false, Qt::LayoutDirectionAuto)) << c.number;
+    }
+    EXPECT_TRUE(test::readsInOrder(ltrNumbers(QStringLiteral("حد -1e+300 است")), {QStringLiteral("-"), QStringLiteral("1e+300")},
+                                   false, Qt::LayoutDirectionAuto));
+}
+
+// A help text or advice of the program keeps a Latin term with its percent sign whole ("CV٪"),
+// as the field label beside it writes it.
+TEST(ReadingOrder, ATermWithAPercentSignStaysWholeInAPersianSentence)
+{
+    for (const QString &text : {QStringLiteral("قبولی وقتی است که CV٪ کمتر از حد مجاز باشد."),
+                                QStringLiteral("ضریب تغییرات (CV٪) هر پارامتر"), QStringLiteral("حد CV% هر پارامتر")}) {
+        const QString shown = persianSentence(text);
+        EXPECT_EQ(withoutDirectionMarks(shown), text);
+        const QString term = text.contains(QLatin1Char('%')) ? QStringLiteral("CV%") : QStringLiteral("CV٪");
+        EXPECT_TRUE(test::readsInOrder(shown, {QStringLiteral("CV"), term.right(1)}, false, Qt::LayoutDirectionAuto))
+            << text.toStdString();
+        EXPECT_TRUE(test::readsInOrder(shown, test::readingPieces(text).mid(0, 2), true, Qt::LayoutDirectionAuto))
+            << text.toStdString();
+    }
+}
+
+// A text the user typed reads by one rule wherever it is shown: right to left when it holds a
+// Persian letter anywhere, whatever it begins with, left to right when it holds none.
+TEST(ReadingOrder, ATypedTextReadsByOneRuleWhereverItIsShown)
+{
+    const auto row = [](const QString &material, const QString &analyte, const QString &verifier) {
+        return sqlite::Row{{QStringLiteral("material_name"), material}, {QStringLiteral("analyte_name"), analyte},
+                           {QStringLiteral("rule"), QStringLiteral("1_3s")}, {QStringLiteral("cause"), QStringLiteral("کنترل")},
+                           {QStringLiteral("action"), QStringLiteral("تکرار")}, {QStringLiteral("verified_by"), verifier}};
+    };
+    using Case = ReadingCase;
+    const Case cases[] = {
+        {"Persian analyte that begins with a Latin word in the history title",
+         [&] { return CapaPageState::actionTitle(row(QStringLiteral("سرم کنترل"), QStringLiteral("HDL کلسترول"), {})); },
+         {"سرم", "کنترل", "-", "HDL", "کلسترول", "|", "قانون", "1:3s"},
+         true},
+        {"Persian material that begins with a Latin word",
+         [&] { return CapaPageState::actionTitle(row(QStringLiteral("Lipid کنترل سطح ۲"), QStringLiteral("Glu"), {})); },
+         {"Lipid", "کنترل", "سطح", "۲", "-", "Glu"},
+         true},
+        {"verifier that begins with a Latin word",
+         [&] { return CapaPageState::actionDetail(row(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("Dr. رضایی"))); },
+         {"تأیید:", "Dr.", "رضایی"},
+         true},
+        {"Latin verifier reads from the left inside the line",
+         [&] { return CapaPageState::actionDetail(row(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("Dr. Sara K"))); },
+         {"Dr.", "Sara", "K"},
+         false},
+        {"Persian name that begins with a Latin word alone in a title", [] { return userText(QStringLiteral("Lipid کنترل سطح ۲")); },
+         {"Lipid", "کنترل", "سطح", "۲"},
+         true},
+        {"Latin name alone in a title", [] { return userText(QStringLiteral("Control Level 2")); }, {"Control", "Level", "2"}, false},
+        {"quoted Persian name that begins with a Latin word in a message",
+         [] { return messageText(QStringLiteral("حساب «Dr. رضایی» غیرفعال شد")); },
+         {"حساب", "Dr.", "رضایی", "غیرفعال"},
+         true},
+    };
+    for (const Case &c : cases) {
+        const QString text = c.shown();
+        EXPECT_TRUE(test::readsInOrder(text, c.pieces, c.rightToLeft, Qt::LayoutDirectionAuto)) << c.what;
+    }
+}
+
+namespace {
+
+// Where the typed text of an edit stands: the bounds of its ink.
+QRect typedInk(QWidget *viewport)
+{
+    QCoreApplication::processEvents();
+    return bounds(ink(viewport->grab().toImage()));
+}
+
+} // namespace
+
+// A field lays out what is typed by the same rule while it is typed: a text with a Persian letter
+// from the right and at the right also when it begins with a Latin word, one without from the
+// left; a multi-line field paragraph by paragraph, the turn being part of the typing's undo step.
+TEST(ReadingOrder, FieldsLayOutTypedTextByTheRuleWhileTyped)
+{
+    test::UiFixture ui;
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    window.resize(460, 300);
+    auto *field = new TextField(QStringLiteral("علت"), QString(), &window);
+    field->setGeometry(0, 0, 440, 80);
+    auto *area = new TextArea(&window);
+    area->setGeometry(0, 100, 440, 180);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    struct Case {
+        QString typed;
+        Qt::LayoutDirection direction;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Lot reagent باز شده"), Qt::RightToLeft},
+        {QStringLiteral("Dr. رضایی"), Qt::RightToLeft},
+        {QStringLiteral("Recalibrated 2"), Qt::LeftToRight},
+        {QStringLiteral("کالیبراسیون"), Qt::RightToLeft},
+    };
+    const int width = field->edit()->width();
+    for (const Case &c : cases) {
+        field->edit()->clear();
+        field->edit()->setFocus();
+        // Typed as a keyboard would put it in (QTest types ASCII only).
+        field->edit()->insert(c.typed);
+        EXPECT_EQ(field->edit()->text(), c.typed);
+        EXPECT_EQ(field->textDirection(), c.direction) << c.typed.toStdString();
+        const QRect r = typedInk(field->edit());
+        if (c.direction == Qt::RightToLeft)
+            EXPECT_GT(r.right(), width - 60) << c.typed.toStdString();
+        else
+            EXPECT_LT(r.left(), 40) << c.typed.toStdString();
+    }
+    // A number field stays left to right.
+    auto *number = new TextField(QStringLiteral("CV"), QString(), &window);
+    number->setLeftToRight(true);
+    number->setText(QStringLiteral("-5"));
+    EXPECT_EQ(number->textDirection(), Qt::LeftToRight);
+
+    area->setFocus();
+    QTest::keyClicks(area, QStringLiteral("Lot reagent "));
+    area->insertPlainText(QStringLiteral("باز شده"));
+    QTest::keyClick(area, Qt::Key_Return);
+    QTest::keyClicks(area, QStringLiteral("Recalibrated"));
+    const QTextBlock first = area->document()->firstBlock();
+    EXPECT_EQ(first.blockFormat().layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(first.next().blockFormat().layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(area->toPlainText(), QStringLiteral("Lot reagent باز شده\nRecalibrated"));
+    // The direction rode with the typing: undoing the last word takes it back with it.
+    area->document()->undo();
+    EXPECT_NE(area->toPlainText(), QStringLiteral("Lot reagent باز شده\nRecalibrated"));
+    EXPECT_TRUE(area->toPlainText().startsWith(QStringLiteral("Lot reagent باز شده")));
 }

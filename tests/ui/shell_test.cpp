@@ -147,7 +147,7 @@ TEST_F(Root, EverySignInStartsAFreshShellOnTheFirstModule)
     shell()->select(5);
     EXPECT_EQ(shell()->currentModuleId(), QStringLiteral("capa"));
     EXPECT_EQ(shell()->topBar()->title(), QStringLiteral("اقدامات اصلاحی"));
-    EXPECT_EQ(shell()->navList()->userNameLabel()->text(), QStringLiteral("مدیر سیستم"));
+    EXPECT_EQ(withoutDirectionMarks(shell()->navList()->userNameLabel()->text()), QStringLiteral("مدیر سیستم"));
     EXPECT_EQ(shell()->navList()->roleLabelWidget()->text(), QStringLiteral("مدیر"));
 
     QTest::mouseClick(shell()->navList()->signOutButton(), Qt::LeftButton);

@@ -453,9 +453,9 @@ TEST_F(UsersPageTest, AVeryLongNameIsCutAndEveryButtonStaysOnThePage)
         // The name is cut with "…" and whole in the tooltip.
         bool found = false;
         for (QLabel *l : page->findChildren<QLabel *>(QStringLiteral("fullName")))
-            if (l->toolTip() == name) {
+            if (withoutDirectionMarks(l->toolTip()) == name) {
                 found = true;
-                EXPECT_TRUE(l->text().endsWith(QChar(0x2026)));
+                EXPECT_TRUE(withoutDirectionMarks(l->text()).endsWith(QChar(0x2026)));
             }
         EXPECT_TRUE(found) << width;
     }

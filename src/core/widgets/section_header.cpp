@@ -1,3 +1,4 @@
+#include "core/utils/text.h"
 #include "core/widgets/section_header.h"
 
 #include "core/theme/app_theme.h"
@@ -46,9 +47,12 @@ SectionHeader::SectionHeader(const QString &title, const QString &subtitle, cons
     // A title or subtitle that is a long name is cut with "…", so the actions stay in view.
     m_title = new ElidedLabel(title, this);
     setTextStyle(m_title, TextStyle::titleLarge);
+    // Beside the icon whatever the title's direction (a Latin name too).
+    alignToStart(m_title);
     texts->addWidget(m_title);
     m_subtitle = new ElidedLabel(subtitle, this);
     setTextStyle(m_subtitle, TextStyle::bodySmall);
+    alignToStart(m_subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
     texts->addWidget(m_subtitle);
     m_row->addLayout(texts, 1);

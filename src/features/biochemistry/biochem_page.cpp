@@ -34,11 +34,13 @@ namespace qc {
 
 namespace {
 
-// A name in a card or title: cut with "…" when its place is narrow, whole in the tooltip.
+// A name in a card or title: cut with "…" when its place is narrow, whole in the tooltip; it
+// stands beside its icon whatever its direction.
 ElidedLabel *styledName(const QString &text, TextStyle style, QWidget *parent)
 {
     auto *label = new ElidedLabel(text, parent);
     setTextStyle(label, style);
+    alignToStart(label);
     return label;
 }
 
@@ -172,7 +174,7 @@ void BiochemPage::applyLayout()
         m_compactHeader->setVisible(false);
     }
     if (chosen)
-        m_compactTitle->setFullText(m_state->material->name);
+        m_compactTitle->setFullText(userText(m_state->material->name));
 }
 
 void BiochemPage::redraw()
@@ -209,7 +211,7 @@ QWidget *BiochemPage::materialCard(const ControlMaterial &m, int index)
     row->addWidget(square);
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
-    col->addWidget(styledName(m.name, TextStyle::titleMedium, card));
+    col->addWidget(styledName(userText(m.name), TextStyle::titleMedium, card));
     col->addWidget(styledName(rtlLine(BiochemPageState::materialSubtitle(m)), TextStyle::bodySmall, card));
     row->addLayout(col, 1);
     row->addWidget(pinButton(m, card));
@@ -433,7 +435,7 @@ void BiochemPage::rebuildDetail()
     edit->setObjectName(QStringLiteral("editMaterialButton"));
     edit->setProperty("variant", QStringLiteral("outlined"));
     connect(edit, &QPushButton::clicked, this, [this] { startDetached(m_state->editMaterial()); });
-    auto *header = new SectionHeader(m.name, rtlLine(BiochemPageState::materialSubtitle(m)), QStringLiteral("bloodtype"),
+    auto *header = new SectionHeader(userText(m.name), rtlLine(BiochemPageState::materialSubtitle(m)), QStringLiteral("bloodtype"),
                                      {pinButton(m, nullptr), edit}, m_detailContent);
     header->setObjectName(QStringLiteral("materialHeader"));
     m_detailLayout->addWidget(header);

@@ -235,7 +235,7 @@ QWidget *UsersPage::buildRow(const User &user, QWidget *parent)
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
     // Long names are cut with "…" (whole in the tooltip), so the row's buttons stay on the page.
-    auto *full = new ElidedLabel(user.fullName, row);
+    auto *full = new ElidedLabel(userText(user.fullName), row);
     full->setObjectName(QStringLiteral("fullName"));
     setTextStyle(full, TextStyle::titleMedium);
     // "@name" reads left to right inside the right-to-left row.
