@@ -281,9 +281,11 @@ TEST_F(PageTest, EditAnAnalyteAndDeleteTheOnlyLot)
                   bad == QStringLiteral("1e300") ? Numbers::outOfRangeMessage() : QStringLiteral("عدد معتبر وارد کنید"));
         EXPECT_EQ(runSync(f.repo.analytes(m)).size(), 2u);
     }
-    for (const Analyte &a : runSync(f.repo.analytes(m)))
-        if (a.id == glu.id)
+    for (const Analyte &a : runSync(f.repo.analytes(m))) {
+        if (a.id == glu.id) {
             EXPECT_EQ(a.acceptableCv, 2.5);
+        }
+    }
     // An emptied field clears the acceptable CV.
     cv->setText("  ");
     ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));

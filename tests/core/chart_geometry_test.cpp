@@ -149,8 +149,9 @@ TEST(StackLabels, KeepsLabelsApartInTheOrderOfTheirLines)
     const std::vector<double> crowded = stackLabels({3, 3, 3, 3}, {8, 8, 8, 8}, 0, 20, 2);
     for (std::size_t i = 0; i < crowded.size(); ++i) {
         EXPECT_GE(crowded[i], 0);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(crowded[i], crowded[i - 1] + 10 - 1e-9);
+        }
     }
 }
 

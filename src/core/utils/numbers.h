@@ -41,9 +41,6 @@ public:
     // A single-number field: blanks at both ends removed, then an optional sign, ASCII digits with
     // at most one decimal point (at least one digit), an optional exponent, and a finite value.
     // Empty text, Persian digits, "NaN", "Infinity" and hexadecimal are not numbers.
-    // A single-number field: blanks at both ends removed, then an optional sign, ASCII digits with
-    // at most one decimal point (at least one digit), an optional exponent, and a finite value.
-    // Empty text, Persian digits, "NaN", "Infinity" and hexadecimal are not numbers.
     static std::optional<double> parse(const QString &text);
 
     // A single-number field read by parse's grammar and the range rule (carried): a number whose

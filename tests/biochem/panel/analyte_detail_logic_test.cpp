@@ -143,8 +143,9 @@ TEST(StatTiles, TheProfilesFiguresAreNamedAsTheTargetsAndNoDataReadsADash)
         EXPECT_EQ(tile(tiles, "cv")->value, c.cvValue);
         EXPECT_EQ(tile(tiles, "min")->value, c.minValue);
         EXPECT_EQ(tile(tiles, "max")->value, c.maxValue);
-        if (c.entries.empty())
+        if (c.entries.empty()) {
             EXPECT_EQ(tile(tiles, "cv")->color, primary);  // no CV, so neither within nor beyond the limit
+        }
     }
 }
 

@@ -46,9 +46,11 @@ TEST(ResultRowLayout, TheVerdictBadgeNeverCoversTheButtons)
                 ASSERT_FALSE(l.verdictBadge.isNull());
                 const QRect inside = l.frame;
                 const QList<QRect> pieces{l.value, l.time, l.recorder, l.z, l.verdictBadge};
-                for (const QRect &piece : pieces)
-                    if (!piece.isNull())
+                for (const QRect &piece : pieces) {
+                    if (!piece.isNull()) {
                         EXPECT_TRUE(inside.contains(piece));
+                    }
+                }
                 for (std::size_t b = 0; b < l.buttons.size(); ++b) {
                     if (l.buttons[b].isNull())
                         continue;
@@ -58,8 +60,9 @@ TEST(ResultRowLayout, TheVerdictBadgeNeverCoversTheButtons)
                 }
                 EXPECT_FALSE(l.verdictBadge.intersects(l.recorder));
                 EXPECT_FALSE(l.verdictBadge.intersects(l.z));
-                if (!l.notConfirmedBadge.isNull())
+                if (!l.notConfirmedBadge.isNull()) {
                     EXPECT_FALSE(l.verdictBadge.intersects(l.notConfirmedBadge));
+                }
             }
         }
     }
