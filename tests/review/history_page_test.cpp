@@ -142,9 +142,10 @@ protected:
     {
         QCoreApplication::processEvents(); // new rows are shown by the event loop
         QStringList out;
+        // The marks that set a text's direction are not read; the reading-order tests judge them.
         for (QLabel *l : page->findChildren<QLabel *>(name))
             if (l->isVisible())
-                out << l->text();
+                out << withoutDirectionMarks(l->text());
         return out;
     }
     // The shown widget of that name (rebuilt ones may linger hidden until deleted).

@@ -458,7 +458,7 @@ QWidget *HistoryPage::hemaCard(const HemaWorksheetRow &row, QWidget *parent)
     h->addWidget(iconLabel(QStringLiteral("description"), kTeal, 28, card));
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
-    auto *name = new ElidedLabel(HistoryPageState::hemaListName(row), card);
+    auto *name = new ElidedLabel(userText(HistoryPageState::hemaListName(row)), card);
     name->setObjectName(QStringLiteral("hemaName"));
     setTextStyle(name, TextStyle::titleMedium);
     alignToStart(name);
