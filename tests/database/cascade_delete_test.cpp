@@ -99,6 +99,32 @@ const Deletion kDeletions[] = {
     {"nothing", "entries", "id = ?", {qint64(999)}},
 };
 
+// The statements run on a connection while it is alive, as SQLite reports them.
+class StatementLog {
+public:
+    explicit StatementLog(sqlite::Connection &c) : m_c(c)
+    {
+        sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, &StatementLog::note, this);
+    }
+    ~StatementLog() { sqlite3_trace_v2(m_c.handle(), 0, nullptr, nullptr); }
+    // The statements since the last call that contain `part`.
+    QStringList take(const char *part)
+    {
+        const QStringList seen = m_seen.filter(QLatin1String(part), Qt::CaseInsensitive);
+        m_seen.clear();
+        return seen;
+    }
+
+private:
+    static int note(unsigned, void *self, void *, void *sql)
+    {
+        static_cast<StatementLog *>(self)->m_seen << QString::fromUtf8(static_cast<const char *>(sql));
+        return 0;
+    }
+    sqlite::Connection &m_c;
+    QStringList m_seen;
+};
+
 } // namespace
 
 // What is left equals what SQLite's own cascade leaves, and the stored schema stays as it was.
@@ -228,4 +254,45 @@ TEST(CascadeDelete, WaitsForAnotherProgramsShortWrite)
     sqlite::Connection reopened(t.path());
     EXPECT_TRUE(reopened.query("SELECT id FROM entries WHERE lot_id = 1").empty());
     EXPECT_EQ(reopened.query("SELECT value FROM settings WHERE key = 'other_write'").size(), 1u);
+}
+
+// The schema's foreign keys are read on the first delete and again only after the schema has
+// changed (here by another program, which adds a table that refers to the results); a search
+// index is made for many parent rows only, not for a result or two.
+TEST(CascadeDelete, ReadsTheKeysOncePerSchemaAndIndexesOnlyForManyRows)
+{
+    test::TempDatabase t;
+    t.sync([&](sqlite::Connection &c) {
+        fill(c);
+        StatementLog log(c);
+        auto deleted = [&](const char *where, const QVariantList &params) {
+            return sqlite::deleteCascading(c, "entries", QLatin1String(where), params);
+        };
+        EXPECT_EQ(deleted("id = ?", {qint64(3)}), 1); // a result with two violations
+        EXPECT_FALSE(log.take("pragma_foreign_key_list").isEmpty());
+        EXPECT_EQ(deleted("id IN (?, ?)", {qint64(5), qint64(6)}), 2);
+        EXPECT_TRUE(log.take("CREATE INDEX").isEmpty());
+
+        EXPECT_EQ(deleted("lot_id = ? AND analyte_id = ?", {qint64(1), qint64(2)}), 6);
+        // Six results with six violations: both unindexed child keys are searched through an index.
+        const QStringList made = log.take("CREATE INDEX");
+        ASSERT_EQ(made.size(), 2);
+        EXPECT_TRUE(made[0].contains("ON \"westgard_violations\"(\"entry_id\")")) << made[0].toStdString();
+        EXPECT_TRUE(made[1].contains("ON \"corrective_actions\"(\"violation_id\")")) << made[1].toStdString();
+        EXPECT_EQ(deleted("lot_id = ? AND analyte_id = ?", {qint64(2), qint64(1)}), 6);
+        EXPECT_TRUE(log.take("pragma_foreign_key_list").isEmpty()); // its own scratch indexes change nothing
+
+        {
+            sqlite::Connection other(t.path());
+            other.execBatch("CREATE TABLE lab_notes(id INTEGER PRIMARY KEY, "
+                            "entry_id INTEGER REFERENCES entries(id) ON DELETE CASCADE);"
+                            "INSERT INTO lab_notes(entry_id) SELECT id FROM entries;");
+        }
+        EXPECT_EQ(deleted("lot_id = ? AND analyte_id = ?", {qint64(2), qint64(2)}), 6);
+        const QStringList all = log.take("");
+        EXPECT_FALSE(all.filter("pragma_foreign_key_list").isEmpty());
+        EXPECT_EQ(all.filter("CREATE INDEX").filter("ON \"lab_notes\"(\"entry_id\")").size(), 1);
+        EXPECT_EQ(c.query("SELECT * FROM lab_notes WHERE entry_id NOT IN (SELECT id FROM entries)").size(), 0u);
+        EXPECT_EQ(c.query("SELECT name FROM sqlite_schema WHERE name LIKE 'scratch%'").size(), 0u);
+    });
 }

@@ -1,7 +1,5 @@
 #include "core/database/cascade_delete.h"
 
-#include <QMap>
-
 #include <algorithm>
 #include <vector>
 
@@ -13,64 +11,6 @@ namespace {
 
 QString quoted(const QString &name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
-struct ChildKey {
-    QString table;
-    QString column;       // the referring column of the child table
-    QString parentColumn; // the referred column of the parent
-    QString onDelete;
-};
-
-// The single-column foreign keys of every table that refer to `parent`.
-std::vector<ChildKey> childKeysOf(Connection &c, const QString &parent)
-{
-    std::vector<ChildKey> out;
-    const Rows tables = c.query(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
-    for (const Row &t : tables) {
-        const QString table = t.value(QStringLiteral("name")).toString();
-        const Rows keys = c.query(QStringLiteral("SELECT * FROM pragma_foreign_key_list(?)"), {table});
-        QMap<qint64, int> columnsOf;
-        for (const Row &k : keys)
-            ++columnsOf[k.value(QStringLiteral("id")).toLongLong()];
-        for (const Row &k : keys) {
-            if (k.value(QStringLiteral("table")).toString().compare(parent, Qt::CaseInsensitive) != 0)
-                continue;
-            if (columnsOf.value(k.value(QStringLiteral("id")).toLongLong()) != 1)
-                continue; // a key of several columns is left to SQLite's own search
-            QString to = k.value(QStringLiteral("to")).toString();
-            if (to.isEmpty()) {
-                // Refers to the parent's primary key.
-                for (const Row &col : c.query(QStringLiteral("SELECT name, pk FROM pragma_table_info(?)"), {parent}))
-                    if (col.value(QStringLiteral("pk")).toLongLong() == 1)
-                        to = col.value(QStringLiteral("name")).toString();
-            }
-            if (to.isEmpty())
-                continue;
-            out.push_back({table, k.value(QStringLiteral("from")).toString(), to, k.value(QStringLiteral("on_delete")).toString().toUpper()});
-        }
-    }
-    return out;
-}
-
-// Whether SQLite can search the column through an index of which it is the first column (or
-// the table's integer primary key).
-bool isSearchable(Connection &c, const QString &table, const QString &column)
-{
-    for (const Row &col : c.query(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table}))
-        if (col.value(QStringLiteral("name")).toString().compare(column, Qt::CaseInsensitive) == 0 &&
-            col.value(QStringLiteral("pk")).toLongLong() == 1 &&
-            col.value(QStringLiteral("type")).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
-            return true;
-    for (const Row &index : c.query(QStringLiteral("SELECT name, partial FROM pragma_index_list(?)"), {table})) {
-        if (index.value(QStringLiteral("partial")).toLongLong() != 0)
-            continue;
-        const Rows columns = c.query(QStringLiteral("SELECT name FROM pragma_index_info(?) WHERE seqno = 0"),
-                                     {index.value(QStringLiteral("name"))});
-        if (!columns.empty() && columns.front().value(QStringLiteral("name")).toString().compare(column, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 qint64 countOf(Connection &c, const QString &table, const QString &where, const QVariantList &params)
 {
     Statement st(c, QStringLiteral("SELECT COUNT(*) FROM ") + quoted(table) + QStringLiteral(" WHERE ") + where);
@@ -78,31 +18,45 @@ qint64 countOf(Connection &c, const QString &table, const QString &where, const 
     return st.step() ? st.columnInt(0) : 0;
 }
 
+// From this many parent rows on, an index on an unsearchable child key pays for itself: below
+// it, SQLite's scan of the child table per parent row costs less than making the index (and
+// every kept statement is prepared again after the schema changed). Measured with
+// bench_cascade_delete on 150,000 results.
+constexpr qint64 kScratchFrom = 4;
+
 struct Scratch {
     QString table;
     QString column;
+    QString name;
 };
 
-// Walks the rows the statement deletes, level by level, and notes each child key that SQLite
-// would have to scan for more than one parent row.
-void plan(Connection &c, const QString &table, const QString &where, const QVariantList &params, QStringList &path,
-          std::vector<Scratch> &out)
+// Walks the rows the statement deletes, level by level, and makes the search index of each
+// child key that SQLite would have to scan for many parent rows, before the rows of that
+// child are counted (so the count searches it too).
+void plan(Connection &c, const std::vector<ForeignKey> &keys, const QString &table, const QString &where,
+          const QVariantList &params, QStringList &path, std::vector<Scratch> &made)
 {
     const qint64 rows = countOf(c, table, where, params);
     if (rows == 0)
         return;
     path.append(table.toLower());
-    for (const ChildKey &key : childKeysOf(c, table)) {
-        const bool known = std::any_of(out.begin(), out.end(), [&](const Scratch &s) {
+    for (const ForeignKey &key : keys) {
+        if (key.parent.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        const bool indexed = key.searchable || std::any_of(made.begin(), made.end(), [&](const Scratch &s) {
             return s.table.compare(key.table, Qt::CaseInsensitive) == 0 && s.column.compare(key.column, Qt::CaseInsensitive) == 0;
         });
-        if (rows > 1 && !known && !isSearchable(c, key.table, key.column))
-            out.push_back({key.table, key.column});
+        if (!indexed && rows >= kScratchFrom) {
+            const QString name = QStringLiteral("scratch_cascade_") + key.table + QLatin1Char('_') + key.column;
+            c.execBatch(QStringLiteral("CREATE INDEX ") + quoted(name) + QStringLiteral(" ON ") + quoted(key.table) +
+                        QLatin1Char('(') + quoted(key.column) + QLatin1Char(')'));
+            made.push_back({key.table, key.column, name});
+        }
         if (key.onDelete == QLatin1String("CASCADE") && !path.contains(key.table.toLower()))
-            plan(c, key.table,
+            plan(c, keys, key.table,
                  quoted(key.column) + QStringLiteral(" IN (SELECT ") + quoted(key.parentColumn) + QStringLiteral(" FROM ") +
                      quoted(table) + QStringLiteral(" WHERE ") + where + QLatin1Char(')'),
-                 params, path, out);
+                 params, path, made);
     }
     path.removeLast();
 }
@@ -120,19 +74,14 @@ namespace {
 // The deletion itself: the scratch indexes it needs, the statement, and the indexes dropped again.
 int deleteWithScratch(Connection &c, const QString &table, const QString &where, const QVariantList &params)
 {
-    std::vector<Scratch> scratch;
+    // A copy: the connection reads the keys again once the scratch indexes have changed the schema.
+    const std::vector<ForeignKey> keys = c.foreignKeys();
+    std::vector<Scratch> made;
     QStringList path;
-    plan(c, table, where, params, path, scratch);
-    QStringList names;
-    for (const Scratch &s : scratch) {
-        const QString name = QStringLiteral("scratch_cascade_") + s.table + QLatin1Char('_') + s.column;
-        c.execBatch(QStringLiteral("CREATE INDEX ") + quoted(name) + QStringLiteral(" ON ") + quoted(s.table) +
-                    QLatin1Char('(') + quoted(s.column) + QLatin1Char(')'));
-        names.append(name);
-    }
+    plan(c, keys, table, where, params, path, made);
     const int deleted = c.execute(QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE ") + where, params);
-    for (const QString &name : names)
-        c.execBatch(QStringLiteral("DROP INDEX ") + quoted(name));
+    for (const Scratch &s : made)
+        c.execBatch(QStringLiteral("DROP INDEX ") + quoted(s.name));
     return deleted;
 }
 

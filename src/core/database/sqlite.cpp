@@ -1,5 +1,7 @@
 #include "core/database/sqlite.h"
 
+#include <QMap>
+
 #include <atomic>
 
 #include <sqlite3.h>
@@ -120,6 +122,92 @@ bool Connection::rollbackAll() noexcept
     if (inTransaction())
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     return !inTransaction();
+}
+
+namespace {
+
+// The stored schema as text, without the scratch indexes.
+QString schemaText(Connection &c)
+{
+    Statement st(c, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema "
+                                   "WHERE name NOT LIKE 'scratch\\_%' ESCAPE '\\' ORDER BY type, name"));
+    QString text;
+    while (st.step())
+        for (int i = 0; i < 4; ++i)
+            text += st.columnText(i) + QLatin1Char('\n');
+    return text;
+}
+
+bool isSearchable(Connection &c, const QString &table, const QString &column)
+{
+    for (const Row &col : c.query(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table}))
+        if (col.value(QStringLiteral("name")).toString().compare(column, Qt::CaseInsensitive) == 0 &&
+            col.value(QStringLiteral("pk")).toLongLong() == 1 &&
+            col.value(QStringLiteral("type")).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+            return true;
+    for (const Row &index : c.query(QStringLiteral("SELECT name, partial FROM pragma_index_list(?)"), {table})) {
+        const QString name = index.value(QStringLiteral("name")).toString();
+        if (index.value(QStringLiteral("partial")).toLongLong() != 0 || name.startsWith(QLatin1String("scratch_")))
+            continue;
+        const Rows columns = c.query(QStringLiteral("SELECT name FROM pragma_index_info(?) WHERE seqno = 0"), {name});
+        if (!columns.empty() && columns.front().value(QStringLiteral("name")).toString().compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::vector<ForeignKey> readForeignKeys(Connection &c)
+{
+    std::vector<ForeignKey> out;
+    const Rows tables = c.query(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+    for (const Row &t : tables) {
+        const QString table = t.value(QStringLiteral("name")).toString();
+        const Rows keys = c.query(QStringLiteral("SELECT * FROM pragma_foreign_key_list(?)"), {table});
+        QMap<qint64, int> columnsOf;
+        for (const Row &k : keys)
+            ++columnsOf[k.value(QStringLiteral("id")).toLongLong()];
+        for (const Row &k : keys) {
+            if (columnsOf.value(k.value(QStringLiteral("id")).toLongLong()) != 1)
+                continue; // a key of several columns is left to SQLite's own search
+            const QString parent = k.value(QStringLiteral("table")).toString();
+            QString to = k.value(QStringLiteral("to")).toString();
+            if (to.isEmpty()) {
+                // Refers to the parent's primary key.
+                for (const Row &col : c.query(QStringLiteral("SELECT name, pk FROM pragma_table_info(?)"), {parent}))
+                    if (col.value(QStringLiteral("pk")).toLongLong() == 1)
+                        to = col.value(QStringLiteral("name")).toString();
+            }
+            if (to.isEmpty())
+                continue;
+            const QString column = k.value(QStringLiteral("from")).toString();
+            out.push_back({table, column, parent, to, k.value(QStringLiteral("on_delete")).toString().toUpper(),
+                           isSearchable(c, table, column)});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+const std::vector<ForeignKey> &Connection::foreignKeys()
+{
+    // The version changes with every change of the schema, the scratch indexes' too; the text
+    // tells whether the schema itself is still the one the keys were read from.
+    qint64 now = -1;
+    {
+        Statement version(*this, QStringLiteral("PRAGMA schema_version"));
+        if (version.step())
+            now = version.columnInt(0);
+    }
+    if (now == m_foreignKeysVersion)
+        return m_foreignKeys;
+    const QString text = schemaText(*this);
+    if (text != m_foreignKeysSchema || m_foreignKeysVersion < 0) {
+        m_foreignKeys = readForeignKeys(*this);
+        m_foreignKeysSchema = text;
+    }
+    m_foreignKeysVersion = now;
+    return m_foreignKeys;
 }
 
 // ---- Statement --------------------------------------------------------------

@@ -39,6 +39,17 @@ private:
 
 class Connection;
 
+// A foreign key of one column in the stored schema, with whether SQLite can search the child
+// column through an index (one that the column leads, or the table's integer primary key).
+struct ForeignKey {
+    QString table;        // the child table
+    QString column;       // its referring column
+    QString parent;       // the referred table
+    QString parentColumn; // the referred column
+    QString onDelete;     // upper case: "CASCADE", "SET NULL", "NO ACTION", ...
+    bool searchable = false;
+};
+
 // What had been written to the file when it was taken, as one connection sees it. Two equal
 // stamps mean that no row changed in between: not by this connection (its count of changed rows
 // since it was opened) and not by any other (SQLite's data version). A stamp of another
@@ -120,6 +131,12 @@ public:
     sqlite3 *handle() const { return m_db; }
     [[noreturn]] void throwLastError() const;
 
+    // The foreign keys of one column in the stored schema (keys of several columns are left
+    // out), read once and read again only when the schema has changed. Indexes whose names
+    // begin with "scratch_" do not count as the schema's: they are made and dropped again
+    // inside one transaction.
+    const std::vector<ForeignKey> &foreignKeys();
+
     // How many prepared statements a connection keeps for their next use.
     static constexpr qsizetype kKeptStatements = 96;
 
@@ -136,6 +153,10 @@ private:
     quint64 m_serial = 0;
     QHash<QString, std::vector<sqlite3_stmt *>> m_kept;
     qsizetype m_keptCount = 0;
+    // foreignKeys(), with the schema's version and text they were read at.
+    std::vector<ForeignKey> m_foreignKeys;
+    qint64 m_foreignKeysVersion = -1;
+    QString m_foreignKeysSchema;
 };
 
 // Begins a transaction on construction; rolls it back on destruction unless committed.
