@@ -398,7 +398,8 @@ TEST_F(WorksheetTabTest, TheRowActedOnStaysWhereItIsOnTheScreen)
 }
 
 // A parameter whose field shows a message is not judged: its line keeps the numbers read so far
-// but shows no badge, no flagged samples and no count warning, and the advice leaves it out.
+// (none on a sheet that pairs its lists by position) but shows no badge, no flagged samples and
+// no count warning, and the advice leaves it out.
 TEST_F(WorksheetTabTest, AParameterWithUnreadableInputIsNotJudged)
 {
     struct Case {
@@ -407,22 +408,23 @@ TEST_F(WorksheetTabTest, AParameterWithUnreadableInputIsNotJudged)
         QString first, second;    // WBC's fields, judged as failing when read whole
         int side;                 // the field given an unreadable text
         QString unreadable;       // that field's text with a piece that is not a number
-        QStringList numbersKept;  // the leading items of the unjudged line
+        // The leading items of the unjudged line; none where the two lists pair by position, as
+        // a piece left out gives every later value another partner.
+        QStringList numbersKept;
     };
     const Case cases[] = {
         {"T-Brittin", [&] { return tBrittin5(); }, "4.50 4.62 4.48 4.55 4.60", "4.41 4.50 4.43 4.47 4.52", 0,
-         "4.50 4.62 4.48 4.55 x", {"n=4"}},
-        {"duplicate", [&] { return place(new DuplicateCbcTab); }, "10 20 30", "9 19 20", 1, "9 19 20 ۲۱",
-         {"SD=4.123", "2SD=8.246"}},
+         "4.50 x 4.62 4.48 4.55", {}},
+        {"duplicate", [&] { return place(new DuplicateCbcTab); }, "10 20 30", "9 19 20", 1, "9 ۲۱ 19 20", {}},
         {"replicate values", [&] { return replicateTab(); }, "7.1 7.3 7.2 7.0", "0.5", 0, "7.1 7.3 7.2 7.0 7.3x",
          {"n=4"}},
         {"replicate limit", [&] { return replicateTab(); }, "7.1 7.3 7.2 7.0", "0.5", 1, "0",
          {"n=4", "میانگین=7.15", "SD=0.129", "CV=1.81٪"}},
         // Numbers beyond what the program carries are refused the same way and never reach a figure.
         {"T-Brittin out of range", [&] { return tBrittin5(); }, "4.50 4.62 4.48 4.55 4.60", "4.41 4.50 4.43 4.47 4.52",
-         0, "4.50 4.62 4.48 4.55 1e308", {"n=4"}},
+         0, "4.50 4.62 4.48 4.55 1e308", {}},
         {"duplicate out of range", [&] { return place(new DuplicateCbcTab); }, "10 20 30", "9 19 20", 1,
-         "9 19 20 -1e300", {"SD=4.123", "2SD=8.246"}},
+         "9 -1e300 19 20", {}},
         {"replicate values out of range", [&] { return replicateTab(); }, "7.1 7.3 7.2 7.0", "0.5", 0,
          "7.1 7.3 7.2 7.0 1e-400", {"n=4"}},
         {"replicate limit out of range", [&] { return replicateTab(); }, "7.1 7.3 7.2 7.0", "0.5", 1, "1e300",
@@ -442,6 +444,7 @@ TEST_F(WorksheetTabTest, AParameterWithUnreadableInputIsNotJudged)
         EXPECT_FALSE(field(tab, "WBC", c.side)->error().isEmpty());
         EXPECT_EQ(badges(), 0);
         EXPECT_EQ(line(tab, "WBC").mid(0, c.numbersKept.size()), c.numbersKept);
+        EXPECT_EQ(line(tab, "WBC").isEmpty(), c.numbersKept.isEmpty());
         EXPECT_FALSE(line(tab, "WBC").join(' ').contains(QStringLiteral("خارج از حد")));
         EXPECT_FALSE(analysis().contains(QStringLiteral("WBC")));
 

@@ -1,5 +1,7 @@
 #include "core/utils/numbers.h"
 
+#include "core/utils/text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -287,6 +289,11 @@ QString Numbers::fixed(double value, int decimals)
             text.remove(0, 1);
     }
     return text;
+}
+
+QString Numbers::notANumberMessage(const QString &piece)
+{
+    return QStringLiteral("«") + nameSpan(piece) + QStringLiteral("» عدد نیست؛ عددها را با ارقام لاتین و نقطه\u200cی اعشار بنویسید.");
 }
 
 } // namespace qc

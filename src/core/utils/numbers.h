@@ -88,6 +88,10 @@ public:
     static bool shown(double value);
     // suffix (a "٪") follows a shown figure only.
     static QString figure(double value, int decimals, const QString &suffix = {});
+
+    // The message under a field for a typed piece that is not a number: the piece quoted, kept
+    // whole in its own direction inside the Persian sentence ("«x5» عدد نیست؛ …").
+    static QString notANumberMessage(const QString &piece);
 };
 
 } // namespace qc

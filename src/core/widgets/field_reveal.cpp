@@ -80,13 +80,23 @@ void revealRefusedField(QWidget *field, QWidget *message)
 
 namespace {
 
-bool showsMessage(const QLabel *label, const QWidget *root)
+const char *const kMessageIsNote = "messageIsNote";
+
+bool showsMessage(const QLabel *label, const QWidget *root, bool withNotes = false)
 {
+    const QWidget *field = label->parentWidget();
     return label->property("role").toString() == QLatin1String("error") && !label->text().isEmpty()
-        && !label->isHidden() && label->isVisibleTo(root);
+        && !label->isHidden() && label->isVisibleTo(root)
+        && (withNotes || !(field && field->property(kMessageIsNote).toBool()));
 }
 
 } // namespace
+
+void setMessageIsNote(QWidget *field, bool note)
+{
+    if (field && field->property(kMessageIsNote).toBool() != note)
+        field->setProperty(kMessageIsNote, note);
+}
 
 QString fieldMessage(QWidget *field)
 {
@@ -94,13 +104,13 @@ QString fieldMessage(QWidget *field)
         return QString();
     const QList<QLabel *> labels = field->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
     for (QLabel *label : labels) {
-        if (showsMessage(label, field))
+        if (showsMessage(label, field, true))
             return label->text();
     }
     return QString();
 }
 
-QWidget *firstFieldWithMessage(QWidget *root)
+QWidget *firstFieldWithMessage(QWidget *root, bool withNotes)
 {
     if (!root)
         return nullptr;
@@ -108,7 +118,7 @@ QWidget *firstFieldWithMessage(QWidget *root)
     QPoint bestAt;
     const QList<QLabel *> labels = root->findChildren<QLabel *>();
     for (QLabel *label : labels) {
-        if (!showsMessage(label, root))
+        if (!showsMessage(label, root, withNotes))
             continue;
         QWidget *field = label->parentWidget();
         if (!field || field == root || !focusTarget(field))

@@ -17,8 +17,13 @@ namespace qc {
 void revealRefusedField(QWidget *field, QWidget *message = nullptr);
 
 // The topmost widget under root (the first of its row in reading order) that shows a message of a
-// failed check (a text field or a data field whose message is not empty), or nullptr.
-QWidget *firstFieldWithMessage(QWidget *root);
+// failed check (a text field or a data field whose message is not empty, and no note), or nullptr.
+// withNotes: a field whose message is a note counts too.
+QWidget *firstFieldWithMessage(QWidget *root, bool withNotes = false);
+
+// Marks the message a field shows now as a note: it tells what was left out by a rule and refuses
+// nothing, so firstFieldWithMessage passes it by. A field's message is a refusal unless marked.
+void setMessageIsNote(QWidget *field, bool note);
 
 // The message a field found by firstFieldWithMessage shows under it, or empty (also for nullptr).
 QString fieldMessage(QWidget *field);

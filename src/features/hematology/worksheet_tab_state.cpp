@@ -31,8 +31,7 @@ ResultItem emphasis(const QString &text)
 
 QString WorksheetTabState::notANumberText(const QString &piece)
 {
-    // The typed piece keeps its own direction ("x-", "12a") inside the Persian sentence.
-    return QStringLiteral("«") + nameSpan(piece) + QStringLiteral("» عدد نیست؛ عددها را با ارقام لاتین و نقطه\u200cی اعشار بنویسید.");
+    return Numbers::notANumberMessage(piece);
 }
 
 QString WorksheetTabState::outOfRangeText(const QString &piece)
@@ -164,6 +163,8 @@ ParamView WorksheetTabState::view(std::size_t param, const QString &first, const
     ParamView v = judge(param, first, second);
     if (!v.shown || !refused(first, second))
         return v;
+    if (pairsByPosition())
+        return ParamView{};
     v.judged = false;
     v.pass = false;
     v.passText.clear();

@@ -72,7 +72,9 @@ public:
     // Each parameter's judgement, in cbcParams order. A parameter whose fields show a message
     // is left out: a result is judged only from input that was read whole.
     nlohmann::ordered_json summary(const CbcTexts &first, const CbcTexts &second) const;
-    // What a parameter's card shows; unjudged while one of its fields shows a message.
+    // What a parameter's card shows; unjudged while one of its fields shows a message. A sheet
+    // that pairs its two lists by position shows nothing of it then: a piece left out moves every
+    // value after it to another partner, so no figure rests on that pairing.
     ParamView view(std::size_t param, const QString &first, const QString &second) const;
 
     // The message under a field, or empty while its text is acceptable. A list names its
@@ -104,6 +106,8 @@ protected:
     // The kind's own reading of all parameters and of one, whatever the fields show.
     virtual nlohmann::ordered_json summarize(const CbcTexts &first, const CbcTexts &second) const = 0;
     virtual ParamView judge(std::size_t param, const QString &first, const QString &second) const = 0;
+    // The n-th value of the first list goes with the n-th of the second.
+    virtual bool pairsByPosition() const { return false; }
 
 private:
     // The advice on `judged` without the parameters the texts leave unjudged.
@@ -122,6 +126,7 @@ public:
 protected:
     nlohmann::ordered_json summarize(const CbcTexts &first, const CbcTexts &second) const override;
     ParamView judge(std::size_t param, const QString &first, const QString &second) const override;
+    bool pairsByPosition() const override { return true; }
 
 public:
 
@@ -136,6 +141,7 @@ public:
 protected:
     nlohmann::ordered_json summarize(const CbcTexts &first, const CbcTexts &second) const override;
     ParamView judge(std::size_t param, const QString &first, const QString &second) const override;
+    bool pairsByPosition() const override { return true; }
 
 public:
 };

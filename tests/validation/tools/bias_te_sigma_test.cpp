@@ -1,3 +1,4 @@
+#include "core/utils/numbers.h"
 #include "core/utils/text.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/status_badge.h"
@@ -103,15 +104,22 @@ TEST_F(SigmaTool, Messages)
         {"", "96", "92", "2", "-1"},
         {"Tiny", "1", "1e-320", "2", "10"},
         {"", "96", "92", "2", "10"},
+        {"Na", "", "12,5", "2", "x"},
     });
     EXPECT_EQ(c.messages, (QStringList{QStringLiteral("ردیف 1: میانگین گروه نمی‌تواند صفر باشد."),
                                        QStringLiteral("ردیف 3: CV آزمایشگاه باید بزرگ‌تر از صفر باشد."),
                                        QStringLiteral("ردیف 4: نتیجه آزمایشگاه، میانگین گروه، CV آزمایشگاه، TEa مجاز تست وارد نشده است."),
                                        QStringLiteral("ردیف 5: TEa مجاز تست باید بزرگ‌تر از صفر باشد."),
-                                       QStringLiteral("ردیف 6: مقادیر این ردیف خارج از محدوده‌ی محاسبه‌اند.")}));
+                                       QStringLiteral("ردیف 6: مقادیر این ردیف خارج از محدوده‌ی محاسبه‌اند."),
+                                       // A value typed that is not a number is said with the piece,
+                                       // before what is missing, and refuses the report.
+                                       QStringLiteral("ردیف 8: ") + Numbers::notANumberMessage("12,5")}));
     ASSERT_EQ(c.items.size(), 1);
     EXPECT_EQ(c.items[0].name, QStringLiteral("تست 7"));
     EXPECT_EQ(c.items[0].index, 1);
+    EXPECT_EQ(c.refusal, c.messages.last());
+    EXPECT_EQ(c.refusedRow, 7);
+    EXPECT_EQ(c.refusedField, 2);
 
     const BiasTeSigmaCalc named = BiasTeSigmaTabState::calc(Rows{{"A", "1", "1", "1", "1"}, {}, {"", "1", "1", "1", "1"}});
     ASSERT_EQ(named.items.size(), 2);
@@ -203,7 +211,7 @@ TEST_F(SigmaTool, SaveLoadAndTheSummary)
     tab.state().records()->newRecord();
     type(tab, 0, {"", "", "abc"});
     runSync(tab.state().records()->saveRecord());
-    EXPECT_EQ(services.lastSnack(), QStringLiteral("برای ذخیره، ابتدا داده‌ی کافی وارد کنید"));
+    EXPECT_EQ(services.lastSnack(), QStringLiteral("ردیف 1: ") + Numbers::notANumberMessage("abc"));
     EXPECT_EQ(rows("bias_te_sigma").size(), 1u);
     runSync(tab.state().records()->printRecord());
     EXPECT_TRUE(printer.jobs.isEmpty());

@@ -1,4 +1,5 @@
 // The regression, ELISA and t-test tools over the widgets a user types into.
+#include "core/utils/numbers.h"
 #include "core/utils/text.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
@@ -79,7 +80,8 @@ TEST_F(ComparisonTools, RegressionResultsBadgesAndLevels)
     EXPECT_TRUE(report->tables[0].rows.isEmpty());
 
     tab.state().errController()->setText("abc");
-    EXPECT_EQ(tab.state().errController()->error(), QStringLiteral("عدد معتبر نیست؛ در محاسبه 2 به کار می‌رود"));
+    EXPECT_EQ(tab.state().errController()->error(), Numbers::notANumberMessage("abc"));
+    EXPECT_FALSE(tab.state().buildReport());
 }
 
 TEST_F(ComparisonTools, RegressionEdges)
@@ -91,9 +93,9 @@ TEST_F(ComparisonTools, RegressionEdges)
     EXPECT_FALSE(tab.findChild<QWidget *>("resultsCard"));
     EXPECT_FALSE(tab.findChild<QWidget *>("chartCard"));
     EXPECT_FALSE(tab.state().buildReport());
+    // "x" is one fault, said once; "7" alone is a line short of a number.
     EXPECT_EQ(tab.state().dataController()->error(),
-              QStringLiteral("1 مقدار عدد نیست و در محاسبه نیامد؛ رقم‌ها را با 0 تا 9 بنویسید.\n"
-                             "2 خط کمتر از دو عدد دارد و در محاسبه نیامد."));
+              Numbers::notANumberMessage("x") + QStringLiteral("\n1 خط کمتر از دو عدد دارد و در محاسبه نیامد."));
     tab.state().dataController()->setText("5 1\n5 2\n5 4");
     EXPECT_TRUE(badgeTexts(&tab).isEmpty());
     EXPECT_TRUE(tab.findChild<QWidget *>("issue"));
@@ -113,7 +115,7 @@ TEST_F(ComparisonTools, ElisaCases)
     };
     const Case cases[] = {
         {"1.02 1.05 0.98 1.01 1.03", "2", "2.0 1.03 0.52 0.24 0.09", "CV=2.54% • Recovery 4/5", false, {"2%"}},
-        {"1.00 1.01 0.99 1.00 1.02 0.98", "abc", "", "CV=1.41%", true, {"2%"}},
+        {"1.00 1.01 0.99 1.00 1.02 0.98", " ", "", "CV=1.41%", true, {"2%"}},
         {"1.0", "2", "1 0.4 0.3", "Recovery 3/3", true, {"2%"}},
         {"1.0", "2", "2", "Recovery 1/1", true, {"2%"}},
     };
@@ -124,6 +126,8 @@ TEST_F(ComparisonTools, ElisaCases)
         EXPECT_EQ(r->accepted, c.accepted) << c.prec;
         EXPECT_EQ(r->params[0].second, c.params0[0]) << c.prec;
     }
+    // Letters in the CVa are no default: nothing is reported.
+    EXPECT_FALSE(ElisaTabState::reportFor({"1.00 1.01 0.99 1.00 1.02 0.98", "abc", ""}));
     ElisaTab tab;
     tab.state().precController()->setText("1.02 1.05 0.98 1.01 1.03");
     tab.state().linController()->setText("2.0 1.03 0.52 0.24 0.09");

@@ -1,6 +1,7 @@
 #include "core/widgets/text_field.h"
 #include "features/validation/charts/validation_chart_canvas.h"
 #include "features/validation/tools/cell_lin_tab.h"
+#include "core/utils/numbers.h"
 #include "features/validation/tools/linearity_tab.h"
 #include "features/validation/tools/tool_pieces.h"
 #include "support/ui_fixture.h"
@@ -125,15 +126,21 @@ TEST_F(Linearity, ATotalVolumeThatIsNotAboveZeroJudgesNothing)
     }
 }
 
-TEST_F(Linearity, UnreadableParametersSayWhatTheCalculationUses)
+TEST_F(Linearity, AnEmptyParameterTakesItsDefaultAndLettersRefuse)
 {
     LinearityTab tab;
     tab.state().applyPayload({{"high", "500"}, {"low", "40"}, {"vol", "400"}, {"cv", "2"}, {"data", "100 155"}});
     EXPECT_EQ(tab.state().teaController()->text(), QString());
-    EXPECT_EQ(tab.state().teaController()->error(), QStringLiteral("عدد معتبر نیست؛ در محاسبه 0 به کار می‌رود"));
+    EXPECT_EQ(tab.state().teaController()->error(), QString());
     EXPECT_EQ(tab.state().highController()->error(), QString());
     // TEa 0: the point with TE 4 fails.
     EXPECT_EQ(tab.state().calc().acceptedCount(), 0);
+    EXPECT_EQ(tab.state().buildReport()->accepted, false);
+    // Letters are no default: the field says so and nothing is judged from it.
+    tab.state().teaController()->setText("x5");
+    EXPECT_EQ(tab.state().teaController()->error(), Numbers::notANumberMessage("x5"));
+    EXPECT_FALSE(tab.state().buildReport());
+    tab.state().teaController()->setText(QString());
     EXPECT_EQ(tab.state().payload().dump(), R"({"high":"500","low":"40","vol":"400","cv":"2","tea":"","data":"100 155"})");
 
     // A new entry keeps the parameters and empties the data.
@@ -174,9 +181,9 @@ TEST_F(Linearity, CellCounterFallbacksAndPayload)
 {
     CellLinTab tab;
     tab.state().applyPayload({{"ref1", "0"}, {"refLast", "24"}, {"data", "1 2\nx 6"}});
-    EXPECT_EQ(tab.state().biasController()->error(), QStringLiteral("عدد معتبر نیست؛ در محاسبه 5 به کار می‌رود"));
-    EXPECT_EQ(tab.state().dataController()->error(),
-              QStringLiteral("1 مقدار عدد نیست و در محاسبه نیامد؛ رقم‌ها را با 0 تا 9 بنویسید."));
+    // An empty allowed bias is 5.
+    EXPECT_EQ(tab.state().biasController()->error(), QString());
+    EXPECT_EQ(tab.state().dataController()->error(), Numbers::notANumberMessage("x"));
     EXPECT_EQ(tab.state().calc().tubes.size(), 2);
     EXPECT_EQ(tab.state().payload().dump(), R"({"ref1":"0","refLast":"24","bias":"","data":"1 2\nx 6"})");
     EXPECT_FALSE(CellLinTabState::reportFor({"0", "24", "5", "  \nabc"}));

@@ -1,6 +1,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
+#include "core/utils/numbers.h"
 #include "features/validation/tools/repeatability_tab.h"
 #include "features/validation/tools/tool_pieces.h"
 #include "support/ui_fixture.h"
@@ -105,7 +106,7 @@ TEST_F(Repeatability, Verdicts)
     for (const Case &c : cases) {
         const RepeatabilityResult r = RepeatabilityTabState::calc(c.data, c.cv);
         EXPECT_EQ(r.accepted, c.accepted) << c.data << " / " << c.cv;
-        EXPECT_EQ(r.cvInvalid, c.cvMessage) << c.data << " / " << c.cv;
+        EXPECT_EQ(r.cvNotAboveZero || !r.cvMessage.isEmpty(), c.cvMessage) << c.data << " / " << c.cv;
     }
     // The CV is shown as computed, sign included.
     EXPECT_NEAR(RepeatabilityTabState::calc("-2 -4", "5").stats.cv, -47.1405, 1e-4);
@@ -118,13 +119,14 @@ TEST_F(Repeatability, TooLittleOrOutOfRangeDataShowsNoResults)
     EXPECT_FALSE(tab->findChild<QWidget *>("resultsCard"));
     state().dataController()->setText("26 x 27 ۲۸");
     EXPECT_EQ(tile("N"), "2");
-    EXPECT_EQ(state().dataController()->error(),
-              QStringLiteral("2 مقدار عدد نیست و در محاسبه نیامد؛ رقم‌ها را با 0 تا 9 بنویسید."));
+    EXPECT_EQ(state().dataController()->error(), toolText::unreadablePieces({"x", "۲۸"}));
     state().dataController()->setText("1e308 1e308 1e308");
     EXPECT_EQ(tile("N"), QStringLiteral("<none>"));
     EXPECT_EQ(state().dataController()->error(), QStringLiteral("مقادیر خارج از محدوده‌ی محاسبه‌اند"));
     EXPECT_FALSE(state().calc().hasResults());
     QTest::keyClicks(state().cvController()->edit(), "abc");
+    EXPECT_EQ(state().cvController()->error(), Numbers::notANumberMessage("abc"));
+    state().cvController()->setText("0");
     EXPECT_EQ(state().cvController()->error(), QStringLiteral("CV مجاز باید عددی بزرگ‌تر از صفر باشد"));
 }
 
@@ -200,7 +202,9 @@ TEST_F(Repeatability, Report)
     EXPECT_TRUE(report->notes[0].startsWith(QStringLiteral("تعداد داده (10) کمتر از 20 است")));
     EXPECT_EQ(report->tables.value(0).rows.value(7), (QStringList{"8", "28", "1.96"}));
 
-    for (const char *cv : {"abc", "0"}) {
+    // Letters are no limit at all: nothing is reported while the field refuses them.
+    EXPECT_FALSE(RepeatabilityTabState::reportFor("25 25.5", "abc"));
+    for (const char *cv : {"", "0"}) {
         report = RepeatabilityTabState::reportFor("25 25.5", cv);
         ASSERT_TRUE(report) << cv;
         EXPECT_EQ(report->accepted, std::nullopt) << cv;

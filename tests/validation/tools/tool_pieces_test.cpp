@@ -1,3 +1,4 @@
+#include "core/utils/numbers.h"
 #include "features/validation/tools/tool_pieces.h"
 
 #include "core/widgets/cell_label.h"
@@ -55,11 +56,51 @@ TEST(ToolNumbers, LinesSplitAtEveryKindOfBreakAndKeepBlankLines)
     EXPECT_TRUE(lines.lines[3].isEmpty());
     EXPECT_TRUE(lines.blank[4]);
 
-    const PairList pairs = readPairs("1 2\r\n\r3 4 5\nx\n7\n  \n");
+    const PairList pairs = readPairs("1 2\r\n\r3 4 5\nx\n7\n  \n102 x5\n");
     EXPECT_EQ(pairs.first, (QList<double>{1, 3}));
     EXPECT_EQ(pairs.second, (QList<double>{2, 4}));
-    EXPECT_EQ(pairs.shortLines, 2);  // "x" and "7"; blank lines do not count
-    EXPECT_EQ(pairs.unreadable, 1);
+    // "7" alone; a line short of a piece that was not a number ("x", "102 x5") has that one
+    // fault, and blank lines none.
+    EXPECT_EQ(pairs.shortLines, 1);
+    EXPECT_EQ(pairs.unreadable, 2);
+    EXPECT_EQ(pairs.dropped, (QStringList{"x", "x5"}));
+}
+
+// A parameter field: an empty one takes the tool's default, a typed text that is not a number
+// refuses with the piece quoted, and a number is read as it is.
+TEST(ToolNumbers, ParameterFieldsRefuseWhatIsNotANumberAndKeepTheDefaultWhenEmpty)
+{
+    struct Case {
+        QString text;
+        std::optional<double> whenEmpty;
+        std::optional<double> value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"", 2.0, 2.0, false},       {"   ", 0.0, 0.0, false},  {"", std::nullopt, std::nullopt, false},
+        {" 8 ", 2.0, 8.0, false},    {"-1.5e1", 2.0, -15.0, false},
+        {"x5", 2.0, std::nullopt, true}, {"۵", 2.0, std::nullopt, true}, {"NaN", std::nullopt, std::nullopt, true},
+    };
+    for (const Case &c : cases) {
+        const ParamReading p = readParam(c.text, c.whenEmpty);
+        EXPECT_EQ(p.value, c.value) << c.text.toStdString();
+        EXPECT_EQ(p.refused(), c.refused) << c.text.toStdString();
+        if (c.refused) {
+            EXPECT_EQ(p.message, Numbers::notANumberMessage(c.text.trimmed()));
+        }
+    }
+    EXPECT_EQ(readParam(" x5 ", 2.0).message, Numbers::notANumberMessage("x5"));
+}
+
+// The messages name the piece that was not read, as the worksheets do.
+TEST(ToolNumbers, UnreadablePiecesAreQuoted)
+{
+    EXPECT_EQ(toolText::unreadablePieces({}), QString());
+    EXPECT_EQ(toolText::unreadablePieces({"x5"}), Numbers::notANumberMessage("x5"));
+    const QString two = toolText::unreadablePieces({"x5", "1O"});
+    EXPECT_TRUE(two.contains(QStringLiteral("x5"))) << two.toStdString();
+    EXPECT_TRUE(two.contains(QStringLiteral(" 1 مقدار دیگر"))) << two.toStdString();
+    EXPECT_FALSE(two.contains(QStringLiteral("1O")));
 }
 
 TEST(ToolNumbers, Texts)
@@ -70,7 +111,6 @@ TEST(ToolNumbers, Texts)
     EXPECT_EQ(trimNum(5.0), QStringLiteral("5"));
     EXPECT_EQ(trimNum(25.5), QStringLiteral("25.5"));
     EXPECT_EQ(fixedNum(2.25, 1), QStringLiteral("2.3"));
-    EXPECT_EQ(toolText::fallbackUsed(2), QStringLiteral("عدد معتبر نیست؛ در محاسبه 2 به کار می‌رود"));
 }
 
 // Texts read in turns, as a tool reads its fields on every keystroke, also texts of one length
@@ -85,7 +125,7 @@ TEST(ToolNumbers, TextsReadInTurnsReadWhatEachReadsAlone)
     const Case cases[] = {
         {"1 2\n3 4", {1, 3}, {2, 4}, 0, 0},
         {"5 6\n7 8", {5, 7}, {6, 8}, 0, 0},
-        {"1 2\n3 x", {1}, {2}, 1, 1},
+        {"1 2\n3 x", {1}, {2}, 0, 1},
         {"", {}, {}, 0, 0},
         {"9 9\n9", {9}, {9}, 1, 0},
         {"1 2\n\n4", {1}, {2}, 1, 0},

@@ -1,4 +1,5 @@
 // The tools' records: what a save stores, what loading shows, what printing hands on.
+#include "core/utils/numbers.h"
 #include "core/utils/text.h"
 #include "core/widgets/text_field.h"
 #include "features/validation/tools/cell_lin_tab.h"
@@ -44,7 +45,12 @@ TEST_F(ToolRecords, RepeatabilitySavesOnceThenUpdatesAndRemembersTheLimit)
     EXPECT_EQ(stored[0].value("payload").toString(), R"({"data":"26 26 27 26 25 27 26 28 26 25","cv":"3"})");
     EXPECT_EQ(setting(), QStringLiteral(R"({"glucose":3.0})"));
 
+    // Letters in the limit refuse the save; an empty limit is no limit.
     tab.state().cvController()->setText("abc");
+    runSync(records->saveRecord());
+    EXPECT_TRUE(services.lastSnack().contains(Numbers::notANumberMessage("abc"))) << services.lastSnack().toStdString();
+    EXPECT_EQ(rows("repeatability")[0].value("summary"), stored[0].value("summary"));
+    tab.state().cvController()->setText("");
     runSync(records->saveRecord());
     EXPECT_EQ(rows("repeatability")[0].value("summary").toString(),
               QStringLiteral("{\"headline\":\"n=10 • CV=3.51%\",\"accepted\":null}"));
@@ -119,7 +125,8 @@ TEST_F(ToolRecords, LinearityNewRecordKeepsTheParametersAndALoadedRecordWithoutT
     ASSERT_EQ(tab.state().records()->records().size(), 2u);
     ASSERT_TRUE(tab.state().records()->loadRecord(tab.state().records()->records().back()));
     EXPECT_EQ(tab.state().teaController()->text(), QString());
-    EXPECT_EQ(tab.state().teaController()->error(), QStringLiteral("عدد معتبر نیست؛ در محاسبه 0 به کار می‌رود"));
+    // An empty TEa is 0, the default of the field, without a message.
+    EXPECT_EQ(tab.state().teaController()->error(), QString());
     EXPECT_EQ(tab.state().highController()->text(), "500");
 }
 

@@ -208,16 +208,27 @@ QString SavableToolState::recordsNotReadText()
     return QStringLiteral("فهرست سوابق ذخیره\u200cشده خوانده نشد");
 }
 
-void SavableToolState::refused(const QString &needsData)
+std::optional<ToolReport> SavableToolState::reportOrRefuse(const QString &needsData)
 {
     // A field's message is the reason when one shows: the snack says it, and the field comes into
     // view; "enough data" would send the user looking for a field that is not empty.
     QWidget *field = firstFieldWithMessage(m_tab);
     QString reason = fieldMessage(field);
-    if (reason.isEmpty())
+    if (!field) {
         reason = m_hooks.refusedReason();
+        field = reason.isEmpty() ? nullptr : m_hooks.refusedField();
+    }
+    if (!field && reason.isEmpty()) {
+        std::optional<ToolReport> report = m_hooks.buildReport();
+        if (report)
+            return report;
+        // Too little data: a note that lines were left out tells which.
+        field = firstFieldWithMessage(m_tab, true);
+        reason = fieldMessage(field);
+    }
     toolSnack(reason.isEmpty() ? needsData : reason);
     revealRefusedField(field);
+    return std::nullopt;
 }
 
 void SavableToolState::clearEditing()
@@ -231,11 +242,9 @@ QCoro::Task<> SavableToolState::saveRecord()
 {
     if (m_saving)
         co_return;
-    const std::optional<ToolReport> report = m_hooks.buildReport();
-    if (!report) {
-        refused(saveNeedsDataText());
+    const std::optional<ToolReport> report = reportOrRefuse(saveNeedsDataText());
+    if (!report)
         co_return;
-    }
     m_hooks.beforeSave();
     ValidationRepository &repo = vRepo();
     const std::optional<QString> title = noneWhenBlank(titleText().trimmed());
@@ -348,11 +357,9 @@ QCoro::Task<> SavableToolState::printRecord()
 {
     if (m_printing)
         co_return;
-    const std::optional<ToolReport> report = m_hooks.buildReport();
-    if (!report) {
-        refused(printNeedsDataText());
+    const std::optional<ToolReport> report = reportOrRefuse(printNeedsDataText());
+    if (!report)
         co_return;
-    }
     // Everything the document shows is taken now: a record loaded while the document is
     // being made does not lend it its author or date.
     AppDatabase &db = AppRegistry::current().database();

@@ -52,9 +52,12 @@ public:
     virtual void clearInputs() = 0;
     // Runs once a save has passed its check, before anything is stored.
     virtual void beforeSave() {}
-    // Why there is no report, when the tab shows the reason elsewhere than under a field (empty:
-    // too little data).
+    // Why the inputs may give no report to save or print, when the tab shows the reason elsewhere
+    // than under a field (empty: no such reason). A field whose message refuses (see
+    // showFieldMessage) refuses without it.
     virtual QString refusedReason() const { return QString(); }
+    // The field to bring into view with refusedReason(), or none.
+    virtual QWidget *refusedField() const { return nullptr; }
 };
 
 // The services the flows call, which tests replace.
@@ -131,8 +134,10 @@ Q_SIGNALS:
 private:
     SavableToolServices services() const;
     void clearEditing();
-    // A save or print refused for want of a report: says why and shows the field at fault.
-    void refused(const QString &needsData);
+    // The report to save or print, or none after saying why there is none: a field whose message
+    // refuses, the tab's own reason, or (with no report) too little data; the field at fault comes
+    // into view. No report is made while an input refuses, whatever the tab would build.
+    std::optional<ToolReport> reportOrRefuse(const QString &needsData);
     // A failed action in the error colour: what was not done, and why.
     void toolFailure(const QString &notDone, const std::exception_ptr &e = std::current_exception());
 

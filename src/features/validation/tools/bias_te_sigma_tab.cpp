@@ -314,6 +314,24 @@ BiasTeSigmaCalc BiasTeSigmaTabState::calc(const QList<RowTexts> &rows)
             continue;
         const std::optional<double> lab = parseLabNumber(t.lab), group = parseLabNumber(t.group),
                                     cv = parseLabNumber(t.cv), tea = parseLabNumber(t.tea);
+        // A value typed that is not a number is its own fault, said with the piece itself.
+        const std::pair<const QString *, const std::optional<double> *> values[] = {
+            {&t.lab, &lab}, {&t.group, &group}, {&t.cv, &cv}, {&t.tea, &tea}};
+        int unreadable = 0;
+        for (int f = 0; f < 4 && unreadable == 0; ++f) {
+            if (!*values[f].second && !values[f].first->trimmed().isEmpty())
+                unreadable = f + 1;
+        }
+        if (unreadable > 0) {
+            const QString message = head + Numbers::notANumberMessage(values[unreadable - 1].first->trimmed());
+            c.messages << message;
+            if (c.refusal.isEmpty()) {
+                c.refusal = message;
+                c.refusedRow = i;
+                c.refusedField = unreadable;
+            }
+            continue;
+        }
         QStringList missing;
         if (!lab)
             missing << QStringLiteral("نتیجه آزمایشگاه");
@@ -377,13 +395,22 @@ std::optional<ToolReport> BiasTeSigmaTabState::buildReport() const
 
 QString BiasTeSigmaTabState::refusedReason() const
 {
-    return calc().outOfRange ? toolText::outOfRange() : QString();
+    const BiasTeSigmaCalc c = calc();
+    return c.outOfRange ? toolText::outOfRange() : c.refusal;
+}
+
+QWidget *BiasTeSigmaTabState::refusedField() const
+{
+    const BiasTeSigmaCalc c = calc();
+    if (c.outOfRange || c.refusedRow < 0 || c.refusedRow >= m_rows.size())
+        return nullptr;
+    return m_rows[c.refusedRow]->all().value(c.refusedField);
 }
 
 std::optional<ToolReport> BiasTeSigmaTabState::reportFor(const QList<RowTexts> &rows)
 {
     const BiasTeSigmaCalc c = calc(rows);
-    if (!c.hasResults())
+    if (!c.hasResults() || !c.refusal.isEmpty())
         return std::nullopt;
     const int n = int(c.items.size());
     int a = 0, low = 0;

@@ -58,6 +58,11 @@ struct BiasTeSigmaCalc {
     QStringList messages;
     // A row's values were too large for the arithmetic: no row is shown or reported.
     bool outOfRange = false;
+    // The message of the first row with a value typed that is not a number, and where it stands
+    // (the row's position and its field, 1 lab to 4 TEa): the other rows are shown, but nothing
+    // is saved or printed while a typed value was not read.
+    QString refusal;
+    int refusedRow = -1, refusedField = 0;
 
     bool hasResults() const { return !items.isEmpty() && !outOfRange; }
 };
@@ -85,8 +90,9 @@ public:
     QString titleHint() const override { return QStringLiteral("مثلاً: کنترل کیفی خارجی بیوشیمی — دوره‌ی بهار"); }
     static std::optional<ToolReport> reportFor(const QList<RowTexts> &rows);
     std::optional<ToolReport> buildReport() const override;
-    // The out-of-range notice stands above the rows, under no field.
+    // The out-of-range notice stands above the rows, under no field; so do the rows' messages.
     QString refusedReason() const override;
+    QWidget *refusedField() const override;
     OrderedJson payload() const override;
     void applyPayload(const OrderedJson &payload) override;
     void clearInputs() override;

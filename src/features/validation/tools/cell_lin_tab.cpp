@@ -55,17 +55,21 @@ CellLinInputs CellLinTabState::inputs() const
 CellLinResult CellLinTabState::calc(const CellLinInputs &in)
 {
     CellLinResult r;
-    const auto read = [](const QString &text, double fallback, bool &unreadable) {
-        const std::optional<double> v = readNumber(text);
-        unreadable = !v;
-        return v.value_or(fallback);
+    // An empty field takes its default.
+    const auto read = [](const QString &text, double whenEmpty, QString &message) {
+        const ParamReading p = readParam(text, whenEmpty);
+        message = p.message;
+        return p.value.value_or(whenEmpty);
     };
-    const double ref1 = read(in.ref1, 0.0, r.ref1Unreadable);
-    const double refLast = read(in.refLast, 0.0, r.refLastUnreadable);
-    const double bias = read(in.bias, defaultBias, r.biasUnreadable);
+    const double ref1 = read(in.ref1, 0.0, r.ref1Message);
+    const double refLast = read(in.refLast, 0.0, r.refLastMessage);
+    const double bias = read(in.bias, defaultBias, r.biasMessage);
     const LineList lines = readLines(in.data);
-    r.unreadable = lines.unreadable;
+    r.dropped = lines.dropped;
     r.readWhole = lines.whole();
+    // No tube has an expected value without both references: nothing is shown.
+    if (!r.ref1Message.isEmpty() || !r.refLastMessage.isEmpty())
+        return r;
     QList<QList<double>> tubes;
     for (const QList<double> &line : lines.lines) {
         if (!line.isEmpty())
@@ -85,7 +89,7 @@ CellLinResult CellLinTabState::calc() const
 std::optional<ToolReport> CellLinTabState::reportFor(const CellLinInputs &in)
 {
     const CellLinResult r = calc(in);
-    if (!r.hasResults() || !r.readWhole)
+    if (!r.hasResults() || !r.judged())
         return std::nullopt;
     const int n = int(r.tubes.size());
     const int k = r.acceptedCount();
@@ -179,12 +183,11 @@ CellLinTab::CellLinTab(QWidget *parent) : ToolTab(QStringLiteral("cellLinTab"), 
 void CellLinTab::refresh()
 {
     const CellLinResult r = m_state->calc();
-    m_state->ref1Controller()->setError(r.ref1Unreadable ? toolText::fallbackUsed(0) : QString());
-    m_state->refLastController()->setError(r.refLastUnreadable ? toolText::fallbackUsed(0) : QString());
-    m_state->biasController()->setError(r.biasUnreadable ? toolText::fallbackUsed(CellLinTabState::defaultBias) : QString());
-    m_state->dataController()->setError(
-        toolText::joined({r.unreadable > 0 ? toolText::unreadablePieces(r.unreadable) : QString(),
-                          r.outOfRange() ? toolText::outOfRange() : QString()}));
+    showFieldMessage(m_state->ref1Controller(), {r.ref1Message});
+    showFieldMessage(m_state->refLastController(), {r.refLastMessage});
+    showFieldMessage(m_state->biasController(), {r.biasMessage});
+    showFieldMessage(m_state->dataController(),
+                     {toolText::unreadablePieces(r.dropped), r.outOfRange() ? toolText::outOfRange() : QString()});
 
     if (!renewResults(r.outOfRange()) || !r.hasResults()) {
         dropKeptResults();
@@ -192,7 +195,7 @@ void CellLinTab::refresh()
     }
     // The limit is where the accepted tubes end: a judgement too.
     ResultsTable *table = showTableCard(
-        r.readWhole ? QStringLiteral("حد بالای خطی‌بودن: ") + fixedNum(r.limit, 2) : QString(),
+        r.judged() ? QStringLiteral("حد بالای خطی‌بودن: ") + fixedNum(r.limit, 2) : QString(),
         {QStringLiteral("#"), QStringLiteral("Mean"), QStringLiteral("Expected"), QStringLiteral("Recovery%"),
          QStringLiteral("Bias%")},
         [](AppCard *card) {
@@ -205,7 +208,7 @@ void CellLinTab::refresh()
         const CellLinPoint &t = r.tubes[i];
         rows << QStringList{t.zeroTube ? QStringLiteral("1 (خط صفر)") : QString::number(i + 1), fixedNum(t.mean, 2),
                             fixedNum(t.expected, 2), fixedNum(t.recovery, 1), fixedNum(t.bias, 2)};
-        if (r.readWhole)
+        if (r.judged())
             verdicts << t.ok;
     }
     table->setRows(rows, verdicts);

@@ -29,14 +29,18 @@ struct CellLinInputs {
 struct CellLinResult {
     double limit = 0.0;
     QList<CellLinPoint> tubes;
-    bool ref1Unreadable = false, refLastUnreadable = false, biasUnreadable = false;
-    int unreadable = 0;  // data pieces that are not numbers
+    // The messages of the parameter fields: the two references refuse every figure (each tube's
+    // expected value rests on them), the allowed bias every verdict.
+    QString ref1Message, refLastMessage, biasMessage;
+    QStringList dropped;    // data pieces that are not numbers
     bool readWhole = true;  // no data piece was dropped: the tubes may be judged
 
     int acceptedCount() const;
     // A tube too large for the arithmetic: no tube is shown or reported.
     bool outOfRange() const { return ValidationCalc::outOfRange(tubes); }
     bool hasResults() const { return !tubes.isEmpty() && !outOfRange(); }
+    // Every input read whole and in range: the tubes may be judged, saved and printed.
+    bool judged() const { return readWhole && biasMessage.isEmpty(); }
 };
 
 class CellLinTabState : public QObject, public SavableToolHooks {

@@ -73,7 +73,7 @@ ElisaInputs ElisaTabState::inputs() const
 
 double ElisaTabState::cvaValue(const QString &text)
 {
-    return readNumber(text).value_or(defaultCva);
+    return readParam(text, defaultCva).value.value_or(defaultCva);
 }
 
 QString ElisaTabState::dilutionLabel(int i)
@@ -120,13 +120,14 @@ ElisaCalc ElisaTabState::calc(const ElisaInputs &in)
     ElisaCalc c;
     const NumberList prec = readNums(in.prec);
     c.replicates = prec.values;
-    c.precUnreadable = prec.unreadable;
+    c.precDropped = prec.dropped;
     c.precWhole = prec.whole();
     const NumberList lin = readNums(in.lin);
-    c.linUnreadable = lin.unreadable;
+    c.linDropped = lin.dropped;
     c.linWhole = lin.whole();
-    c.cvaUnreadable = !readNumber(in.cva);
-    c.cva = cvaValue(in.cva);
+    const ParamReading cva = readParam(in.cva, defaultCva);
+    c.cvaMessage = cva.message;
+    c.cva = cva.value.value_or(defaultCva);
     QList<double> factors;
     for (qsizetype i = 0; i < lin.values.size(); ++i)
         factors << std::ldexp(1.0, -int(i));
@@ -140,7 +141,7 @@ std::optional<ToolReport> ElisaTabState::reportFor(const ElisaInputs &in)
     const ElisaCalc c = calc(in);
     const bool P = c.hasPrecision();
     const bool L = c.hasDilutions();
-    if ((!P && !L) || c.outOfRange() || !c.precWhole || !c.linWhole)
+    if ((!P && !L) || c.outOfRange() || !c.precisionJudged() || !c.linWhole)
         return std::nullopt;
     const int m = int(c.dilutions.size());
     const int k = int(std::count_if(c.dilutions.cbegin(), c.dilutions.cend(), [](const ElisaLinPoint &p) { return p.ok; }));
@@ -273,13 +274,11 @@ ElisaTab::ElisaTab(QWidget *parent) : ToolTab(QStringLiteral("elisaTab"), parent
 void ElisaTab::refresh()
 {
     const ElisaCalc c = m_state->calc();
-    m_state->cvaController()->setError(c.cvaUnreadable ? toolText::fallbackUsed(ElisaTabState::defaultCva) : QString());
-    m_state->precController()->setError(
-        toolText::joined({c.precUnreadable > 0 ? toolText::unreadablePieces(c.precUnreadable) : QString(),
-                          c.precision.outOfRange ? toolText::outOfRange() : QString()}));
-    m_state->linController()->setError(
-        toolText::joined({c.linUnreadable > 0 ? toolText::unreadablePieces(c.linUnreadable) : QString(),
-                          c.dilutionsOutOfRange() ? toolText::outOfRange() : QString()}));
+    showFieldMessage(m_state->cvaController(), {c.cvaMessage});
+    showFieldMessage(m_state->precController(), {toolText::unreadablePieces(c.precDropped),
+                                                 c.precision.outOfRange ? toolText::outOfRange() : QString()});
+    showFieldMessage(m_state->linController(), {toolText::unreadablePieces(c.linDropped),
+                                                c.dilutionsOutOfRange() ? toolText::outOfRange() : QString()});
 
     clearPart(m_precResults);
     const auto dropLinTable = [this] {
@@ -298,7 +297,7 @@ void ElisaTab::refresh()
         flow->addWidget(kv(QStringLiteral("Mean"), fixedNum(c.precision.mean, 3), tiles));
         flow->addWidget(kv(QStringLiteral("SD"), fixedNum(c.precision.sd, 4), tiles));
         flow->addWidget(kv(QStringLiteral("CV%"), fixedNum(c.precision.cv, 2), tiles));
-        if (c.precWhole)
+        if (c.precisionJudged())
             flow->addWidget(badge(c.precision.ok, QStringLiteral("CV خارج از حد"), QStringLiteral("دقت قابل قبول"), tiles));
         m_precResults->layout()->addWidget(tiles);
     }

@@ -31,11 +31,14 @@ struct ElisaCalc {
     QList<ElisaLinPoint> dilutions;
     ElisaPrecision precision;
     QList<double> replicates;
-    double cva = 2.0;  // after the fallback
-    bool cvaUnreadable = false;
-    int precUnreadable = 0, linUnreadable = 0;
+    double cva = 2.0;    // the default of an empty field
+    QString cvaMessage;  // the CVa's field refuses the precision's verdict
+    QStringList precDropped, linDropped;  // pieces of the lists that are not numbers
     // Each list read whole, so that its part may be judged.
     bool precWhole = true, linWhole = true;
+
+    // The precision may be judged against the CVa.
+    bool precisionJudged() const { return precWhole && cvaMessage.isEmpty(); }
 
     bool hasPrecision() const { return replicates.size() >= 2; }
     bool hasDilutions() const { return !dilutions.isEmpty(); }

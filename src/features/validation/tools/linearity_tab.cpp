@@ -68,24 +68,26 @@ LinearityInputs LinearityTabState::inputs() const
 LinearityResult LinearityTabState::calc(const LinearityInputs &in)
 {
     LinearityResult r;
-    const auto read = [](const QString &text, bool &unreadable) {
-        const std::optional<double> v = readNumber(text);
-        unreadable = !v;
-        return v.value_or(0.0);
+    // An empty field counts as 0.
+    const auto read = [](const QString &text, QString &message) {
+        const ParamReading p = readParam(text, 0.0);
+        message = p.message;
+        return p.value.value_or(0.0);
     };
-    const double high = read(in.high, r.highUnreadable);
-    const double low = read(in.low, r.lowUnreadable);
-    const double cv = read(in.cv, r.cvUnreadable);
-    const double tea = read(in.tea, r.teaUnreadable);
+    const double high = read(in.high, r.highMessage);
+    const double low = read(in.low, r.lowMessage);
+    const double cv = read(in.cv, r.cvMessage);
+    const double tea = read(in.tea, r.teaMessage);
     const std::optional<double> volume = readNumber(in.volume);
     r.volumeInvalid = !volume || *volume <= 0;
 
     const PairList pairs = readPairs(in.data);
-    r.unreadable = pairs.unreadable;
+    r.dropped = pairs.dropped;
     r.shortLines = pairs.shortLines;
     r.readWhole = pairs.whole();
-    // Without a total volume no mix has an expected value: nothing is judged.
-    if (r.volumeInvalid)
+    // Without a total volume, or the pools and the CV, no mix has an expected value or a total
+    // error: nothing is shown.
+    if (r.volumeInvalid || !r.highMessage.isEmpty() || !r.lowMessage.isEmpty() || !r.cvMessage.isEmpty())
         return r;
     for (qsizetype i = 0; i < pairs.first.size(); ++i) {
         r.points << ValidationCalc::linearityPoint(high, pairs.first[i], cv, low, pairs.second[i], tea, *volume);
@@ -103,7 +105,7 @@ LinearityResult LinearityTabState::calc() const
 std::optional<ToolReport> LinearityTabState::reportFor(const LinearityInputs &in)
 {
     const LinearityResult r = calc(in);
-    if (!r.hasResults() || !r.readWhole)
+    if (!r.hasResults() || !r.judged())
         return std::nullopt;
     const int n = int(r.points.size());
     const int k = r.acceptedCount();
@@ -204,24 +206,22 @@ LinearityTab::LinearityTab(QWidget *parent) : ToolTab(QStringLiteral("linearityT
 void LinearityTab::refresh()
 {
     const LinearityResult r = m_state->calc();
-    const auto fallback = [](bool unreadable) { return unreadable ? toolText::fallbackUsed(0) : QString(); };
-    m_state->highController()->setError(fallback(r.highUnreadable));
-    m_state->lowController()->setError(fallback(r.lowUnreadable));
-    m_state->cvController()->setError(fallback(r.cvUnreadable));
-    m_state->teaController()->setError(fallback(r.teaUnreadable));
-    m_state->volumeController()->setError(r.volumeInvalid ? volumeMessage() : QString());
-    m_state->dataController()->setError(
-        toolText::joined({r.unreadable > 0 ? toolText::unreadablePieces(r.unreadable) : QString(),
-                          r.shortLines > 0 ? toolText::shortLines(r.shortLines) : QString(),
-                          r.outOfRange() ? toolText::outOfRange() : QString()}));
+    showFieldMessage(m_state->highController(), {r.highMessage});
+    showFieldMessage(m_state->lowController(), {r.lowMessage});
+    showFieldMessage(m_state->cvController(), {r.cvMessage});
+    showFieldMessage(m_state->teaController(), {r.teaMessage});
+    showFieldMessage(m_state->volumeController(), {r.volumeInvalid ? volumeMessage() : QString()});
+    showFieldMessage(m_state->dataController(),
+                     {toolText::unreadablePieces(r.dropped), r.outOfRange() ? toolText::outOfRange() : QString()},
+                     {r.shortLines > 0 ? toolText::shortLines(r.shortLines) : QString()});
 
     if (!renewResults(r.outOfRange()) || !r.hasResults()) {
         dropKeptResults();
         return;
     }
     // The limit is where the accepted points end: a judgement too.
-    ResultsTable *table = showTableCard(r.readWhole ? QStringLiteral("حد بالای خطی‌بودن: ") + fixedNum(r.limit, 1)
-                                                    : QString(),
+    ResultsTable *table = showTableCard(r.judged() ? QStringLiteral("حد بالای خطی‌بودن: ") + fixedNum(r.limit, 1)
+                                                   : QString(),
                                         {QStringLiteral("#"), QStringLiteral("Expected"), QStringLiteral("Observed"),
                                          QStringLiteral("TE%"), QStringLiteral("Recovery%")});
     QList<QStringList> rows;
@@ -230,7 +230,7 @@ void LinearityTab::refresh()
         const LinearityPoint &p = r.points[i];
         rows << QStringList{QString::number(i + 1), fixedNum(p.expected, 1), fixedNum(p.observed, 1),
                             fixedNum(p.te, 2), fixedNum(p.recovery, 1)};
-        if (r.readWhole)
+        if (r.judged())
             verdicts << p.ok;
     }
     table->setRows(rows, verdicts);

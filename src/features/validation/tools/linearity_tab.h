@@ -29,10 +29,11 @@ struct LinearityResult {
     double limit = 0.0;
     QList<LinearityPoint> points;
     QList<double> volumes;
-    // What could not be read (the field messages).
-    bool highUnreadable = false, lowUnreadable = false, cvUnreadable = false, teaUnreadable = false;
+    // The messages of the parameter fields: high, low and the CV refuse every figure (each point's
+    // expected value and total error rest on them), the TEa every verdict.
+    QString highMessage, lowMessage, cvMessage, teaMessage;
     bool volumeInvalid = false;  // not a number above 0: no points at all
-    int unreadable = 0;          // data pieces that are not numbers
+    QStringList dropped;         // data pieces that are not numbers
     int shortLines = 0;          // lines (not blank) with fewer than two numbers
     bool readWhole = true;       // no piece of the data was dropped: the points may be judged
 
@@ -40,6 +41,8 @@ struct LinearityResult {
     // A point too large for the arithmetic: no point is shown or reported.
     bool outOfRange() const { return ValidationCalc::outOfRange(points); }
     bool hasResults() const { return !points.isEmpty() && !outOfRange(); }
+    // Every input read whole and in range: the points may be judged, saved and printed.
+    bool judged() const { return readWhole && teaMessage.isEmpty(); }
 };
 
 class LinearityTabState : public QObject, public SavableToolHooks {

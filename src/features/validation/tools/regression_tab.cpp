@@ -63,16 +63,16 @@ RegressionCalc RegressionTabState::calc(const RegressionInputs &in)
     const PairList pairs = readPairs(in.data);
     c.xs = pairs.first;
     c.ys = pairs.second;
-    c.unreadable = pairs.unreadable;
+    c.dropped = pairs.dropped;
     c.shortLines = pairs.shortLines;
     c.dataWhole = pairs.whole();
     const NumberList levels = readNums(in.levels);
     c.levels = levels.values;
-    c.levelsUnreadable = levels.unreadable;
+    c.levelsDropped = levels.dropped;
     c.levelsWhole = levels.whole();
-    const std::optional<double> err = readNumber(in.err);
-    c.errUnreadable = !err;
-    c.result = ValidationCalc::regression(c.xs, c.ys, c.levels, err.value_or(defaultError));
+    const ParamReading err = readParam(in.err, defaultError);
+    c.errMessage = err.message;
+    c.result = ValidationCalc::regression(c.xs, c.ys, c.levels, err.value.value_or(defaultError));
     return c;
 }
 
@@ -80,7 +80,7 @@ std::optional<ToolReport> RegressionTabState::reportFor(const RegressionInputs &
 {
     const RegressionCalc c = calc(in);
     const RegressionResult &r = c.result;
-    if (!c.hasResults() || !c.dataWhole || !c.levelsWhole)
+    if (!c.hasResults() || !c.levelsJudged())
         return std::nullopt;
     ToolReport report;
     report.title = reportTitle();
@@ -187,15 +187,13 @@ void RegressionTab::refresh()
 {
     const RegressionCalc c = m_state->calc();
     const RegressionResult &r = c.result;
-    m_state->errController()->setError(c.errUnreadable ? toolText::fallbackUsed(RegressionTabState::defaultError)
-                                                       : QString());
-    m_state->levelsController()->setError(
-        toolText::joined({c.levelsUnreadable > 0 ? toolText::unreadablePieces(c.levelsUnreadable) : QString(),
-                          c.levelsOutOfRange() ? toolText::outOfRange() : QString()}));
-    m_state->dataController()->setError(
-        toolText::joined({c.unreadable > 0 ? toolText::unreadablePieces(c.unreadable) : QString(),
-                          c.shortLines > 0 ? toolText::shortLines(c.shortLines) : QString(),
-                          c.outOfRange() && !c.levelsOutOfRange() ? toolText::outOfRange() : QString()}));
+    showFieldMessage(m_state->errController(), {c.errMessage});
+    showFieldMessage(m_state->levelsController(), {toolText::unreadablePieces(c.levelsDropped),
+                                                   c.levelsOutOfRange() ? toolText::outOfRange() : QString()});
+    showFieldMessage(m_state->dataController(),
+                     {toolText::unreadablePieces(c.dropped),
+                      c.outOfRange() && !c.levelsOutOfRange() ? toolText::outOfRange() : QString()},
+                     {c.shortLines > 0 ? toolText::shortLines(c.shortLines) : QString()});
 
     if (!renewResults(c.outOfRange()) || !c.hasResults()) {
         dropKeptResults();
@@ -215,7 +213,7 @@ void RegressionTab::refresh()
         QWidget *issue = helpLine(QStringLiteral("warning_amber"), colors::warning, r.issue, card);
         issue->setObjectName(QStringLiteral("issue"));
         card->body()->addWidget(issue);
-    } else if (c.dataWhole) {
+    } else {
         auto *badges = new QWidget(card);
         badges->setObjectName(QStringLiteral("badges"));
         auto *badgeFlow = new FlowLayout(badges, 8, 8);
@@ -233,7 +231,7 @@ void RegressionTab::refresh()
             for (const DecisionLevel &l : r.levels) {
                 rows << QStringList{fixedNum(l.level, 0), fixedNum(l.predicted, 2), fixedNum(l.bias, 2),
                                     fixedNum(l.biasPct, 2)};
-                if (c.levelsWhole)
+                if (c.levelsJudged())
                     verdicts << l.ok;
             }
             card->body()->addWidget(resultsTable({QStringLiteral("سطح"), QStringLiteral("پیش‌بینی"), QStringLiteral("Bias"),

@@ -28,19 +28,21 @@ struct RegressionInputs {
 struct RegressionCalc {
     RegressionResult result;
     QList<double> xs, ys, levels;
-    bool errUnreadable = false;
-    int levelsUnreadable = 0;  // pieces of the levels that are not numbers
-    int unreadable = 0;        // pieces of the data that are not numbers
+    QString errMessage;          // the allowed error's field refuses the verdicts at the levels
+    QStringList levelsDropped;   // pieces of the levels that are not numbers
+    QStringList dropped;         // pieces of the data that are not numbers
     int shortLines = 0;
-    // Read whole, so that what rests on them may be judged: the pairs (every verdict), the levels
-    // (the verdicts at the levels).
+    // Read whole, so that what rests on them may be judged: the pairs (every figure: a piece that
+    // was not read breaks the pairing of its line), the levels (the verdicts at the levels).
     bool dataWhole = true, levelsWhole = true;
 
     // The line, or a decision level, was too large for the arithmetic.
     bool outOfRange() const { return result.outOfRange; }
     bool levelsOutOfRange() const { return ValidationCalc::outOfRange(result.levels); }
-    // Enough pairs, and all of it within the arithmetic's range.
-    bool hasResults() const { return result.n >= 3 && !outOfRange(); }
+    // Enough pairs read whole, and all of it within the arithmetic's range.
+    bool hasResults() const { return dataWhole && result.n >= 3 && !outOfRange(); }
+    // The levels may be judged against the allowed error.
+    bool levelsJudged() const { return levelsWhole && errMessage.isEmpty(); }
 };
 
 class RegressionTabState : public QObject, public SavableToolHooks {

@@ -73,16 +73,18 @@ RepeatabilityResult RepeatabilityTabState::calc(const QString &data, const QStri
     RepeatabilityResult r;
     const NumberList list = readNums(data);
     r.values = list.values;
-    r.unreadable = list.unreadable;
+    r.dropped = list.dropped;
     r.readWhole = list.whole();
     r.stats = Stats::compute(r.values);
     r.outOfRange = !(std::isfinite(r.stats.mean) && std::isfinite(r.stats.sd) && std::isfinite(r.stats.cv));
-    const std::optional<double> limit = readNumber(cv);
-    if (limit && *limit > 0)
-        r.limit = limit;
+    // An empty field, or a limit of 0 or below, sets no limit; letters refuse.
+    const ParamReading limit = readParam(cv, std::nullopt);
+    r.cvMessage = limit.message;
+    if (limit.value && *limit.value > 0)
+        r.limit = limit.value;
     else
-        r.cvInvalid = !cv.trimmed().isEmpty();
-    if (r.limit && r.hasResults() && r.readWhole) {
+        r.cvNotAboveZero = limit.value.has_value();
+    if (r.limit && r.hasResults() && r.judged()) {
         // A negative mean gives a negative CV: the spread is judged by its size. A mean of 0 with
         // any spread has no meaningful CV and is not accepted.
         if (r.stats.mean == 0.0 && r.stats.sd > 0.0)
@@ -163,7 +165,7 @@ std::optional<ToolReport> RepeatabilityTabState::buildReport() const
 std::optional<ToolReport> RepeatabilityTabState::reportFor(const QString &data, const QString &cv)
 {
     const RepeatabilityResult r = calc(data, cv);
-    if (!r.hasResults() || !r.readWhole)
+    if (!r.hasResults() || !r.judged())
         return std::nullopt;
     const StatResult &s = r.stats;
     const QString cv2 = fixedNum(s.cv, 2);
@@ -248,10 +250,10 @@ RepeatabilityTab::RepeatabilityTab(QWidget *parent) : ToolTab(QStringLiteral("re
 void RepeatabilityTab::refresh()
 {
     const RepeatabilityResult r = m_state->calc();
-    m_state->cvController()->setError(r.cvInvalid ? QStringLiteral("CV مجاز باید عددی بزرگ‌تر از صفر باشد") : QString());
-    m_state->dataController()->setError(toolText::joined(
-        {r.unreadable > 0 ? toolText::unreadablePieces(r.unreadable) : QString(),
-         r.stats.n >= 2 && r.outOfRange ? toolText::outOfRange() : QString()}));
+    showFieldMessage(m_state->cvController(), {r.cvMessage},
+                     {r.cvNotAboveZero ? QStringLiteral("CV مجاز باید عددی بزرگ‌تر از صفر باشد") : QString()});
+    showFieldMessage(m_state->dataController(), {toolText::unreadablePieces(r.dropped),
+                                                 r.stats.n >= 2 && r.outOfRange ? toolText::outOfRange() : QString()});
 
     if (!renewResults(r.outOfRange) || !r.hasResults())
         return;

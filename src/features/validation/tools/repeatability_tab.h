@@ -31,13 +31,16 @@ struct RepeatabilityResult {
     std::optional<double> limit;    // the allowed CV, when the field reads as a number above 0
     std::optional<bool> accepted;   // with a limit, at least 2 values and the data read whole
     bool few = false;               // 2 to 19 values
-    bool cvInvalid = false;         // the CV field holds text that is not a number above 0
-    int unreadable = 0;             // pieces of the data that are not numbers
+    QString cvMessage;              // the CV field refuses (not a number): no verdict, no report
+    bool cvNotAboveZero = false;    // the CV field holds a number that is not above 0: no limit
+    QStringList dropped;            // pieces of the data that are not numbers
     bool readWhole = true;          // no piece of the data was dropped: the result may be judged
     bool outOfRange = false;        // the statistics are not finite
 
     // Enough for results and a report.
     bool hasResults() const { return stats.n >= 2 && !outOfRange; }
+    // Every input read whole: the result may be judged, saved and printed.
+    bool judged() const { return readWhole && cvMessage.isEmpty(); }
     // z of each value (0 when the SD is 0).
     QList<double> zScores() const;
 };

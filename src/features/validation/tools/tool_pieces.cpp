@@ -5,6 +5,7 @@
 #include "core/utils/numbers.h"
 #include "core/utils/text.h"
 #include "core/widgets/cell_label.h"
+#include "core/widgets/field_reveal.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/status_badge.h"
@@ -116,9 +117,8 @@ private:
 NumberList parseNums(const QString &text)
 {
     NumberList list;
-    QStringList dropped;
-    list.values = Numbers::parseList(text, &dropped);
-    list.unreadable = int(dropped.size());
+    list.values = Numbers::parseList(text, &list.dropped);
+    list.unreadable = int(list.dropped.size());
     return list;
 }
 
@@ -132,7 +132,9 @@ LineList parseLines(const QString &text)
         NumberList l = parseNums(line);
         out.lines.append(l.values);
         out.blank.append(line.trimmed().isEmpty());
+        out.broken.append(!l.whole());
         out.unreadable += l.unreadable;
+        out.dropped += l.dropped;
     }
     return out;
 }
@@ -142,12 +144,13 @@ PairList parsePairs(const QString &text)
     const LineList lines = parseLines(text);
     PairList pairs;
     pairs.unreadable = lines.unreadable;
+    pairs.dropped = lines.dropped;
     for (qsizetype i = 0; i < lines.lines.size(); ++i) {
         const QList<double> &l = lines.lines[i];
         if (l.size() >= 2) {
             pairs.first.append(l[0]);
             pairs.second.append(l[1]);
-        } else if (!lines.blank[i]) {
+        } else if (!lines.blank[i] && !lines.broken[i]) {
             ++pairs.shortLines;
         }
     }
@@ -179,6 +182,16 @@ std::optional<double> readNumber(const QString &text)
     return Numbers::parse(text);
 }
 
+ParamReading readParam(const QString &text, std::optional<double> whenEmpty)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {whenEmpty, QString()};
+    if (const std::optional<double> v = readNumber(trimmed))
+        return {v, QString()};
+    return {std::nullopt, Numbers::notANumberMessage(trimmed)};
+}
+
 QString payloadText(const OrderedJson &payload, const char *key, const QString &missing)
 {
     if (!payload.is_object() || !payload.contains(key))
@@ -195,14 +208,15 @@ QString payloadText(const OrderedJson &payload, const char *key, const QString &
 
 namespace toolText {
 
-QString fallbackUsed(double fallback)
+QString unreadablePieces(const QStringList &pieces)
 {
-    return QStringLiteral("عدد معتبر نیست؛ در محاسبه %1 به کار می‌رود").arg(trimNum(fallback));
-}
-
-QString unreadablePieces(int m)
-{
-    return QStringLiteral("%1 مقدار عدد نیست و در محاسبه نیامد؛ رقم‌ها را با 0 تا 9 بنویسید.").arg(m);
+    if (pieces.isEmpty())
+        return QString();
+    if (pieces.size() == 1)
+        return Numbers::notANumberMessage(pieces.first());
+    return QStringLiteral("«") + nameSpan(pieces.first())
+           + QStringLiteral("» و %1 مقدار دیگر عدد نیستند؛ عددها را با ارقام لاتین و نقطه\u200cی اعشار بنویسید.")
+                 .arg(pieces.size() - 1);
 }
 
 QString shortLines(int m)
@@ -226,6 +240,28 @@ QString joined(const QStringList &parts)
 }
 
 } // namespace toolText
+
+namespace {
+
+template <typename Field>
+void showMessageOn(Field *field, const QStringList &refusals, const QStringList &notes)
+{
+    field->setError(toolText::joined(refusals + notes));
+    const bool refuses = std::any_of(refusals.cbegin(), refusals.cend(), [](const QString &m) { return !m.isEmpty(); });
+    setMessageIsNote(field, !refuses);
+}
+
+} // namespace
+
+void showFieldMessage(TextField *field, const QStringList &refusals, const QStringList &notes)
+{
+    showMessageOn(field, refusals, notes);
+}
+
+void showFieldMessage(DataField *field, const QStringList &refusals, const QStringList &notes)
+{
+    showMessageOn(field, refusals, notes);
+}
 
 // ---- number texts -------------------------------------------------------------------------------
 

@@ -37,6 +37,7 @@ QList<double> nums(const QString &text);
 struct NumberList {
     QList<double> values;
     int unreadable = 0;
+    QStringList dropped;  // the pieces that were not numbers, in order
     bool whole() const { return unreadable == 0; }
 };
 NumberList readNums(const QString &text);
@@ -46,25 +47,44 @@ NumberList readNums(const QString &text);
 struct LineList {
     QList<QList<double>> lines;
     QList<bool> blank;   // per line: nothing but blanks
+    QList<bool> broken;  // per line: a piece of it was not a number
     int unreadable = 0;  // pieces of all lines together that were not numbers
+    QStringList dropped;  // those pieces, in order
     bool whole() const { return unreadable == 0; }
 };
 LineList readLines(const QString &text);
 
 // The pairs of a line list: every line with at least two numbers gives (first, second); further
-// numbers are ignored. short_ counts the lines that are not blank and give fewer than two.
+// numbers are ignored. shortLines counts the lines that are not blank and give fewer than two
+// though every piece of them was a number: a line short of a piece that was not a number has one
+// fault, that piece, and one message.
 struct PairList {
     QList<double> first, second;
     int shortLines = 0;
     int unreadable = 0;
+    QStringList dropped;  // the pieces that were not numbers, in order
     // Every piece was a number. A line with one number is read too: it is no pair and is left
-    // out, which its own message says, but nothing in it was unreadable.
+    // out, which its own message says, but nothing in it was unreadable. While a piece was not
+    // read, the pairs are not shown at all: a piece missing from a line moves the next one into
+    // its place, so no figure may rest on a pairing it broke.
     bool whole() const { return unreadable == 0; }
 };
 PairList readPairs(const QString &text);
 
 // A single-number field: the text read by the program's number rule, or none.
 std::optional<double> readNumber(const QString &text);
+
+// A parameter field of a tool (a limit, a concentration, an allowed error). An empty field takes
+// the tool's default; a text that is not a number, or a number out of range, refuses like a data
+// field: its message stands under the field, nothing that rests on it is judged or shown, and the
+// tool neither saves nor prints.
+struct ParamReading {
+    std::optional<double> value;  // the number read, or the default of an empty field
+    QString message;              // why the field refuses; empty while it does not
+    bool refused() const { return !message.isEmpty(); }
+};
+// whenEmpty: the default of an empty field (none: an empty field gives no value, and no refusal).
+ParamReading readParam(const QString &text, std::optional<double> whenEmpty);
 
 // The text form of a payload member: a string as it is, another value as JSON text, a missing
 // member (or null) as missing.
@@ -73,10 +93,8 @@ QString payloadText(const OrderedJson &payload, const char *key, const QString &
 // ---- the messages under fields ------------------------------------------------------------------
 
 namespace toolText {
-// A parameter field that is not a number: the calculation uses fallback.
-QString fallbackUsed(double fallback);
-// m pieces of a data field that are not numbers.
-QString unreadablePieces(int m);
+// The pieces of a field that are not numbers, the first of them quoted; empty when there is none.
+QString unreadablePieces(const QStringList &pieces);
 // m lines (not blank) with fewer than two numbers.
 QString shortLines(int m);
 // Values too large for the calculation.
@@ -84,6 +102,14 @@ QString outOfRange();
 // The messages that apply joined one under the other (empty parts left out).
 QString joined(const QStringList &parts);
 } // namespace toolText
+
+class DataField;
+
+// Puts under a field what it says of its input: the refusals (a result may not rest on the field;
+// save and print refuse while one shows) over the notes (what the tool's rule left out, which a
+// result may stand without). Empty parts are left out; nothing at all hides the message.
+void showFieldMessage(TextField *field, const QStringList &refusals, const QStringList &notes = {});
+void showFieldMessage(DataField *field, const QStringList &refusals, const QStringList &notes = {});
 
 // ---- number texts -------------------------------------------------------------------------------
 

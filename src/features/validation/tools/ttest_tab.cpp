@@ -34,7 +34,7 @@ TTestCalc TTestTabState::calc(const QString &data)
     const PairList pairs = readPairs(data);
     c.reference = pairs.first;
     c.test = pairs.second;
-    c.unreadable = pairs.unreadable;
+    c.dropped = pairs.dropped;
     c.shortLines = pairs.shortLines;
     c.readWhole = pairs.whole();
     if (c.reference.size() >= 2)
@@ -60,7 +60,7 @@ std::optional<ToolReport> TTestTabState::buildReport() const
 std::optional<ToolReport> TTestTabState::reportFor(const QString &data)
 {
     const TTestCalc c = calc(data);
-    if (!c.hasResults() || !c.readWhole)
+    if (!c.hasResults())
         return std::nullopt;
     const BiochemTTest &t = *c.result;
     ToolReport report;
@@ -131,10 +131,9 @@ TTestTab::TTestTab(QWidget *parent) : ToolTab(QStringLiteral("ttestTab"), parent
 void TTestTab::refresh()
 {
     const TTestCalc c = m_state->calc();
-    m_state->dataController()->setError(
-        toolText::joined({c.unreadable > 0 ? toolText::unreadablePieces(c.unreadable) : QString(),
-                          c.shortLines > 0 ? toolText::shortLines(c.shortLines) : QString(),
-                          c.outOfRange() ? toolText::outOfRange() : QString()}));
+    showFieldMessage(m_state->dataController(),
+                     {toolText::unreadablePieces(c.dropped), c.outOfRange() ? toolText::outOfRange() : QString()},
+                     {c.shortLines > 0 ? toolText::shortLines(c.shortLines) : QString()});
     if (!renewResults(c.outOfRange()) || !c.hasResults())
         return;
     const BiochemTTest &t = *c.result;
@@ -143,8 +142,7 @@ void TTestTab::refresh()
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(0, 0, 0, 0);
     headRow->addWidget(plainTextLabel(QStringLiteral("نتیجه"), TextStyle::titleMedium, head), 1);
-    if (c.readWhole)
-        headRow->addWidget(badge(t.ok, QStringLiteral("اختلاف معنادار"), QStringLiteral("تأیید می‌شود"), head));
+    headRow->addWidget(badge(t.ok, QStringLiteral("اختلاف معنادار"), QStringLiteral("تأیید می‌شود"), head));
     card->body()->addWidget(head);
     auto *tiles = new QWidget(card);
     auto *flow = new FlowLayout(tiles, 10, 10);

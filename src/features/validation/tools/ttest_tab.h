@@ -21,13 +21,15 @@ struct TTestCalc {
     QList<double> test;
     std::optional<BiochemTTest> result;  // from 2 pairs
     QList<double> reference;
-    int unreadable = 0;
+    QStringList dropped;  // pieces of the data that are not numbers
     int shortLines = 0;
-    bool readWhole = true;  // no piece of the data was dropped: the result may be judged
+    // No piece of the data was dropped. While one was, nothing is shown: a piece missing from a
+    // line breaks the pairing of its line.
+    bool readWhole = true;
 
     bool outOfRange() const { return result && result->outOfRange; }
-    // From 2 pairs, all of it within the arithmetic's range.
-    bool hasResults() const { return result && !result->outOfRange; }
+    // From 2 pairs read whole, all of it within the arithmetic's range.
+    bool hasResults() const { return readWhole && result && !result->outOfRange; }
 };
 
 class TTestTabState : public QObject, public SavableToolHooks {
