@@ -33,9 +33,9 @@ CellLinTabState::CellLinTabState(QWidget *tab) : QObject(tab)
     m_ref1->setText(QStringLiteral("0"));
     m_refLast->setText(QStringLiteral("24"));
     m_bias->setText(QStringLiteral("5"));
-    // The Latin example reads left to right inside the brackets, which stay at their own ends.
-    m_data = new DataField(rtlLine(QStringLiteral("هر خط یک لوله: مقادیر تکرار (") + ltrSpan(QStringLiteral("Assay1 Assay2 ...")) +
-                                   QStringLiteral(")")),
+    // The bracketed Latin example is one left-to-right span, brackets and all: brackets on either
+    // side of an isolate cannot pair, and would stand at the wrong ends of the example.
+    m_data = new DataField(rtlLine(QStringLiteral("هر خط یک لوله: مقادیر تکرار ") + ltrSpan(QStringLiteral("(Assay1 Assay2 ...)"))),
                            QStringLiteral("0.1 0.01 0.1\n2.9 2.9 3 ..."), 5, tab);
     m_data->setObjectName(QStringLiteral("dataField"));
     connect(m_data, &DataField::changed, this, changed);
