@@ -79,6 +79,10 @@ TEST_F(FailedUsersTest, APasswordOrActivationThatCannotBeStoredSaysSoAndChangesN
     EXPECT_EQ(failureShown(page.get()), QStringLiteral("رمز عبور «op» تغییر نکرد: ") + kReadOnlyReason);
 
     SnackBar::show(page.get(), QStringLiteral("-"));
+    // The dialog stays open with what was typed until it is cancelled.
+    ASSERT_TRUE(waitUntil([&] { return !password->saving(); }));
+    EXPECT_TRUE(password->isVisible());
+    QTest::mouseClick(password->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return visibleDialog<NewPasswordDialog>() == nullptr; }));
     QTest::mouseClick(rowButton("activeButton"), Qt::LeftButton);
     ActivationDialog *ask = waitForDialog<ActivationDialog>();

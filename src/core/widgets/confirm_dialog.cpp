@@ -47,6 +47,21 @@ QCoro::Task<int> openForm(FormDialog *dialog, std::function<bool()> check)
     return openAndWait(dialog);
 }
 
+QCoro::Task<int> openForm(FormDialog *dialog, std::function<bool()> check, std::function<QCoro::Task<>()> save,
+                          QString notDone)
+{
+    QObject::disconnect(dialog->cancelButton(), nullptr, dialog, nullptr);
+    QObject::connect(dialog->cancelButton(), &QPushButton::clicked, dialog, [dialog] {
+        if (!dialog->saving())
+            dialog->done(kCancelled);
+    });
+    QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog,
+                     [dialog, check = std::move(check), save = std::move(save), notDone] {
+                         dialog->submitWrite(check, save, notDone);
+                     });
+    return openAndWait(dialog);
+}
+
 QCoro::Task<std::optional<bool>> confirmDialog(QWidget *parent, QString title, QString text, QString actionText,
                                                bool danger, int textWidth, QString actionIcon)
 {

@@ -20,6 +20,10 @@ QCoro::Task<int> openForm(FormDialog *dialog);
 // As openForm, but the action button accepts only when check() passes; check shows the messages
 // under the refused fields and brings the first into view, and the form stays open.
 QCoro::Task<int> openForm(FormDialog *dialog, std::function<bool()> check);
+// As openForm with check, but the form writes while it stays open (FormDialog::submitWrite): it
+// closes accepted once save() has stored, and stays open with what was typed when it failed.
+QCoro::Task<int> openForm(FormDialog *dialog, std::function<bool()> check, std::function<QCoro::Task<>()> save,
+                          QString notDone);
 int formCancelledCode();
 // True for an accepted form, false for a cancelled one, none when it was dismissed.
 std::optional<bool> formAnswer(int code);

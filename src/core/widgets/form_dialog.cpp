@@ -1,6 +1,7 @@
 #include "core/widgets/form_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/failure_notice.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/sheet.h"
@@ -8,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -92,6 +94,45 @@ void FormDialog::setTitleIcon(const QString &icon, const QColor &color)
 {
     m_titleIcon->setPixmap(iconPixmap(icon, color, 26, devicePixelRatioF()));
     m_titleIcon->setVisible(!icon.isEmpty());
+}
+
+void FormDialog::reject()
+{
+    if (!m_saving)
+        QDialog::reject();
+}
+
+QCoro::Task<> FormDialog::submitWrite(std::function<bool()> check, std::function<QCoro::Task<>()> save,
+                                      QString notDone)
+{
+    // A press that reaches a form already closed by the write before it stores nothing again.
+    if (m_saving || !isVisible())
+        co_return;
+    if (!check())
+        co_return;
+    m_saving = true;
+    m_action->setEnabled(false);
+    m_cancel->setEnabled(false);
+    QPointer<FormDialog> self(this);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> writing = save();
+        co_await std::move(writing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    m_action->setEnabled(true);
+    m_cancel->setEnabled(true);
+    if (failure) {
+        // At the foot of the window behind the form, where it hides none of its buttons.
+        showFailure(parentWidget() ? parentWidget() : this, notDone, failure);
+        co_return;
+    }
+    if (isVisible())
+        done(QDialog::Accepted);
 }
 
 } // namespace qc

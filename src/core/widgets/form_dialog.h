@@ -3,7 +3,10 @@
 // row of buttons at the end ("انصراف" and one action button). Window-modal, right to left.
 #pragma once
 
+#include <QCoroTask>
 #include <QDialog>
+
+#include <functional>
 
 class QHBoxLayout;
 class QLabel;
@@ -35,6 +38,19 @@ public:
     // An icon in a colour before the title (a warning, a cancel sign).
     void setTitleIcon(const QString &icon, const QColor &color);
 
+    // The press of the action button of a form that writes while it stays open. check() shows
+    // the messages under the refused fields, brings the first into view and says whether all
+    // pass; then save() writes. While it runs, further presses do nothing and the form can be
+    // neither cancelled nor dismissed: the write cannot be taken back, so the form waits for it.
+    // A stored write closes the form accepted; a failed one leaves it open with what was typed
+    // and its buttons usable, and says over the window behind it that notDone was not done and
+    // why. save() must not touch the form after its first suspension (it may be gone by then):
+    // it takes the values before.
+    QCoro::Task<> submitWrite(std::function<bool()> check, std::function<QCoro::Task<>()> save, QString notDone);
+    bool saving() const { return m_saving; }
+    // Ignored while a write runs.
+    void reject() override;
+
 private:
     QVBoxLayout *m_body = nullptr;
     SheetBody *m_scroll = nullptr;
@@ -44,6 +60,7 @@ private:
     QHBoxLayout *m_buttons = nullptr;
     QPushButton *m_action = nullptr;
     QPushButton *m_cancel = nullptr;
+    bool m_saving = false;
 };
 
 } // namespace qc

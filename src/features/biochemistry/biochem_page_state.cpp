@@ -422,27 +422,26 @@ QCoro::Task<> BiochemPageState::editLot()
         co_return;
     QPointer<BiochemPageState> self(this);
     const ControlLot target = *lot;
-    QString notDone = QStringLiteral("تغییرات لات «") + target.lotNumber + QStringLiteral("» ذخیره نشد");
+    // Only an administrator takes a lot out of the archive, whatever the dialog allowed.
+    const auto write = [this, target](LotEdit edit) {
+        LotStatus chosen = edit.status;
+        if (target.status == LotStatus::archived && !isAdmin())
+            chosen = LotStatus::archived;
+        return repo().updateLot(target.id, edit.lotNumber.trimmed(), edit.startDate, target.expireDate, chosen);
+    };
     try {
-        QCoro::Task<std::optional<LotEdit>> ask = editLotDialog(view, target, isAdmin());
+        // The dialog stores the edit and says so itself when that fails.
+        QCoro::Task<std::optional<LotEdit>> ask =
+            editLotDialog(view, target, isAdmin(), write,
+                          QStringLiteral("تغییرات لات «") + target.lotNumber + QStringLiteral("» ذخیره نشد"));
         const std::optional<LotEdit> edit = co_await std::move(ask);
         if (!self || !edit)
             co_return;
-        // Only an administrator takes a lot out of the archive, whatever the dialog allowed.
-        LotStatus chosen = edit->status;
-        if (target.status == LotStatus::archived && !isAdmin())
-            chosen = LotStatus::archived;
-        QCoro::Task<> write =
-            repo().updateLot(target.id, edit->lotNumber.trimmed(), edit->startDate, target.expireDate, chosen);
-        co_await std::move(write);
-        if (!self)
-            co_return;
-        notDone = refreshNotDone();
         QCoro::Task<> select = reselectMaterial();
         co_await std::move(select);
     } catch (...) {
         if (self)
-            showFailure(view, notDone);
+            showFailure(view, refreshNotDone());
     }
 }
 
@@ -484,23 +483,21 @@ QCoro::Task<> BiochemPageState::editAnalyte()
         co_return;
     QPointer<BiochemPageState> self(this);
     const Analyte target = *analyte;
-    QString notDone = QStringLiteral("تغییرات تست «") + target.name + QStringLiteral("» ذخیره نشد");
+    const auto write = [this, target](AnalyteEdit edit) {
+        return repo().updateAnalyte(target.id, edit.name.trimmed(), target.unit, target.tea, edit.acceptableCv);
+    };
     try {
-        QCoro::Task<std::optional<AnalyteEdit>> ask = editAnalyteDialog(view, target);
+        // The dialog stores the edit and says so itself when that fails.
+        QCoro::Task<std::optional<AnalyteEdit>> ask = editAnalyteDialog(
+            view, target, write, QStringLiteral("تغییرات تست «") + target.name + QStringLiteral("» ذخیره نشد"));
         const std::optional<AnalyteEdit> edit = co_await std::move(ask);
         if (!self || !edit)
             co_return;
-        QCoro::Task<> write = repo().updateAnalyte(target.id, edit->name.trimmed(), target.unit, target.tea,
-                                                   edit->acceptableCv);
-        co_await std::move(write);
-        if (!self)
-            co_return;
-        notDone = refreshNotDone();
         QCoro::Task<> select = reselectMaterial();
         co_await std::move(select);
     } catch (...) {
         if (self)
-            showFailure(view, notDone);
+            showFailure(view, refreshNotDone());
     }
 }
 

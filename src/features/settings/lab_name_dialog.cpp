@@ -2,7 +2,7 @@
 
 #include "core/widgets/failure_notice.h"
 #include "core/registry/app_registry.h"
-#include "core/widgets/dialog_wait.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/field_block.h"
 #include "core/widgets/field_reveal.h"
 #include "features/settings/lab_name.h"
@@ -29,8 +29,7 @@ LabNameDialog::LabNameDialog(const QString &current, QWidget *parent)
     m_field->setText(isDefaultLabName(current) ? QString() : current);
     body()->addWidget(m_block);
 
-    connect(saveButton(), &QPushButton::clicked, this, &LabNameDialog::submit);
-    connect(m_field, &QLineEdit::returnPressed, this, &LabNameDialog::submit);
+    connect(m_field, &QLineEdit::returnPressed, saveButton(), &QPushButton::click);
     m_field->setFocus(Qt::OtherFocusReason);
 }
 
@@ -39,18 +38,15 @@ QString LabNameDialog::name() const
     return m_field->text().trimmed();
 }
 
-void LabNameDialog::submit()
+bool LabNameDialog::check()
 {
-    if (m_closed)
-        return; // a second press after the first one closed the dialog
     if (name().isEmpty()) {
         m_block->setError(QStringLiteral("نام آزمایشگاه را وارد کنید"));
         revealRefusedField(m_block);
-        return;
+        return false;
     }
     m_block->setError({});
-    m_closed = true;
-    accept();
+    return true;
 }
 
 QCoro::Task<std::optional<QString>> showLabNameDialog(QWidget *caller)
@@ -69,25 +65,22 @@ QCoro::Task<std::optional<QString>> showLabNameDialog(QWidget *caller)
         co_return std::nullopt;
 
     QPointer<LabNameDialog> dialog = new LabNameDialog(current, screen);
-    // Taken the moment the check passes: the name is saved even if the screen goes away.
-    auto chosen = std::make_shared<std::optional<QString>>();
-    QObject::connect(dialog, &QDialog::accepted, dialog, [d = dialog.data(), chosen] { *chosen = d->name(); });
+    // The name as the write took it; the write goes on even if the screen goes away.
+    auto chosen = std::make_shared<QString>();
     dialog->field()->setFocus(Qt::OtherFocusReason);
-    QCoro::Task<int> closing = openAndWait(dialog);
-    co_await std::move(closing);
+    QCoro::Task<int> closing = openForm(
+        dialog, [d = dialog.data()] { return d->check(); },
+        [d = dialog.data(), chosen, store = &db] {
+            *chosen = d->name();
+            return saveLabName(*store, *chosen);
+        },
+        labNameNotSavedText());
+    const int code = co_await std::move(closing);
     if (dialog)
         dialog->deleteLater();
-    if (!*chosen)
+    if (code != QDialog::Accepted)
         co_return std::nullopt;
-    const QString name = **chosen;
-    try {
-        QCoro::Task<> saving = saveLabName(db, name);
-        co_await std::move(saving);
-    } catch (...) {
-        showFailure(screen, labNameNotSavedText());
-        co_return std::nullopt;
-    }
-    co_return name;
+    co_return *chosen;
 }
 
 } // namespace qc

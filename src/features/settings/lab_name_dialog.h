@@ -27,16 +27,17 @@ public:
     FieldBlock *block() const { return m_block; }
     QPushButton *saveButton() const { return actionButton(); }
 
-private:
-    void submit();
+    // Refuses an empty name with the field's message; true when the name may be stored.
+    bool check();
 
+private:
     FieldBlock *m_block = nullptr;
     QLineEdit *m_field = nullptr;
-    bool m_closed = false;
 };
 
-// Loads the name, asks for a new one over `caller` and stores it. Returns the saved name, or
-// none when the dialog was cancelled or the caller went away. Database failures pass on.
+// Loads the name, asks for a new one over `caller` and stores it while the dialog stays open.
+// Returns the saved name, or none when the dialog was cancelled or the caller went away. A
+// failed write leaves the dialog open with what was typed and says so.
 QCoro::Task<std::optional<QString>> showLabNameDialog(QWidget *caller);
 
 } // namespace qc

@@ -100,8 +100,10 @@ void NewUserDialog::submit()
     Q_EMIT submitted();
 }
 
-NewPasswordDialog::NewPasswordDialog(const QString &fullName, QWidget *parent)
-    : FormDialog(QStringLiteral("تغییر رمز عبور — ") + fullName, 380, QStringLiteral("ذخیره"), parent)
+NewPasswordDialog::NewPasswordDialog(const QString &fullName, QWidget *parent,
+                                     std::function<QCoro::Task<>(QString)> save, QString notDone)
+    : FormDialog(QStringLiteral("تغییر رمز عبور — ") + fullName, 380, QStringLiteral("ذخیره"), parent),
+      m_save(std::move(save)), m_notDone(std::move(notDone))
 {
     setObjectName(QStringLiteral("NewPasswordDialog"));
     m_first = new FieldBlock(QStringLiteral("رمز عبور جدید *"), FieldBlock::Direction::leftToRight,
@@ -123,17 +125,25 @@ QString NewPasswordDialog::password() const
 
 void NewPasswordDialog::submit()
 {
-    if (m_closed)
-        return;
+    submitWrite([this] { return check(); },
+                [this]() -> QCoro::Task<> {
+                    if (m_save)
+                        return m_save(password());
+                    return []() -> QCoro::Task<> { co_return; }();
+                },
+                m_notDone);
+}
+
+bool NewPasswordDialog::check()
+{
     m_first->setError(passwordLongEnough(m_first->text()) ? QString() : tooShortText());
     m_repeat->setError(m_repeat->text() == m_first->text() ? QString()
                                                             : QStringLiteral("تکرار رمز با رمز جدید یکسان نیست"));
     if (!m_first->error().isEmpty() || !m_repeat->error().isEmpty()) {
         revealRefusedField(firstFieldWithMessage(this));
-        return;
+        return false;
     }
-    m_closed = true;
-    accept();
+    return true;
 }
 
 ActivationDialog::ActivationDialog(bool deactivate, const QString &fullName, QWidget *parent)

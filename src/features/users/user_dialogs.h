@@ -53,11 +53,14 @@ private:
     bool m_saving = false;
 };
 
-// Asks twice for a new password; closes (accepted) once both checks pass.
+// Asks twice for a new password. Once both checks pass it stores the password with save while it
+// stays open, and closes (accepted) once that is stored; a failed write leaves it open with what
+// was typed and says that notDone was not done. Without a save it closes as soon as both pass.
 class NewPasswordDialog : public FormDialog {
     Q_OBJECT
 public:
-    explicit NewPasswordDialog(const QString &fullName, QWidget *parent = nullptr);
+    explicit NewPasswordDialog(const QString &fullName, QWidget *parent = nullptr,
+                               std::function<QCoro::Task<>(QString)> save = {}, QString notDone = {});
 
     QString password() const;
     FieldBlock *first() const { return m_first; }
@@ -66,9 +69,12 @@ public:
 private:
     void submit();
 
+    bool check();
+
     FieldBlock *m_first = nullptr;
     FieldBlock *m_repeat = nullptr;
-    bool m_closed = false;
+    std::function<QCoro::Task<>(QString)> m_save;
+    QString m_notDone;
 };
 
 // The question before the active state of an account changes.

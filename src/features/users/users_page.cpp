@@ -364,30 +364,25 @@ QCoro::Task<> UsersPage::changePassword(User user)
         co_return;
     m_changingPassword = true;
     QPointer<UsersPage> self(this);
-    QPointer<NewPasswordDialog> dialog = new NewPasswordDialog(user.fullName, this);
+    // Checked again where the password is written: without the right the press stores nothing.
+    const auto write = [self, id = user.id](QString password) -> QCoro::Task<> {
+        if (self && self->allowed())
+            return self->repo().changePassword(id, password);
+        return []() -> QCoro::Task<> { co_return; }();
+    };
+    QPointer<NewPasswordDialog> dialog =
+        new NewPasswordDialog(user.fullName, this, write,
+                              QStringLiteral("رمز عبور «") + user.username + QStringLiteral("» تغییر نکرد"));
     QCoro::Task<int> closing = openAndWait(dialog);
     const int outcome = co_await std::move(closing);
-    const QString password = dialog ? dialog->password() : QString();
     if (dialog)
         dialog->deleteLater();
     if (!self)
         co_return;
     self->m_changingPassword = false;
-    if (outcome != QDialog::Accepted)
+    if (outcome != QDialog::Accepted || !self->allowed())
         co_return;
-    // Checked again where the password is written.
-    if (!self->allowed())
-        co_return;
-    try {
-        QCoro::Task<> storing = self->repo().changePassword(user.id, password);
-        co_await std::move(storing);
-    } catch (...) {
-        if (self)
-            showFailure(self, QStringLiteral("رمز عبور «") + user.username + QStringLiteral("» تغییر نکرد"));
-        co_return;
-    }
-    if (self)
-        SnackBar::show(self, QStringLiteral("رمز عبور «") + user.username + QStringLiteral("» تغییر کرد"), colors::success);
+    SnackBar::show(self, QStringLiteral("رمز عبور «") + user.username + QStringLiteral("» تغییر کرد"), colors::success);
 }
 
 QCoro::Task<> UsersPage::toggleActive(User user)

@@ -30,11 +30,15 @@ namespace qc {
 namespace {
 
 // Opens the form; once it closes, collect() reads its fields before the form goes. The values count
-// only when the form was accepted.
+// only when the form was accepted. With a save, the form writes what collect() read while it stays
+// open, and closes accepted only once that is stored.
 template <typename T, typename Collect>
-QCoro::Task<std::optional<T>> askForm(QPointer<FormDialog> dialog, std::function<bool()> check, Collect collect)
+QCoro::Task<std::optional<T>> askForm(QPointer<FormDialog> dialog, std::function<bool()> check, Collect collect,
+                                      std::function<QCoro::Task<>(T)> save = {}, QString notDone = {})
 {
-    QCoro::Task<int> wait = openForm(dialog, std::move(check));
+    QCoro::Task<int> wait = save ? openForm(dialog, std::move(check), [collect, save] { return save(collect()); },
+                                            std::move(notDone))
+                                 : openForm(dialog, std::move(check));
     const int code = co_await std::move(wait);
     if (!dialog)
         co_return std::nullopt;
@@ -103,7 +107,8 @@ QCoro::Task<std::optional<QString>> correctiveActionDialog(QWidget *parent, Eval
     co_return composeAction(tickedInOrder(suggestions, *ticked), *text);
 }
 
-QCoro::Task<std::optional<LotEdit>> editLotDialog(QWidget *parent, ControlLot lot, bool admin)
+QCoro::Task<std::optional<LotEdit>> editLotDialog(QWidget *parent, ControlLot lot, bool admin,
+                                                  std::function<QCoro::Task<>(LotEdit)> save, QString notDone)
 {
     QPointer<FormDialog> dialog = new FormDialog(QStringLiteral("ویرایش لات"), 360, QStringLiteral("ذخیره"), parent);
     dialog->setObjectName(QStringLiteral("editLotDialog"));
@@ -150,13 +155,18 @@ QCoro::Task<std::optional<LotEdit>> editLotDialog(QWidget *parent, ControlLot lo
         setTextStyle(note, TextStyle::bodySmall);
         dialog->body()->addWidget(note);
     }
-    return askForm<LotEdit>(dialog, [] { return true; }, [edit, number] {
-        edit->lotNumber = number->field()->text();
-        return *edit;
-    });
+    return askForm<LotEdit>(
+        dialog, [] { return true; },
+        [edit, number] {
+            edit->lotNumber = number->field()->text();
+            return *edit;
+        },
+        std::move(save), std::move(notDone));
 }
 
-QCoro::Task<std::optional<AnalyteEdit>> editAnalyteDialog(QWidget *parent, Analyte analyte)
+QCoro::Task<std::optional<AnalyteEdit>> editAnalyteDialog(QWidget *parent, Analyte analyte,
+                                                          std::function<QCoro::Task<>(AnalyteEdit)> save,
+                                                          QString notDone)
 {
     QPointer<FormDialog> dialog = new FormDialog(QStringLiteral("ویرایش تست"), 360, QStringLiteral("ذخیره"), parent);
     dialog->setObjectName(QStringLiteral("editAnalyteDialog"));
@@ -178,10 +188,13 @@ QCoro::Task<std::optional<AnalyteEdit>> editAnalyteDialog(QWidget *parent, Analy
         revealRefusedField(cv);
         return false;
     };
-    return askForm<AnalyteEdit>(dialog, check, [name, cv] {
-        const NumberInput in = Numbers::read(cv->field()->text());
-        return AnalyteEdit{name->field()->text(), in.ok() ? std::optional<double>(in.value) : std::nullopt};
-    });
+    return askForm<AnalyteEdit>(
+        dialog, check,
+        [name, cv] {
+            const NumberInput in = Numbers::read(cv->field()->text());
+            return AnalyteEdit{name->field()->text(), in.ok() ? std::optional<double>(in.value) : std::nullopt};
+        },
+        std::move(save), std::move(notDone));
 }
 
 } // namespace qc

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -29,15 +30,21 @@ struct LotEdit {
     std::optional<qint64> startDate;
     LotStatus status = LotStatus::building;
 };
-// "ویرایش لات"; the state can be changed for an archived lot only when admin is true.
-QCoro::Task<std::optional<LotEdit>> editLotDialog(QWidget *parent, ControlLot lot, bool admin);
+// "ویرایش لات"; the state can be changed for an archived lot only when admin is true. The dialog
+// stores the edit with save while it stays open: the edit when stored; on a failed write it stays
+// open with what was typed and says that notDone was not done.
+QCoro::Task<std::optional<LotEdit>> editLotDialog(QWidget *parent, ControlLot lot, bool admin,
+                                                  std::function<QCoro::Task<>(LotEdit)> save, QString notDone);
 
 struct AnalyteEdit {
     QString name;
     std::optional<double> acceptableCv; // none when the field was left empty
 };
 // "ویرایش تست". The dialog stays open, with the field's message, while the CV field holds text
-// that is not a number the program carries.
-QCoro::Task<std::optional<AnalyteEdit>> editAnalyteDialog(QWidget *parent, Analyte analyte);
+// that is not a number the program carries. It stores the edit with save while it stays open, as
+// editLotDialog does.
+QCoro::Task<std::optional<AnalyteEdit>> editAnalyteDialog(QWidget *parent, Analyte analyte,
+                                                          std::function<QCoro::Task<>(AnalyteEdit)> save,
+                                                          QString notDone);
 
 } // namespace qc

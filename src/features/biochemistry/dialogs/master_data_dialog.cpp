@@ -22,7 +22,7 @@ MasterDataDialog::MasterDataDialog(const QString &title, const QString &actionTe
     // "انصراف" answers false, unlike a dismissal, which answers nothing.
     disconnect(cancelButton(), &QPushButton::clicked, this, &QDialog::reject);
     connect(cancelButton(), &QPushButton::clicked, this, [this] {
-        if (!m_saving)
+        if (!saving())
             done(kCancelled);
     });
     connect(actionButton(), &QPushButton::clicked, this, [this] { submit(); });
@@ -57,12 +57,6 @@ QCoro::Task<> MasterDataDialog::withoutId(QCoro::Task<qint64> writing)
     co_await std::move(writing);
 }
 
-void MasterDataDialog::reject()
-{
-    if (!m_saving)
-        QDialog::reject();
-}
-
 void MasterDataDialog::submitOnEnter(QLineEdit *field)
 {
     connect(field, &QLineEdit::returnPressed, this, [this] { submit(); });
@@ -70,37 +64,14 @@ void MasterDataDialog::submitOnEnter(QLineEdit *field)
 
 QCoro::Task<> MasterDataDialog::submit()
 {
-    // A press that reaches a dialog already closed by the save before it stores nothing again.
-    if (m_saving || !isVisible())
-        co_return;
-    if (!check()) {
-        revealRefusal();
-        co_return;
-    }
-    m_saving = true;
-    actionButton()->setEnabled(false);
-    cancelButton()->setEnabled(false);
-    QPointer<MasterDataDialog> self(this);
-    bool stored = true;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<> writing = save();
-        co_await std::move(writing);
-    } catch (...) {
-        // The dialog stays open with what the user typed.
-        stored = false;
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        // At the foot of the window behind the dialog, where it hides none of its buttons.
-        showFailure(parentWidget() ? parentWidget() : this, m_notDone, failure);
-    m_saving = false;
-    actionButton()->setEnabled(true);
-    cancelButton()->setEnabled(true);
-    if (stored && isVisible())
-        done(QDialog::Accepted);
+    return submitWrite(
+        [this] {
+            if (check())
+                return true;
+            revealRefusal();
+            return false;
+        },
+        [this] { return save(); }, m_notDone);
 }
 
 QString rightToLeft(const QString &text)

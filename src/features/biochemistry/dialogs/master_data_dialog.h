@@ -24,12 +24,6 @@ public:
 
     MasterDataDialog(const QString &title, const QString &actionText, const QString &notDone, QWidget *parent);
 
-    bool saving() const { return m_saving; }
-
-    // Ignored while a write runs: the write cannot be taken back, so the dialog waits for it
-    // and then reports it, rather than closing as if nothing had been stored.
-    void reject() override;
-
     // What the caller of a show...Dialog function gets: true when saved, false when
     // cancelled, none when dismissed.
     static std::optional<bool> outcome(int resultCode);
@@ -56,7 +50,6 @@ protected:
 private:
     QCoro::Task<> submit();
 
-    bool m_saving = false;
     QString m_notDone;
 };
 

@@ -1,0 +1,204 @@
+// A dialog whose write fails stays open with what was typed, its save button usable again, the
+// file as it was and the failure in red; the same press, once the file takes writes again,
+// stores and closes.
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/field_block.h"
+#include "core/widgets/form_dialog.h"
+#include "core/widgets/snack_bar.h"
+#include "features/biochemistry/biochem_page.h"
+#include "features/settings/lab_name.h"
+#include "features/settings/lab_name_dialog.h"
+#include "features/users/user_dialogs.h"
+#include "features/users/users_page.h"
+#include "support/biochem_fixture.h"
+#include "support/failing_file.h"
+#include "support/form_fixture.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace qc;
+using namespace qc::test;
+
+namespace {
+
+class FailedWriteDialogs : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        f.signInAdmin();
+        materialId = f.makeMaterial("Control N");
+        lot = f.makeLot(materialId, "L-100");
+        analyte = f.makeAnalyte(materialId, "Glu", 5.0);
+        op = runSync(f.registry.get<UserRepository>().create(QStringLiteral("کاربر op"), QStringLiteral("pass1"),
+                                                             QStringLiteral("operator"), QStringLiteral("op")));
+        runSync(saveLabName(f.db(), QStringLiteral("آزمایشگاه مهر")));
+
+        biochem = std::make_unique<BiochemPage>();
+        biochem->resize(1300, 900);
+        biochem->show();
+        ASSERT_TRUE(waitUntil([&] { return !biochem->state().loading; }));
+        auto *card = biochem->findChild<AppCard *>(QStringLiteral("material-") + QString::number(materialId));
+        ASSERT_TRUE(card);
+        QTest::mouseClick(card, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return biochem->state().lot && biochem->state().analyte && biochem->detail(); }));
+
+        users = std::make_unique<UsersPage>();
+        users->resize(900, 700);
+        users->show();
+        ASSERT_TRUE(waitUntil([&] { return !users->isLoading(); }));
+
+        settings = std::make_unique<QWidget>();
+        settings->resize(900, 700);
+        settings->show();
+    }
+
+    void press(QWidget *screen, const QString &name) const
+    {
+        auto *b = screen->findChild<QAbstractButton *>(name);
+        ASSERT_TRUE(b) << name.toStdString();
+        b->click();
+    }
+    QString storedLot() const
+    {
+        const ControlLot l = *runSync(f.repo.lotById(lot.id));
+        return l.lotNumber;
+    }
+    QString storedAnalyte() const
+    {
+        const Analyte a = runSync(f.repo.analytes(materialId)).front();
+        return a.name + QStringLiteral(" ") + (a.acceptableCv ? QString::number(*a.acceptableCv) : QStringLiteral("-"));
+    }
+    QString storedLabName() const
+    {
+        return runSync(f.db().getSetting(QStringLiteral("lab_name"))).value_or(QStringLiteral("<none>"));
+    }
+    QString passwordThatSignsIn() const
+    {
+        auto &accounts = f.registry.get<UserRepository>();
+        for (const char *pw : {"pass1", "n3w1"})
+            if (runSync(accounts.authenticate("op", pw)))
+                return QString::fromLatin1(pw);
+        return QStringLiteral("<none>");
+    }
+
+    mutable BiochemFixture f;
+    qint64 materialId = 0;
+    ControlLot lot;
+    Analyte analyte;
+    qint64 op = 0;
+    std::unique_ptr<BiochemPage> biochem;
+    std::unique_ptr<UsersPage> users;
+    std::unique_ptr<QWidget> settings;
+    std::unique_ptr<Started<std::optional<QString>>> askingLabName;
+};
+
+struct DialogCase {
+    const char *what;
+    // Opens the dialog; the screen under it is where the failure shows.
+    std::function<FormDialog *(FailedWriteDialogs &)> open;
+    std::function<QWidget *(FailedWriteDialogs &)> screen;
+    // The fields typed into, and what goes into each.
+    std::function<std::vector<QLineEdit *>(FormDialog *)> fields;
+    QStringList typed;
+    // What the file holds of the dialog's subject, before and after the write is let through.
+    std::function<QString(FailedWriteDialogs &)> stored;
+    QString before, after;
+    QString notDone;
+};
+
+QLineEdit *block(FormDialog *d, const char *name)
+{
+    auto *b = d->findChild<FieldBlock *>(QString::fromLatin1(name));
+    return b ? b->field() : nullptr;
+}
+
+} // namespace
+
+TEST_F(FailedWriteDialogs, AFailedWriteKeepsTheDialogOpenWithWhatWasTyped)
+{
+    const DialogCase cases[] = {
+        {"edit lot",
+         [](FailedWriteDialogs &t) {
+             t.press(t.biochem.get(), QStringLiteral("editLotButton"));
+             return openDialog<FormDialog>(t.biochem.get(), QStringLiteral("editLotDialog"));
+         },
+         [](FailedWriteDialogs &t) -> QWidget * { return t.biochem.get(); },
+         [](FormDialog *d) { return std::vector<QLineEdit *>{block(d, "lotNumberField")}; },
+         {QStringLiteral("L-200")}, [](FailedWriteDialogs &t) { return t.storedLot(); }, QStringLiteral("L-100"),
+         QStringLiteral("L-200"), QStringLiteral("تغییرات لات «L-100» ذخیره نشد")},
+        {"edit analyte",
+         [](FailedWriteDialogs &t) {
+             t.press(t.biochem.get(), QStringLiteral("editAnalyteButton"));
+             return openDialog<FormDialog>(t.biochem.get(), QStringLiteral("editAnalyteDialog"));
+         },
+         [](FailedWriteDialogs &t) -> QWidget * { return t.biochem.get(); },
+         [](FormDialog *d) { return std::vector<QLineEdit *>{block(d, "nameField"), block(d, "cvField")}; },
+         {QStringLiteral("Glucose"), QStringLiteral("7.5")}, [](FailedWriteDialogs &t) { return t.storedAnalyte(); },
+         QStringLiteral("Glu 5"), QStringLiteral("Glucose 7.5"), QStringLiteral("تغییرات تست «Glu» ذخیره نشد")},
+        {"laboratory name",
+         [](FailedWriteDialogs &t) -> FormDialog * {
+             t.askingLabName = std::make_unique<Started<std::optional<QString>>>(showLabNameDialog(t.settings.get()));
+             return waitForDialog<LabNameDialog>();
+         },
+         [](FailedWriteDialogs &t) { return t.settings.get(); },
+         [](FormDialog *d) { return std::vector<QLineEdit *>{static_cast<LabNameDialog *>(d)->field()}; },
+         {QStringLiteral("آزمایشگاه پارس")}, [](FailedWriteDialogs &t) { return t.storedLabName(); },
+         QStringLiteral("آزمایشگاه مهر"), QStringLiteral("آزمایشگاه پارس"), labNameNotSavedText()},
+        {"new password",
+         [](FailedWriteDialogs &t) -> FormDialog * {
+             QWidget *row = t.users->rowFor(t.op);
+             EXPECT_TRUE(row);
+             if (!row)
+                 return nullptr;
+             t.press(row, QStringLiteral("passwordButton"));
+             return waitForDialog<NewPasswordDialog>();
+         },
+         [](FailedWriteDialogs &t) -> QWidget * { return t.users.get(); },
+         [](FormDialog *d) {
+             auto *p = static_cast<NewPasswordDialog *>(d);
+             return std::vector<QLineEdit *>{p->first()->field(), p->repeat()->field()};
+         },
+         {QStringLiteral("n3w1"), QStringLiteral("n3w1")}, [](FailedWriteDialogs &t) { return t.passwordThatSignsIn(); },
+         QStringLiteral("pass1"), QStringLiteral("n3w1"), QStringLiteral("رمز عبور «op» تغییر نکرد")},
+    };
+    for (const DialogCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget *screen = c.screen(*this);
+        SnackBar::show(screen, QStringLiteral("-"));
+        QPointer<FormDialog> d = c.open(*this);
+        ASSERT_TRUE(d);
+        const std::vector<QLineEdit *> fields = c.fields(d);
+        ASSERT_EQ(fields.size(), size_t(c.typed.size()));
+        for (size_t i = 0; i < fields.size(); ++i) {
+            ASSERT_TRUE(fields[i]);
+            fields[i]->setText(c.typed[int(i)]);
+        }
+        refuseWrites(f.database);
+        QTest::mouseClick(d->actionButton(), Qt::LeftButton);
+        EXPECT_EQ(failureShown(screen), c.notDone + QStringLiteral(": ") + kReadOnlyReason);
+        ASSERT_TRUE(waitUntil([&] { return !d->saving(); }));
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->actionButton()->isEnabled());
+        EXPECT_TRUE(d->cancelButton()->isEnabled());
+        for (size_t i = 0; i < fields.size(); ++i)
+            EXPECT_EQ(fields[i]->text(), c.typed[int(i)]);
+        refuseWrites(f.database, false);
+        EXPECT_EQ(c.stored(*this), c.before);
+
+        // The same press, once the file takes writes again, stores what was typed and closes.
+        QTest::mouseClick(d->actionButton(), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return c.stored(*this) == c.after; })) << c.stored(*this).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !d || !d->isVisible(); }));
+    }
+}
