@@ -110,7 +110,7 @@ TEST_F(SigmaTool, Messages)
                                        QStringLiteral("ردیف 3: CV آزمایشگاه باید بزرگ‌تر از صفر باشد."),
                                        QStringLiteral("ردیف 4: نتیجه آزمایشگاه، میانگین گروه، CV آزمایشگاه، TEa مجاز تست وارد نشده است."),
                                        QStringLiteral("ردیف 5: TEa مجاز تست باید بزرگ‌تر از صفر باشد."),
-                                       QStringLiteral("ردیف 6: مقادیر این ردیف خارج از محدوده‌ی محاسبه‌اند."),
+                                       QStringLiteral("ردیف 6: ") + Numbers::outOfRangeMessage(),
                                        // A value typed that is not a number is said with the piece,
                                        // before what is missing, and refuses the report.
                                        QStringLiteral("ردیف 8: ") + Numbers::notANumberMessage("12,5")}));

@@ -120,7 +120,11 @@ TEST_F(Linearity, ATotalVolumeThatIsNotAboveZeroJudgesNothing)
         LinearityTab tab;
         tab.state().dataController()->setText(kLinearityLines);
         tab.state().volumeController()->setText(volume);
-        EXPECT_EQ(tab.state().volumeController()->error(), QStringLiteral("حجم کل باید عددی بزرگ‌تر از صفر باشد")) << volume;
+        // Letters are said as such; a number that is not above 0, or none, as the volume's rule.
+        EXPECT_EQ(tab.state().volumeController()->error(), std::string(volume) == "abc"
+                                                               ? Numbers::notANumberMessage("abc")
+                                                               : QStringLiteral("حجم کل باید عددی بزرگ‌تر از صفر باشد"))
+            << volume;
         EXPECT_FALSE(tab.findChild<QWidget *>("resultsCard")) << volume;
         EXPECT_FALSE(tab.state().buildReport()) << volume;
     }

@@ -93,9 +93,26 @@ const Case kCases[] = {
                  t.state().highController()->setText(v);
                  t.state().dataController()->setText("100 155\n200 270");
              },
-             [](LinearityTab &t) { return t.state().dataController()->error(); });
+             [](LinearityTab &t) { return t.state().highController()->error(); });
      },
      "500", "1e308"},
+    // Typed beyond what the program carries: the data of the examples.
+    {"linearity",
+     [] {
+         return opened<LinearityTab>([](LinearityTab &t, const QString &v) { t.state().dataController()->setText(v); },
+                                     [](LinearityTab &t) { return t.state().dataController()->error(); });
+     },
+     "0 40\n100 155\n200 270", "0 1e300\n100 1e308\n200 -1e300"},
+    {"cell_linearity",
+     [] {
+         return opened<CellLinTab>(
+             [](CellLinTab &t, const QString &v) {
+                 t.state().refLastController()->setText(v);
+                 t.state().dataController()->setText("0.1 0.1\n8 8.1\n16 16\n24 24.2");
+             },
+             [](CellLinTab &t) { return t.state().refLastController()->error(); });
+     },
+     "24", "1e300"},
     {"cell_linearity",
      [] {
          return opened<CellLinTab>([](CellLinTab &t, const QString &v) { t.state().dataController()->setText(v); },
@@ -118,6 +135,26 @@ const Case kCases[] = {
              [](RegressionTab &t) { return t.state().levelsController()->error(); });
      },
      "20 50", "20 1.7e308"},
+    {"regression",
+     [] {
+         return opened<RegressionTab>(
+             [](RegressionTab &t, const QString &v) {
+                 t.state().dataController()->setText("60 58\n65 63.8\n80 79.5\n100 101.2");
+                 t.state().levelsController()->setText(v);
+             },
+             [](RegressionTab &t) { return t.state().levelsController()->error(); });
+     },
+     "20 50", "50 1e300 -1e300"},
+    {"elisa",
+     [] {
+         return opened<ElisaTab>(
+             [](ElisaTab &t, const QString &v) {
+                 t.state().precController()->setText("2 2.02 1.99");
+                 t.state().linController()->setText(v);
+             },
+             [](ElisaTab &t) { return t.state().linController()->error(); });
+     },
+     "2 1 0.5", "1e300 1e308 -1e300"},
     {"elisa",
      [] {
          return opened<ElisaTab>(
@@ -150,13 +187,13 @@ const Case kCases[] = {
              [](BiasTeSigmaTab &t, const QString &v) {
                  const auto &row = t.state().rows()[0];
                  row->lab->setText(v);
-                 row->group->setText("-1e308");
+                 row->group->setText("-100");
                  row->cv->setText("2");
                  row->tea->setText("10");
              },
              [](BiasTeSigmaTab &t) { return labelsOf(t.findChild<QWidget *>("outOfRange")); });
      },
-     "-0.9e308", "1e308"},
+     "-90", "1e308"},
 };
 
 class OutOfRange : public ::testing::Test, public RecordsFixture {

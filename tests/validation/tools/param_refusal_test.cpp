@@ -1,6 +1,7 @@
 // Every validation tool with a parameter typed that is not a number: the field says so with the
 // piece quoted, nothing that rests on it is judged, and the tool neither saves nor prints; its
 // message is the reason of the refusal. An empty parameter field keeps the tool's default.
+#include "core/utils/numbers.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
 #include "features/validation/records/records_section.h"
@@ -214,6 +215,23 @@ TEST_P(ParamRefusal, RefusesLikeADataFieldAndKeepsTheDefaultWhenEmpty)
     if (c.stillJudged >= 0) {
         EXPECT_EQ(verdictsShown(o.tab.get()), judged);
     }
+}
+
+// A parameter beyond what the program carries refuses the same way, with the out-of-range message.
+TEST_P(ParamRefusal, RefusesANumberOutOfRange)
+{
+    const Case &c = GetParam();
+    OpenTool o = c.open();
+    o.tab->show();
+    o.setParam(QStringLiteral("1e300"));
+    EXPECT_TRUE(messageOf(o).contains(Numbers::outOfRangeMessage())) << messageOf(o).toStdString();
+    EXPECT_FALSE(o.records->hooks().buildReport());
+    runSync(o.records->saveRecord());
+    EXPECT_TRUE(services.lastSnack().contains(Numbers::outOfRangeMessage())) << services.lastSnack().toStdString();
+    EXPECT_TRUE(rows(c.tool).empty());
+    runSync(o.records->printRecord());
+    EXPECT_TRUE(services.pdfCalls.empty());
+    EXPECT_TRUE(printer.jobs.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ParamRefusal, ::testing::ValuesIn(kCases),

@@ -122,7 +122,7 @@ TEST_F(Repeatability, TooLittleOrOutOfRangeDataShowsNoResults)
     EXPECT_EQ(state().dataController()->error(), toolText::unreadablePieces({"x", "۲۸"}));
     state().dataController()->setText("1e308 1e308 1e308");
     EXPECT_EQ(tile("N"), QStringLiteral("<none>"));
-    EXPECT_EQ(state().dataController()->error(), QStringLiteral("مقادیر خارج از محدوده‌ی محاسبه‌اند"));
+    EXPECT_EQ(state().dataController()->error(), toolText::outOfRange());
     EXPECT_FALSE(state().calc().hasResults());
     QTest::keyClicks(state().cvController()->edit(), "abc");
     EXPECT_EQ(state().cvController()->error(), Numbers::notANumberMessage("abc"));

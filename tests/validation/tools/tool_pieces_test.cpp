@@ -27,7 +27,7 @@ TEST(ToolNumbers, ListsAndLineListsReadTheSameNumbersWhateverTheSeparator)
         {"12,5", {12, 5}, 0},                              // a decimal comma splits
         {QStringLiteral("26 ۲۷ 25"), {26, 25}, 1},         // Persian digits are not numbers here
         {QStringLiteral("26 27٫5"), {26}, 1},              // nor is the Arabic decimal sign
-        {"26 1e400 25", {26, 25}, 1},                      // out of range
+        {"26 1e400 25", {26, 25}, 0},                      // out of range: not kept, nor unreadable
         {"", {}, 0},
     };
     for (const Case &c : cases) {

@@ -34,9 +34,15 @@ namespace qc {
 
 std::optional<double> parseLabNumber(const QString &text)
 {
+    const NumberInput read = readLabNumber(text);
+    return read.ok() ? std::optional<double>(read.value) : std::nullopt;
+}
+
+NumberInput readLabNumber(const QString &text)
+{
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return std::nullopt;
+        return {NumberStatus::Empty, 0.0};
     QString ascii;
     ascii.reserve(trimmed.size());
     for (QChar c : trimmed) {
@@ -52,7 +58,7 @@ std::optional<double> parseLabNumber(const QString &text)
         else
             ascii += c;
     }
-    return Numbers::parse(ascii);
+    return Numbers::read(ascii);
 }
 
 namespace {
@@ -317,6 +323,14 @@ BiasTeSigmaCalc BiasTeSigmaTabState::calc(const QList<RowTexts> &rows)
         // A value typed that is not a number is its own fault, said with the piece itself.
         const std::pair<const QString *, const std::optional<double> *> values[] = {
             {&t.lab, &lab}, {&t.group, &group}, {&t.cv, &cv}, {&t.tea, &tea}};
+        // A number beyond what the program carries: the row's out-of-range message, and no row is
+        // shown or reported.
+        if (std::any_of(std::begin(values), std::end(values),
+                        [](const auto &v) { return readLabNumber(*v.first).status == NumberStatus::OutOfRange; })) {
+            c.messages << head + Numbers::outOfRangeMessage();
+            c.outOfRange = true;
+            continue;
+        }
         int unreadable = 0;
         for (int f = 0; f < 4 && unreadable == 0; ++f) {
             if (!*values[f].second && !values[f].first->trimmed().isEmpty())

@@ -6,6 +6,7 @@
 #include "features/validation/records/record_json.h"
 #include "features/validation/records/savable_tool_state.h"
 #include "features/validation/report/tool_report.h"
+#include "core/utils/numbers.h"
 #include "core/widgets/text_field.h"
 #include "features/validation/tools/tool_tab.h"
 
@@ -28,6 +29,8 @@ class TextField;
 
 // A typed number: Persian and Arabic-Indic digits, "٫" and "−" are read as their ASCII forms.
 std::optional<double> parseLabNumber(const QString &text);
+// The same text read by the program's number rule, out of range included.
+NumberInput readLabNumber(const QString &text);
 
 struct BiasTeSigma {
     double bias = 0, te = 0, sigma = 0;

@@ -67,6 +67,7 @@ CellLinResult CellLinTabState::calc(const CellLinInputs &in)
     const LineList lines = readLines(in.data);
     r.dropped = lines.dropped;
     r.readWhole = lines.whole();
+    r.inputOutOfRange = !lines.outOfRange.isEmpty();
     // No tube has an expected value without both references: nothing is shown.
     if (!r.ref1Message.isEmpty() || !r.refLastMessage.isEmpty())
         return r;

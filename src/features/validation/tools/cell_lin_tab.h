@@ -34,10 +34,11 @@ struct CellLinResult {
     QString ref1Message, refLastMessage, biasMessage;
     QStringList dropped;    // data pieces that are not numbers
     bool readWhole = true;  // no data piece was dropped: the tubes may be judged
+    bool inputOutOfRange = false;  // a data number beyond what the program carries
 
     int acceptedCount() const;
     // A tube too large for the arithmetic: no tube is shown or reported.
-    bool outOfRange() const { return ValidationCalc::outOfRange(tubes); }
+    bool outOfRange() const { return inputOutOfRange || ValidationCalc::outOfRange(tubes); }
     bool hasResults() const { return !tubes.isEmpty() && !outOfRange(); }
     // Every input read whole and in range: the tubes may be judged, saved and printed.
     bool judged() const { return readWhole && biasMessage.isEmpty(); }

@@ -122,9 +122,11 @@ ElisaCalc ElisaTabState::calc(const ElisaInputs &in)
     c.replicates = prec.values;
     c.precDropped = prec.dropped;
     c.precWhole = prec.whole();
+    c.precOutOfRange = !prec.outOfRange.isEmpty();
     const NumberList lin = readNums(in.lin);
     c.linDropped = lin.dropped;
     c.linWhole = lin.whole();
+    c.linOutOfRange = !lin.outOfRange.isEmpty();
     const ParamReading cva = readParam(in.cva, defaultCva);
     c.cvaMessage = cva.message;
     c.cva = cva.value.value_or(defaultCva);
@@ -276,7 +278,7 @@ void ElisaTab::refresh()
     const ElisaCalc c = m_state->calc();
     showFieldMessage(m_state->cvaController(), {c.cvaMessage});
     showFieldMessage(m_state->precController(), {toolText::unreadablePieces(c.precDropped),
-                                                 c.precision.outOfRange ? toolText::outOfRange() : QString()});
+                                                 c.precisionOutOfRange() ? toolText::outOfRange() : QString()});
     showFieldMessage(m_state->linController(), {toolText::unreadablePieces(c.linDropped),
                                                 c.dilutionsOutOfRange() ? toolText::outOfRange() : QString()});
 

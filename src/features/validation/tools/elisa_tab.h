@@ -36,6 +36,7 @@ struct ElisaCalc {
     QStringList precDropped, linDropped;  // pieces of the lists that are not numbers
     // Each list read whole, so that its part may be judged.
     bool precWhole = true, linWhole = true;
+    bool precOutOfRange = false, linOutOfRange = false;  // numbers typed beyond what is carried
 
     // The precision may be judged against the CVa.
     bool precisionJudged() const { return precWhole && cvaMessage.isEmpty(); }
@@ -43,8 +44,9 @@ struct ElisaCalc {
     bool hasPrecision() const { return replicates.size() >= 2; }
     bool hasDilutions() const { return !dilutions.isEmpty(); }
     // Either part too large for the arithmetic: neither part is shown or reported.
-    bool dilutionsOutOfRange() const { return ValidationCalc::outOfRange(dilutions); }
-    bool outOfRange() const { return precision.outOfRange || dilutionsOutOfRange(); }
+    bool precisionOutOfRange() const { return precOutOfRange || precision.outOfRange; }
+    bool dilutionsOutOfRange() const { return linOutOfRange || ValidationCalc::outOfRange(dilutions); }
+    bool outOfRange() const { return precisionOutOfRange() || dilutionsOutOfRange(); }
 };
 
 class ElisaTabState : public QObject, public SavableToolHooks {

@@ -78,13 +78,16 @@ LinearityResult LinearityTabState::calc(const LinearityInputs &in)
     const double low = read(in.low, r.lowMessage);
     const double cv = read(in.cv, r.cvMessage);
     const double tea = read(in.tea, r.teaMessage);
-    const std::optional<double> volume = readNumber(in.volume);
+    const ParamReading volumeRead = readParam(in.volume, std::nullopt);
+    const std::optional<double> volume = volumeRead.value;
     r.volumeInvalid = !volume || *volume <= 0;
+    r.volumeMessage = volumeRead.refused() ? volumeRead.message : r.volumeInvalid ? volumeMessage() : QString();
 
     const PairList pairs = readPairs(in.data);
     r.dropped = pairs.dropped;
     r.shortLines = pairs.shortLines;
     r.readWhole = pairs.whole();
+    r.inputOutOfRange = !pairs.outOfRange.isEmpty();
     // Without a total volume, or the pools and the CV, no mix has an expected value or a total
     // error: nothing is shown.
     if (r.volumeInvalid || !r.highMessage.isEmpty() || !r.lowMessage.isEmpty() || !r.cvMessage.isEmpty())
@@ -210,7 +213,7 @@ void LinearityTab::refresh()
     showFieldMessage(m_state->lowController(), {r.lowMessage});
     showFieldMessage(m_state->cvController(), {r.cvMessage});
     showFieldMessage(m_state->teaController(), {r.teaMessage});
-    showFieldMessage(m_state->volumeController(), {r.volumeInvalid ? volumeMessage() : QString()});
+    showFieldMessage(m_state->volumeController(), {r.volumeMessage});
     showFieldMessage(m_state->dataController(),
                      {toolText::unreadablePieces(r.dropped), r.outOfRange() ? toolText::outOfRange() : QString()},
                      {r.shortLines > 0 ? toolText::shortLines(r.shortLines) : QString()});

@@ -33,13 +33,15 @@ struct LinearityResult {
     // expected value and total error rest on them), the TEa every verdict.
     QString highMessage, lowMessage, cvMessage, teaMessage;
     bool volumeInvalid = false;  // not a number above 0: no points at all
+    QString volumeMessage;       // why, when it is
+    bool inputOutOfRange = false;  // a data number beyond what the program carries
     QStringList dropped;         // data pieces that are not numbers
     int shortLines = 0;          // lines (not blank) with fewer than two numbers
     bool readWhole = true;       // no piece of the data was dropped: the points may be judged
 
     int acceptedCount() const;
     // A point too large for the arithmetic: no point is shown or reported.
-    bool outOfRange() const { return ValidationCalc::outOfRange(points); }
+    bool outOfRange() const { return inputOutOfRange || ValidationCalc::outOfRange(points); }
     bool hasResults() const { return !points.isEmpty() && !outOfRange(); }
     // Every input read whole and in range: the points may be judged, saved and printed.
     bool judged() const { return readWhole && teaMessage.isEmpty(); }

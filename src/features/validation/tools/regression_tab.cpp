@@ -66,10 +66,12 @@ RegressionCalc RegressionTabState::calc(const RegressionInputs &in)
     c.dropped = pairs.dropped;
     c.shortLines = pairs.shortLines;
     c.dataWhole = pairs.whole();
+    c.dataOutOfRange = !pairs.outOfRange.isEmpty();
     const NumberList levels = readNums(in.levels);
     c.levels = levels.values;
     c.levelsDropped = levels.dropped;
     c.levelsWhole = levels.whole();
+    c.levelsInputOutOfRange = !levels.outOfRange.isEmpty();
     const ParamReading err = readParam(in.err, defaultError);
     c.errMessage = err.message;
     c.result = ValidationCalc::regression(c.xs, c.ys, c.levels, err.value.value_or(defaultError));

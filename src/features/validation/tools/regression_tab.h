@@ -35,10 +35,12 @@ struct RegressionCalc {
     // Read whole, so that what rests on them may be judged: the pairs (every figure: a piece that
     // was not read breaks the pairing of its line), the levels (the verdicts at the levels).
     bool dataWhole = true, levelsWhole = true;
+    // Numbers typed beyond what the program carries: nothing is shown.
+    bool dataOutOfRange = false, levelsInputOutOfRange = false;
 
     // The line, or a decision level, was too large for the arithmetic.
-    bool outOfRange() const { return result.outOfRange; }
-    bool levelsOutOfRange() const { return ValidationCalc::outOfRange(result.levels); }
+    bool outOfRange() const { return dataOutOfRange || levelsOutOfRange() || result.outOfRange; }
+    bool levelsOutOfRange() const { return levelsInputOutOfRange || ValidationCalc::outOfRange(result.levels); }
     // Enough pairs read whole, and all of it within the arithmetic's range.
     bool hasResults() const { return dataWhole && result.n >= 3 && !outOfRange(); }
     // The levels may be judged against the allowed error.

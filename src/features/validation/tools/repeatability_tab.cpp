@@ -76,7 +76,8 @@ RepeatabilityResult RepeatabilityTabState::calc(const QString &data, const QStri
     r.dropped = list.dropped;
     r.readWhole = list.whole();
     r.stats = Stats::compute(r.values);
-    r.outOfRange = !(std::isfinite(r.stats.mean) && std::isfinite(r.stats.sd) && std::isfinite(r.stats.cv));
+    r.outOfRange = !list.outOfRange.isEmpty()
+                   || !(std::isfinite(r.stats.mean) && std::isfinite(r.stats.sd) && std::isfinite(r.stats.cv));
     // An empty field, or a limit of 0 or below, sets no limit; letters refuse.
     const ParamReading limit = readParam(cv, std::nullopt);
     r.cvMessage = limit.message;
@@ -253,7 +254,7 @@ void RepeatabilityTab::refresh()
     showFieldMessage(m_state->cvController(), {r.cvMessage},
                      {r.cvNotAboveZero ? QStringLiteral("CV مجاز باید عددی بزرگ‌تر از صفر باشد") : QString()});
     showFieldMessage(m_state->dataController(), {toolText::unreadablePieces(r.dropped),
-                                                 r.stats.n >= 2 && r.outOfRange ? toolText::outOfRange() : QString()});
+                                                 r.outOfRange ? toolText::outOfRange() : QString()});
 
     if (!renewResults(r.outOfRange) || !r.hasResults())
         return;

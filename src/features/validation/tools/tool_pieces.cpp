@@ -117,7 +117,7 @@ private:
 NumberList parseNums(const QString &text)
 {
     NumberList list;
-    list.values = Numbers::parseList(text, &list.dropped);
+    list.values = Numbers::parseList(text, &list.dropped, &list.outOfRange);
     list.unreadable = int(list.dropped.size());
     return list;
 }
@@ -132,9 +132,10 @@ LineList parseLines(const QString &text)
         NumberList l = parseNums(line);
         out.lines.append(l.values);
         out.blank.append(line.trimmed().isEmpty());
-        out.broken.append(!l.whole());
+        out.broken.append(!l.whole() || !l.outOfRange.isEmpty());
         out.unreadable += l.unreadable;
         out.dropped += l.dropped;
+        out.outOfRange += l.outOfRange;
     }
     return out;
 }
@@ -145,6 +146,7 @@ PairList parsePairs(const QString &text)
     PairList pairs;
     pairs.unreadable = lines.unreadable;
     pairs.dropped = lines.dropped;
+    pairs.outOfRange = lines.outOfRange;
     for (qsizetype i = 0; i < lines.lines.size(); ++i) {
         const QList<double> &l = lines.lines[i];
         if (l.size() >= 2) {
@@ -184,12 +186,18 @@ std::optional<double> readNumber(const QString &text)
 
 ParamReading readParam(const QString &text, std::optional<double> whenEmpty)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    const NumberInput read = Numbers::read(text);
+    switch (read.status) {
+    case NumberStatus::Ok:
+        return {read.value, QString()};
+    case NumberStatus::Empty:
         return {whenEmpty, QString()};
-    if (const std::optional<double> v = readNumber(trimmed))
-        return {v, QString()};
-    return {std::nullopt, Numbers::notANumberMessage(trimmed)};
+    case NumberStatus::OutOfRange:
+        return {std::nullopt, Numbers::outOfRangeMessage()};
+    case NumberStatus::NotANumber:
+        break;
+    }
+    return {std::nullopt, Numbers::notANumberMessage(text.trimmed())};
 }
 
 QString payloadText(const OrderedJson &payload, const char *key, const QString &missing)
@@ -226,7 +234,7 @@ QString shortLines(int m)
 
 QString outOfRange()
 {
-    return QStringLiteral("مقادیر خارج از محدوده‌ی محاسبه‌اند");
+    return Numbers::outOfRangeMessage();
 }
 
 QString joined(const QStringList &parts)

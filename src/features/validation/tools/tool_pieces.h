@@ -38,6 +38,7 @@ struct NumberList {
     QList<double> values;
     int unreadable = 0;
     QStringList dropped;  // the pieces that were not numbers, in order
+    QStringList outOfRange;  // numbers beyond what the program carries, neither kept nor dropped
     bool whole() const { return unreadable == 0; }
 };
 NumberList readNums(const QString &text);
@@ -50,6 +51,7 @@ struct LineList {
     QList<bool> broken;  // per line: a piece of it was not a number
     int unreadable = 0;  // pieces of all lines together that were not numbers
     QStringList dropped;  // those pieces, in order
+    QStringList outOfRange;  // numbers of all lines beyond what the program carries
     bool whole() const { return unreadable == 0; }
 };
 LineList readLines(const QString &text);
@@ -63,6 +65,7 @@ struct PairList {
     int shortLines = 0;
     int unreadable = 0;
     QStringList dropped;  // the pieces that were not numbers, in order
+    QStringList outOfRange;  // numbers beyond what the program carries; their lines give no pair
     // Every piece was a number. A line with one number is read too: it is no pair and is left
     // out, which its own message says, but nothing in it was unreadable. While a piece was not
     // read, the pairs are not shown at all: a piece missing from a line moves the next one into
@@ -97,7 +100,7 @@ namespace toolText {
 QString unreadablePieces(const QStringList &pieces);
 // m lines (not blank) with fewer than two numbers.
 QString shortLines(int m);
-// Values too large for the calculation.
+// Values beyond what the program carries, typed or reached by the calculation: the one message.
 QString outOfRange();
 // The messages that apply joined one under the other (empty parts left out).
 QString joined(const QStringList &parts);

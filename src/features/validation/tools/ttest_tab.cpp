@@ -37,6 +37,7 @@ TTestCalc TTestTabState::calc(const QString &data)
     c.dropped = pairs.dropped;
     c.shortLines = pairs.shortLines;
     c.readWhole = pairs.whole();
+    c.inputOutOfRange = !pairs.outOfRange.isEmpty();
     if (c.reference.size() >= 2)
         c.result = ValidationCalc::biochemTTest(c.reference, c.test);
     return c;

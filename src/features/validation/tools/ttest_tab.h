@@ -26,10 +26,11 @@ struct TTestCalc {
     // No piece of the data was dropped. While one was, nothing is shown: a piece missing from a
     // line breaks the pairing of its line.
     bool readWhole = true;
+    bool inputOutOfRange = false;  // a number typed beyond what the program carries
 
-    bool outOfRange() const { return result && result->outOfRange; }
+    bool outOfRange() const { return inputOutOfRange || (result && result->outOfRange); }
     // From 2 pairs read whole, all of it within the arithmetic's range.
-    bool hasResults() const { return readWhole && result && !result->outOfRange; }
+    bool hasResults() const { return readWhole && result && !outOfRange(); }
 };
 
 class TTestTabState : public QObject, public SavableToolHooks {
