@@ -89,15 +89,17 @@ QString replicatesText()
     });
 }
 
-// Serial 1:2 dilutions: each mean about half the one before, recoveries near 100 %, so that
-// every dilution stays within the arithmetic's range and the whole table is shown (the deepest
-// ones read as 0, as their expected values do).
+// Serial 1:2 dilutions: each mean about half the one before, recoveries near 100 %. The longest
+// series whose every mean the program carries: 50 halvings from 10^6 stay above 10^-9, so the
+// whole table is shown.
 QString dilutionsText()
 {
-    return lines(1, [](int i, std::mt19937 &gen) {
-        std::normal_distribution<double> noise(1.0, 0.03);
-        return QString::number(2.0 * std::ldexp(1.0, -i) * noise(gen), 'g', 6);
-    });
+    std::mt19937 gen(7);
+    std::normal_distribution<double> noise(1.0, 0.03);
+    QStringList text;
+    for (int i = 0; i < 50; ++i)
+        text << QString::number(1e6 * std::ldexp(1.0, -i) * noise(gen), 'g', 6);
+    return text.join(QLatin1Char('\n'));
 }
 
 // Typing a digit at the end of the edit and taking it away again keeps the tool the same size.
