@@ -15,6 +15,8 @@
 #include "core/widgets/text_field.h"
 #include "features/capa/capa_page_state.h"
 #include "features/controls/entry.h"
+#include "features/biochemistry/panel/analyte_detail_state.h"
+#include "features/hematology/hema_test_types.h"
 #include "features/hematology/worksheet_tab_state.h"
 #include "features/settings/settings_page.h"
 #include "features/biochemistry/dialogs/violation_dialog.h"
@@ -762,4 +764,130 @@ TEST(ReadingOrder, FieldsLayOutTypedTextByTheRuleWhileTyped)
     area->document()->undo();
     EXPECT_NE(area->toPlainText(), QStringLiteral("Lot reagent باز شده\nRecalibrated"));
     EXPECT_TRUE(area->toPlainText().startsWith(QStringLiteral("Lot reagent باز شده")));
+}
+
+// Every number field's label of every tool reads from the right when it holds a Persian letter,
+// also when it begins with a Latin word, its percent sign after the word it belongs to; the
+// field's number itself is written left to right. Laid out as the label is painted inside the
+// right-to-left form.
+TEST(ReadingOrder, EveryNumberFieldLabelReadsAsWritten)
+{
+    test::UiFixture ui;
+    const std::pair<const char *, std::function<QWidget *()>> tools[] = {
+        {"repeatability", [] { return new RepeatabilityTab; }}, {"linearity", [] { return new LinearityTab; }},
+        {"cell counter", [] { return new CellLinTab; }},         {"regression", [] { return new RegressionTab; }},
+        {"elisa", [] { return new ElisaTab; }},                  {"bias", [] { return new BiasTeSigmaTab; }},
+    };
+    QStringList labels;
+    for (const auto &[tool, make] : tools) {
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        QWidget *tab = make();
+        tab->setParent(&window);
+        window.resize(1280, 1600);
+        tab->resize(1280, 1600);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (TextField *field : window.findChildren<TextField *>()) {
+            const QString label = withoutDirectionMarks(field->label());
+            labels << label;
+            const QString shown = hintText(field->shownLabel());
+            if (hasPersian(label))
+                EXPECT_TRUE(test::readsInOrder(shown, label.split(QLatin1Char(' '), Qt::SkipEmptyParts), true,
+                                               field->layoutDirection()))
+                    << tool << " " << label.toStdString();
+            else
+                EXPECT_TRUE(test::readsInOrder(shown, {label}, false, Qt::LayoutDirectionAuto)) << tool;
+        }
+    }
+    // The labels that mix a Latin word or a percent sign with Persian are among those judged.
+    for (const char *label : {"CV مجاز %", "بایاس مجاز%", "خطای مجاز%", "CVa مجاز%"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(label))) << label;
+}
+
+namespace {
+
+// A text as a screen shows it, with its pieces in reading order, laid out inside a right-to-left
+// line (a tile, a card's row).
+struct ShownCase {
+    const char *what;
+    QString shown;
+    QStringList pieces;
+    bool rightToLeft;
+};
+
+void expectEachReadsInOrder(std::initializer_list<ShownCase> cases)
+{
+    for (const ShownCase &c : cases) {
+        EXPECT_FALSE(c.shown.isEmpty()) << c.what;
+        EXPECT_TRUE(test::readsInOrder(c.shown, c.pieces, c.rightToLeft, Qt::RightToLeft)) << c.what;
+    }
+}
+
+} // namespace
+
+// A statistics tile's label with a percent sign reads with the sign after its term, as the panel
+// shows it: from the right after a Persian word, at the right of a Latin one.
+TEST(ReadingOrder, APercentSignFollowsItsTermInATileLabel)
+{
+    AnalyteQc qc;
+    qc.stats.n = 20;
+    qc.stats.mean = 102.0;
+    qc.stats.sd = 2.0;
+    qc.stats.cv = 2.0;
+    LotProfile profile;
+    profile.mean = 102.0;
+    profile.sd = 2.0;
+    profile.target = 100.0;
+    qc.profile = profile;
+    qc.hasProfile = true;
+    const auto shownLabel = [&](std::optional<double> acceptableCv, const char *key) {
+        Analyte analyte;
+        analyte.tea = 10.0;
+        analyte.acceptableCv = acceptableCv;
+        for (const StatTile &t : AnalyteDetailState::statTiles(qc, analyte))
+            if (t.key == QLatin1String(key))
+                return persianSentence(t.label);
+        return QString();
+    };
+    expectEachReadsInOrder({
+        {"bias: the sign after the Persian word", shownLabel(5.0, "bias"), {"اریبی", "%"}, true},
+        {"CV with a limit: the term, then the limit", shownLabel(5.0, "cv"), {"CV%", "(مجاز", "5.0)"}, true},
+        {"CV with a limit: the sign after the term", shownLabel(5.0, "cv"), {"CV", "%"}, false},
+        {"CV alone: the sign after the term", shownLabel(std::nullopt, "cv"), {"CV", "%"}, false},
+    });
+}
+
+// The result items of every worksheet's parameter card, from real values: each reads from the
+// right when it holds a Persian word and from the left when it holds none, each figure whole with
+// its sign in front, laid out as the card's right-to-left row lays out its labels.
+TEST(ReadingOrder, WorksheetResultItemsReadAsTheTileRule)
+{
+    const TBrittinTabState tBrittin(TBrittinConfig::fiveSamples(), hemaTestType::tBrittin5);
+    const DuplicateCbcTabState duplicate;
+    const ReplicateCbcTabState replicate;
+    // The first day reads lower: the mean difference is negative.
+    const ParamView tb = tBrittin.view(0, QStringLiteral("5.0 5.1 5.2 5.0 5.1"), QStringLiteral("5.6 5.8 5.7 5.9 5.6"));
+    const ParamView dup = duplicate.view(0, QStringLiteral("5 6 7 5 6"), QStringLiteral("5.1 6.0 9.9 5.0 6.1"));
+    const ParamView rep = replicate.view(0, QStringLiteral("-1.2 -1.3 -1.1 -1.2 -1.25"), QString());
+    const auto item = [](const ParamView &v, const char *start) {
+        for (const ResultItem &i : v.items)
+            if (withoutDirectionMarks(i.text).startsWith(QString::fromUtf8(start)))
+                return i.text;
+        return QString();
+    };
+    expectEachReadsInOrder({
+        {"t-Brittin pairs", item(tb, "n="), {"n", "=", "5"}, false},
+        {"t-Brittin mean difference after its Persian word", item(tb, "میانگین"), {"میانگین", "d=-0.640"}, true},
+        {"t-Brittin mean difference with its sign in front", item(tb, "میانگین"), {"d", "=", "-", "0.640"}, false},
+        {"t-Brittin SD", item(tb, "SD="), {"SD", "="}, false},
+        {"t-Brittin tn", item(tb, "tn="), {"tn", "="}, false},
+        {"duplicate SD", item(dup, "SD="), {"SD", "="}, false},
+        {"duplicate 2SD", item(dup, "2SD="), {"2SD", "="}, false},
+        {"duplicate flagged samples", item(dup, "1 "), {"1", "نمونه", "خارج", "از", "حد"}, true},
+        {"replicate mean after its Persian word", item(rep, "میانگین"), {"میانگین", "=", "-1.21"}, true},
+        {"replicate mean with its sign in front", item(rep, "میانگین"), {"-", "1.21"}, false},
+        {"replicate CV with its sign after the figure", item(rep, "CV="), {"CV", "=", "٪"}, false},
+    });
 }
