@@ -7,6 +7,8 @@
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/snack_bar.h"
 #include "features/biochemistry/biochem_page.h"
+#include "features/biochemistry/panel/analyte_detail_panel.h"
+#include "features/biochemistry/panel/entry_list_view.h"
 #include "features/settings/lab_name.h"
 #include "features/settings/lab_name_dialog.h"
 #include "features/users/user_dialogs.h"
@@ -20,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,9 @@ public:
         op = runSync(f.registry.get<UserRepository>().create(QStringLiteral("کاربر op"), QStringLiteral("pass1"),
                                                              QStringLiteral("operator"), QStringLiteral("op")));
         runSync(saveLabName(f.db(), QStringLiteral("آزمایشگاه مهر")));
+        // A 1:2s warning, so its row offers the corrective action as well as the edit.
+        f.manualProfile(lot, analyte);
+        runSync(f.repo.addEntry(lot.id, analyte.id, 104.5, false, "x"));
 
         biochem = std::make_unique<BiochemPage>();
         biochem->resize(1300, 900);
@@ -79,6 +85,18 @@ public:
         const Analyte a = runSync(f.repo.analytes(materialId)).front();
         return a.name + QStringLiteral(" ") + (a.acceptableCv ? QString::number(*a.acceptableCv) : QStringLiteral("-"));
     }
+    Entry storedEntry() const { return runSync(f.repo.entries(lot.id, analyte.id)).front(); }
+    // The dialog that a button of the newest result's row opens.
+    FormDialog *openFromRow(EntryRowDelegate::Button button, const char *dialogName)
+    {
+        EntryListView *list = biochem->detail()->entryList();
+        const QRect r = list->buttonRect(0, button);
+        EXPECT_FALSE(r.isNull());
+        if (r.isNull())
+            return nullptr;
+        QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, r.center());
+        return openDialog<FormDialog>(biochem.get(), QString::fromLatin1(dialogName));
+    }
     QString storedLabName() const
     {
         return runSync(f.db().getSetting(QStringLiteral("lab_name"))).value_or(QStringLiteral("<none>"));
@@ -108,8 +126,8 @@ struct DialogCase {
     // Opens the dialog; the screen under it is where the failure shows.
     std::function<FormDialog *(FailedWriteDialogs &)> open;
     std::function<QWidget *(FailedWriteDialogs &)> screen;
-    // The fields typed into, and what goes into each.
-    std::function<std::vector<QLineEdit *>(FormDialog *)> fields;
+    // The fields typed into (line or text fields), and what goes into each.
+    std::function<std::vector<QWidget *>(FormDialog *)> fields;
     QStringList typed;
     // What the file holds of the dialog's subject, before and after the write is let through.
     std::function<QString(FailedWriteDialogs &)> stored;
@@ -117,10 +135,27 @@ struct DialogCase {
     QString notDone;
 };
 
-QLineEdit *block(FormDialog *d, const char *name)
+QWidget *block(FormDialog *d, const char *name)
 {
     auto *b = d->findChild<FieldBlock *>(QString::fromLatin1(name));
     return b ? b->field() : nullptr;
+}
+
+void setTextOf(QWidget *field, const QString &text)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        line->setText(text);
+    else if (auto *area = qobject_cast<QTextEdit *>(field))
+        area->setPlainText(text);
+}
+
+QString textOf(QWidget *field)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        return line->text();
+    if (auto *area = qobject_cast<QTextEdit *>(field))
+        return area->toPlainText();
+    return {};
 }
 
 } // namespace
@@ -134,7 +169,7 @@ TEST_F(FailedWriteDialogs, AFailedWriteKeepsTheDialogOpenWithWhatWasTyped)
              return openDialog<FormDialog>(t.biochem.get(), QStringLiteral("editLotDialog"));
          },
          [](FailedWriteDialogs &t) -> QWidget * { return t.biochem.get(); },
-         [](FormDialog *d) { return std::vector<QLineEdit *>{block(d, "lotNumberField")}; },
+         [](FormDialog *d) { return std::vector<QWidget *>{block(d, "lotNumberField")}; },
          {QStringLiteral("L-200")}, [](FailedWriteDialogs &t) { return t.storedLot(); }, QStringLiteral("L-100"),
          QStringLiteral("L-200"), QStringLiteral("تغییرات لات «L-100» ذخیره نشد")},
         {"edit analyte",
@@ -143,7 +178,7 @@ TEST_F(FailedWriteDialogs, AFailedWriteKeepsTheDialogOpenWithWhatWasTyped)
              return openDialog<FormDialog>(t.biochem.get(), QStringLiteral("editAnalyteDialog"));
          },
          [](FailedWriteDialogs &t) -> QWidget * { return t.biochem.get(); },
-         [](FormDialog *d) { return std::vector<QLineEdit *>{block(d, "nameField"), block(d, "cvField")}; },
+         [](FormDialog *d) { return std::vector<QWidget *>{block(d, "nameField"), block(d, "cvField")}; },
          {QStringLiteral("Glucose"), QStringLiteral("7.5")}, [](FailedWriteDialogs &t) { return t.storedAnalyte(); },
          QStringLiteral("Glu 5"), QStringLiteral("Glucose 7.5"), QStringLiteral("تغییرات تست «Glu» ذخیره نشد")},
         {"laboratory name",
@@ -152,7 +187,7 @@ TEST_F(FailedWriteDialogs, AFailedWriteKeepsTheDialogOpenWithWhatWasTyped)
              return waitForDialog<LabNameDialog>();
          },
          [](FailedWriteDialogs &t) { return t.settings.get(); },
-         [](FormDialog *d) { return std::vector<QLineEdit *>{static_cast<LabNameDialog *>(d)->field()}; },
+         [](FormDialog *d) { return std::vector<QWidget *>{static_cast<LabNameDialog *>(d)->field()}; },
          {QStringLiteral("آزمایشگاه پارس")}, [](FailedWriteDialogs &t) { return t.storedLabName(); },
          QStringLiteral("آزمایشگاه مهر"), QStringLiteral("آزمایشگاه پارس"), labNameNotSavedText()},
         {"new password",
@@ -167,10 +202,29 @@ TEST_F(FailedWriteDialogs, AFailedWriteKeepsTheDialogOpenWithWhatWasTyped)
          [](FailedWriteDialogs &t) -> QWidget * { return t.users.get(); },
          [](FormDialog *d) {
              auto *p = static_cast<NewPasswordDialog *>(d);
-             return std::vector<QLineEdit *>{p->first()->field(), p->repeat()->field()};
+             return std::vector<QWidget *>{p->first()->field(), p->repeat()->field()};
          },
          {QStringLiteral("n3w1"), QStringLiteral("n3w1")}, [](FailedWriteDialogs &t) { return t.passwordThatSignsIn(); },
          QStringLiteral("pass1"), QStringLiteral("n3w1"), QStringLiteral("رمز عبور «op» تغییر نکرد")},
+        // Before the edit below, which makes the result clean and takes its action button away.
+        {"corrective action of a result",
+         [](FailedWriteDialogs &t) { return t.openFromRow(EntryRowDelegate::Button::action, "correctiveActionDialog"); },
+         [](FailedWriteDialogs &t) -> QWidget * { return t.biochem.get(); },
+         [](FormDialog *d) { return std::vector<QWidget *>{d->findChild<QTextEdit *>(QStringLiteral("actionText"))}; },
+         {QStringLiteral("تکرار کنترل با نمونه تازه")},
+         [](FailedWriteDialogs &t) { return t.storedEntry().correctiveAction.value_or(QStringLiteral("<none>")); },
+         QStringLiteral("<none>"), QStringLiteral("تکرار کنترل با نمونه تازه"), QStringLiteral("اقدام اصلاحی ثبت نشد")},
+        // The edit is stored with its evaluation in one go; the dialog waits for both.
+        {"edit a result's value",
+         [](FailedWriteDialogs &t) { return t.openFromRow(EntryRowDelegate::Button::edit, "editValueDialog"); },
+         [](FailedWriteDialogs &t) -> QWidget * { return t.biochem.get(); },
+         [](FormDialog *d) { return std::vector<QWidget *>{block(d, "valueField")}; }, {QStringLiteral("101")},
+         [](FailedWriteDialogs &t) {
+             const Entry e = t.storedEntry();
+             return QString::number(e.value) + QStringLiteral(" ") + e.verdict.value_or(QStringLiteral("-"));
+         },
+         QStringLiteral("104.5 warning"), QStringLiteral("101 accept"),
+         QStringLiteral("مقدار داده\u200cی «104.5» تغییر نکرد")},
     };
     for (const DialogCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,11 +232,11 @@ TEST_F(FailedWriteDialogs, AFailedWriteKeepsTheDialogOpenWithWhatWasTyped)
         SnackBar::show(screen, QStringLiteral("-"));
         QPointer<FormDialog> d = c.open(*this);
         ASSERT_TRUE(d);
-        const std::vector<QLineEdit *> fields = c.fields(d);
+        const std::vector<QWidget *> fields = c.fields(d);
         ASSERT_EQ(fields.size(), size_t(c.typed.size()));
         for (size_t i = 0; i < fields.size(); ++i) {
             ASSERT_TRUE(fields[i]);
-            fields[i]->setText(c.typed[int(i)]);
+            setTextOf(fields[i], c.typed[int(i)]);
         }
         refuseWrites(f.database);
         QTest::mouseClick(d->actionButton(), Qt::LeftButton);
@@ -192,7 +246,7 @@ TEST_F(FailedWriteDialogs, AFailedWriteKeepsTheDialogOpenWithWhatWasTyped)
         EXPECT_TRUE(d->actionButton()->isEnabled());
         EXPECT_TRUE(d->cancelButton()->isEnabled());
         for (size_t i = 0; i < fields.size(); ++i)
-            EXPECT_EQ(fields[i]->text(), c.typed[int(i)]);
+            EXPECT_EQ(textOf(fields[i]), c.typed[int(i)]);
         refuseWrites(f.database, false);
         EXPECT_EQ(c.stored(*this), c.before);
 

@@ -1,4 +1,5 @@
 #include "core/widgets/field_block.h"
+#include "core/widgets/form_dialog.h"
 #include "core/utils/numbers.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
@@ -555,8 +556,9 @@ TEST_F(PanelTest, AnAddAfterAnotherProgramChangedAnOldResultStoresTheWholeEvalua
     EXPECT_EQ(panel->state().qc->points.at(31).result.verdict, QcVerdict::reject);
 }
 
-// An edit whose evaluation the file refuses stores nothing: the value and its verdict stay, and the
-// panel shows the series again instead of waiting on for an evaluation that will not come.
+// An edit whose evaluation the file refuses stores nothing: the value and its verdict stay, the
+// panel shows the series again instead of waiting on for an evaluation that will not come, and the
+// dialog stays open with the value typed.
 TEST_F(PanelTest, AnEditThatFailsStoresNothingAndShowsTheSeriesAgain)
 {
     f.manualProfile(lot, analyte);
@@ -570,7 +572,11 @@ TEST_F(PanelTest, AnEditThatFailsStoresNothingAndShowsTheSeriesAgain)
     ASSERT_TRUE(dialog);
     dialog->findChild<QLineEdit *>()->setText("107");
     ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));
-    ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible() && !panel->state().pairBusy() && !panel->state().loading; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !static_cast<FormDialog *>(dialog)->saving() && !panel->state().pairBusy() && !panel->state().loading;
+    }));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->findChild<QLineEdit *>()->text(), QStringLiteral("107"));
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored().front().value, 100.0);
     EXPECT_EQ(stored().front().verdict, QStringLiteral("accept"));

@@ -51,7 +51,8 @@ QCoro::Task<std::optional<T>> askForm(QPointer<FormDialog> dialog, std::function
 
 } // namespace
 
-QCoro::Task<std::optional<double>> editValueDialog(QWidget *parent, QString value)
+QCoro::Task<std::optional<double>> editValueDialog(QWidget *parent, QString value,
+                                                   std::function<QCoro::Task<>(double)> save, QString notDone)
 {
     QPointer<FormDialog> dialog = new FormDialog(QStringLiteral("ویرایش داده"), 360, QStringLiteral("ذخیره"), parent);
     dialog->setObjectName(QStringLiteral("editValueDialog"));
@@ -68,11 +69,14 @@ QCoro::Task<std::optional<double>> editValueDialog(QWidget *parent, QString valu
         revealRefusedField(field);
         return false;
     };
-    return askForm<double>(dialog, check, [field] { return Numbers::read(field->text()).value; });
+    return askForm<double>(
+        dialog, check, [field] { return Numbers::read(field->text()).value; }, std::move(save), std::move(notDone));
 }
 
 QCoro::Task<std::optional<QString>> correctiveActionDialog(QWidget *parent, EvaluatedPoint point,
-                                                           QStringList suggestions, QString current)
+                                                           QStringList suggestions, QString current,
+                                                           std::function<QCoro::Task<>(QString)> save,
+                                                           QString notDone)
 {
     const QString title = QStringLiteral("اقدام اصلاحی — داده\u200cی ") + numberSpan(Numbers::format(point.entry.value));
     QPointer<FormDialog> dialog = new FormDialog(title, 480, QStringLiteral("ذخیره"), parent);
@@ -98,13 +102,11 @@ QCoro::Task<std::optional<QString>> correctiveActionDialog(QWidget *parent, Eval
     scroll->setWidget(content);
     scroll->setMinimumHeight(std::min(420, content->sizeHint().height() + 8));
     dialog->body()->addWidget(scroll);
-    QCoro::Task<int> wait = openForm(dialog);
-    const int code = co_await std::move(wait);
-    if (dialog)
-        dialog->deleteLater();
-    if (code != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return composeAction(tickedInOrder(suggestions, *ticked), *text);
+    // The ticks and the text stay with the dialog, so a failed write leaves them for another try.
+    return askForm<QString>(
+        dialog, [] { return true; },
+        [ticked, text, suggestions] { return composeAction(tickedInOrder(suggestions, *ticked), *text); },
+        std::move(save), std::move(notDone));
 }
 
 QCoro::Task<std::optional<LotEdit>> editLotDialog(QWidget *parent, ControlLot lot, bool admin,

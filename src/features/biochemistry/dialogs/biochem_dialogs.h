@@ -17,13 +17,18 @@ class QWidget;
 
 namespace qc {
 
-// "ویرایش داده": the new value when saved. The dialog stays open, with the field's message, while
-// the field holds no number the program carries.
-QCoro::Task<std::optional<double>> editValueDialog(QWidget *parent, QString value);
+// "ویرایش داده": the new value once save has stored it. The dialog stays open, with the field's
+// message, while the field holds no number the program carries; on a failed write it stays open
+// with what was typed and says that notDone was not done.
+QCoro::Task<std::optional<double>> editValueDialog(QWidget *parent, QString value,
+                                                   std::function<QCoro::Task<>(double)> save, QString notDone);
 
-// The corrective action of one result: the composed text when saved (may be empty).
+// The corrective action of one result: the composed text (may be empty) once save has stored it;
+// on a failed write it stays open with the ticks and the text, as editValueDialog does.
 QCoro::Task<std::optional<QString>> correctiveActionDialog(QWidget *parent, EvaluatedPoint point,
-                                                           QStringList suggestions, QString current);
+                                                           QStringList suggestions, QString current,
+                                                           std::function<QCoro::Task<>(QString)> save,
+                                                           QString notDone);
 
 struct LotEdit {
     QString lotNumber;

@@ -432,30 +432,19 @@ QCoro::Task<> AnalyteDetailState::toggleExcluded(EvaluatedPoint point)
     co_await std::move(run);
 }
 
-QCoro::Task<> AnalyteDetailState::writeThenReload(std::function<QCoro::Task<>(ControlsRepository &)> write, bool silent,
-                                                  QString notDone)
+QCoro::Task<> AnalyteDetailState::writeHeld(std::function<QCoro::Task<>(ControlsRepository &)> write)
 {
     QPointer<AnalyteDetailState> self(this);
-    try {
-        QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
-        EvaluationGate::Lease lease = co_await std::move(turn);
-        if (!self)
-            co_return;
-        QCoro::Task<> stored = write(repo());
-        co_await std::move(stored);
-        if (!self)
-            co_return;
-        notDone = refreshNotDone();
-        QCoro::Task<> again = reloadHeld(silent);
-        co_await std::move(again);
-    } catch (...) {
-        if (self)
-            showFailure(view, notDone);
-    }
+    QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
+    EvaluationGate::Lease lease = co_await std::move(turn);
+    if (!self)
+        co_return;
+    QCoro::Task<> stored = write(repo());
+    co_await std::move(stored);
 }
 
-QCoro::Task<> AnalyteDetailState::changeAndShow(std::function<QCoro::Task<AnalyteQc>(BiochemService &)> change,
-                                                bool withProgress, QString notDone)
+QCoro::Task<> AnalyteDetailState::storeAndShow(std::function<QCoro::Task<AnalyteQc>(BiochemService &)> change,
+                                               bool withProgress)
 {
     QPointer<AnalyteDetailState> self(this);
     try {
@@ -483,6 +472,18 @@ QCoro::Task<> AnalyteDetailState::changeAndShow(std::function<QCoro::Task<Analyt
             loading = false;
             emit changed();
         }
+        throw;
+    }
+}
+
+QCoro::Task<> AnalyteDetailState::changeAndShow(std::function<QCoro::Task<AnalyteQc>(BiochemService &)> change,
+                                                bool withProgress, QString notDone)
+{
+    QPointer<AnalyteDetailState> self(this);
+    try {
+        QCoro::Task<> run = storeAndShow(std::move(change), withProgress);
+        co_await std::move(run);
+    } catch (...) {
         if (self)
             showFailure(view, notDone);
     }
@@ -491,17 +492,25 @@ QCoro::Task<> AnalyteDetailState::changeAndShow(std::function<QCoro::Task<Analyt
 QCoro::Task<> AnalyteDetailState::editEntry(EvaluatedPoint point)
 {
     QPointer<AnalyteDetailState> self(this);
-    QCoro::Task<std::optional<double>> ask = editValueDialog(view, Numbers::format(point.entry.value));
-    const std::optional<double> value = co_await std::move(ask);
-    if (!self || !value)
-        co_return;
-    QCoro::Task<> run = changeAndShow(
-        [lot = m_lot, analyte = m_analyte, id = point.entry.id, v = *value](BiochemService &s) {
-            return s.updateEntryAndEvaluate(lot, analyte, id, v);
-        },
-        true,
-        QStringLiteral("مقدار داده\u200cی «") + Numbers::format(point.entry.value) + QStringLiteral("» تغییر نکرد"));
-    co_await std::move(run);
+    // The dialog waits for the edit and its evaluation, stored in one go, and says itself when
+    // they fail; it then stays open with the value typed.
+    const auto save = [self, lot = m_lot, analyte = m_analyte, id = point.entry.id](double v) {
+        // Arguments, not captures: they live in the write's own frame.
+        return [](QPointer<AnalyteDetailState> self, ControlLot lot, Analyte analyte, qint64 id,
+                  double v) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            QCoro::Task<> run = self->storeAndShow(
+                [lot, analyte, id, v](BiochemService &s) { return s.updateEntryAndEvaluate(lot, analyte, id, v); },
+                true);
+            co_await std::move(run);
+        }(self, lot, analyte, id, v);
+    };
+    QCoro::Task<std::optional<double>> ask =
+        editValueDialog(view, Numbers::format(point.entry.value), save,
+                        QStringLiteral("مقدار داده\u200cی «") + Numbers::format(point.entry.value) +
+                            QStringLiteral("» تغییر نکرد"));
+    co_await std::move(ask);
 }
 
 QCoro::Task<> AnalyteDetailState::deleteEntry(EvaluatedPoint point)
@@ -527,14 +536,32 @@ QCoro::Task<> AnalyteDetailState::editCorrectiveAction(EvaluatedPoint point)
     QPointer<AnalyteDetailState> self(this);
     const QStringList suggestions = Westgard::suggestedActions(point.result.hits);
     const QString by = verifier();
-    QCoro::Task<std::optional<QString>> ask = correctiveActionDialog(
-        view, point, suggestions, point.entry.correctiveAction.value_or(QString()));
+    // The dialog waits for the write and says itself when it fails; it then stays open with the
+    // ticks and the text.
+    const auto save = [self, id = point.entry.id, by](QString text) {
+        // Arguments, not captures: they live in the write's own frame.
+        return [](QPointer<AnalyteDetailState> self, qint64 id, QString by, QString text) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            QCoro::Task<> run = self->writeHeld(
+                [text, id, by](ControlsRepository &r) { return r.recordCorrectiveAction(text, id, by); });
+            co_await std::move(run);
+        }(self, id, by, text);
+    };
+    QCoro::Task<std::optional<QString>> ask =
+        correctiveActionDialog(view, point, suggestions, point.entry.correctiveAction.value_or(QString()), save,
+                               QStringLiteral("اقدام اصلاحی ثبت نشد"));
     const std::optional<QString> text = co_await std::move(ask);
     if (!self || !text)
         co_return;
-    QCoro::Task<> run = writeThenReload([t = *text, id = point.entry.id, by](ControlsRepository &r) { return r.recordCorrectiveAction(t, id, by); },
-        true, QStringLiteral("اقدام اصلاحی ثبت نشد"));
-    co_await std::move(run);
+    try {
+        QCoro::Task<> again = reload(true);
+        co_await std::move(again);
+    } catch (...) {
+        // The action is stored; what failed is the reading of the series.
+        if (self)
+            showFailure(view, refreshNotDone());
+    }
 }
 
 QCoro::Task<> AnalyteDetailState::defineProfile()

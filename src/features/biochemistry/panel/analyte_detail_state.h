@@ -133,13 +133,14 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> reloadHeld(bool silent);
-    // Waits for the pair, runs the write, then evaluates again.
-    // notDone: what the failure message says when the write fails.
-    QCoro::Task<> writeThenReload(std::function<QCoro::Task<>(ControlsRepository &)> write, bool silent,
-                                  QString notDone);
+    // Waits for the pair, then runs the write; a failure comes out to the caller.
+    QCoro::Task<> writeHeld(std::function<QCoro::Task<>(ControlsRepository &)> write);
     // Waits for the pair, then runs a change that the service stores together with its evaluation,
-    // and shows the series it gives (with the progress indicator meanwhile, when asked); notDone
-    // is what a failure says.
+    // and shows the series it gives (with the progress indicator meanwhile, when asked). A failure
+    // comes out to the caller, with the series shown as it was (a dialog that writes while open
+    // says so itself).
+    QCoro::Task<> storeAndShow(std::function<QCoro::Task<AnalyteQc>(BiochemService &)> change, bool withProgress);
+    // As storeAndShow, but a failure says that notDone was not done.
     QCoro::Task<> changeAndShow(std::function<QCoro::Task<AnalyteQc>(BiochemService &)> change, bool withProgress,
                                 QString notDone);
     void apply(AnalyteQc qc);
