@@ -1,6 +1,5 @@
 #include "features/capa/resolve_dialog.h"
 
-#include "core/widgets/failure_notice.h"
 #include "core/constants/westgard_rules.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
@@ -94,7 +93,7 @@ ResolveDialog::ResolveDialog(const sqlite::Row &row, Store store, QWidget *paren
 
     disconnect(cancelButton(), &QPushButton::clicked, this, &QDialog::reject);
     connect(cancelButton(), &QPushButton::clicked, this, [this] {
-        if (!m_saving)
+        if (!saving())
             done(kCancelled);
     });
     connect(actionButton(), &QPushButton::clicked, this, [this] { submit(); });
@@ -110,11 +109,10 @@ QString ResolveDialog::actionError() const
     return m_actionError->isHidden() ? QString() : m_actionError->text();
 }
 
-void ResolveDialog::reject()
+void ResolveDialog::done(int code)
 {
-    // The write cannot be taken back: the dialog waits for it and then reports it.
-    if (!m_saving)
-        QDialog::reject();
+    // A write that found the violation no longer open stored nothing: the dialog says so.
+    QDialog::done(code == QDialog::Accepted && m_gone ? kGone : code);
 }
 
 bool ResolveDialog::check()
@@ -128,39 +126,26 @@ bool ResolveDialog::check()
 
 QCoro::Task<> ResolveDialog::submit()
 {
-    if (m_saving)
-        co_return;
-    if (!check()) {
+    const auto passes = [this] {
+        if (check())
+            return true;
         if (!m_causeError->isHidden())
             revealRefusedField(m_cause, m_causeError);
         else
             revealRefusedField(m_action, m_actionError);
-        co_return;
-    }
-    m_saving = true;
-    actionButton()->setEnabled(false);
-    cancelButton()->setEnabled(false);
-    const QString cause = m_cause->toPlainText().trimmed();
-    const QString action = m_action->toPlainText().trimmed();
-    const QString verifier = m_verifier->text().trimmed();
-    QPointer<ResolveDialog> self(this);
-    std::optional<bool> closed;
-    try {
-        QCoro::Task<bool> writing = m_store(cause, action, verifier);
-        closed = co_await std::move(writing);
-    } catch (...) {
-        // The dialog stays open with what the user typed; the message floats at the foot of the
-        // window behind it, where it hides none of its buttons.
-        showFailure(self && self->parentWidget() ? self->parentWidget() : self.data(),
-                    QStringLiteral("رسیدگی به نقض ثبت نشد"));
-    }
-    if (!self)
-        co_return;
-    m_saving = false;
-    actionButton()->setEnabled(true);
-    cancelButton()->setEnabled(true);
-    if (closed && isVisible())
-        done(*closed ? QDialog::Accepted : kGone);
+        return false;
+    };
+    // The values are read at the press; the write may outlive the dialog.
+    const auto save = [this] {
+        return [](QCoro::Task<bool> writing, QPointer<ResolveDialog> self) -> QCoro::Task<> {
+            const bool closed = co_await std::move(writing);
+            if (self)
+                self->m_gone = !closed;
+        }(m_store(m_cause->toPlainText().trimmed(), m_action->toPlainText().trimmed(), m_verifier->text().trimmed()),
+                 QPointer<ResolveDialog>(this));
+    };
+    QCoro::Task<> press = submitWrite(passes, save, QStringLiteral("رسیدگی به نقض ثبت نشد"));
+    co_await std::move(press);
 }
 
 } // namespace qc

@@ -41,9 +41,8 @@ public:
     FieldBlock *verifierField() const { return m_verifier; }
     QString causeError() const;
     QString actionError() const;
-    bool saving() const { return m_saving; }
-
-    void reject() override;
+    // Closes as kGone in place of accepted when the write found the violation no longer open.
+    void done(int code) override;
 
 private:
     QCoro::Task<> submit();
@@ -55,7 +54,7 @@ private:
     QLabel *m_causeError = nullptr;
     QLabel *m_actionError = nullptr;
     FieldBlock *m_verifier = nullptr;
-    bool m_saving = false;
+    bool m_gone = false;
 };
 
 } // namespace qc
