@@ -550,14 +550,15 @@ TEST(ReadingOrder, EveryToolTileReadsFromTheRight)
             EXPECT_TRUE(test::readsInOrder(name->text(), pieces, true, Qt::LayoutDirectionAuto, name->font()))
                 << tool << " " << label.toStdString();
             const QString shown = withoutDirectionMarks(value->text());
-            if (hasPersian(shown))
+            if (hasPersian(shown)) {
                 EXPECT_TRUE(test::readsInOrder(value->text(), test::readingPieces(shown), true, Qt::LayoutDirectionAuto,
                                                value->font()))
                     << tool << " " << label.toStdString();
-            else if (shown.startsWith(QLatin1Char('-')))
+            } else if (shown.startsWith(QLatin1Char('-'))) {
                 EXPECT_TRUE(test::readsInOrder(value->text(), {QStringLiteral("-"), shown.mid(1)}, false,
                                                Qt::LayoutDirectionAuto, value->font()))
                     << tool << " " << label.toStdString();
+            }
             // The label stands at the right of its value.
             EXPECT_GE(name->geometry().left(), value->geometry().right()) << tool << " " << label.toStdString();
         }
