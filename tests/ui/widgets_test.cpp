@@ -30,6 +30,7 @@
 #include "core/widgets/widget_pieces.h"
 #include "core/utils/text.h"
 #include "features/validation/tools/bias_te_sigma_tab.h"
+#include "support/reading_order.h"
 #include "support/ui_fixture.h"
 
 #include <QAbstractItemView>
@@ -695,6 +696,32 @@ TEST(TextField, ALabelWiderThanTheFieldIsCutAndWholeInTheTooltip)
         field->setFixedWidth(130);
         QCoreApplication::processEvents();
         EXPECT_EQ(field->toolTip(), QStringLiteral("راهنما"));
+    }
+}
+
+// A cut value keeps its "…" at its own end in the right-to-left field: after the last shown
+// letter of a Latin name (at its right), after the last shown word of a Persian one (at its left).
+TEST(ComboBox, ACutValueKeepsItsEllipsisAtItsOwnEnd)
+{
+    test::UiFixture ui;
+    const QFont font;
+    const QFontMetrics metrics(font);
+    const QString ellipsis(QChar(0x2026));
+    struct Case {
+        QString name;
+        QString firstWord;
+        bool rightToLeft;
+    };
+    const Case cases[] = {
+        {QString(QStringLiteral("Lipid Control Level 2 - Assayed Chemistry Serum ")).repeated(5).left(200),
+         QStringLiteral("Lipid"), false},
+        {QString(QStringLiteral("کنترل سرم انسانی سطح دو ")).repeated(9).left(200), QStringLiteral("کنترل"), true},
+    };
+    for (const Case &c : cases) {
+        const QString shown = ComboBox::drawnText(metrics.elidedText(c.name, Qt::ElideRight, 200));
+        ASSERT_TRUE(shown.contains(ellipsis)) << shown.toStdString();
+        EXPECT_TRUE(test::readsInOrder(shown, {c.firstWord, ellipsis}, c.rightToLeft, Qt::RightToLeft, font))
+            << shown.toStdString();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/widgets/combo_box.h"
 
+#include "core/utils/text.h"
+
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QStyleOptionViewItem>
@@ -48,9 +50,15 @@ void ComboBox::paintEvent(QPaintEvent *)
         opt.palette.setBrush(QPalette::ButtonText, opt.palette.placeholderText());
         opt.currentText = placeholderText();
     } else {
-        opt.currentText = shownText();
+        opt.currentText = drawnText(shownText());
     }
     painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+}
+
+QString ComboBox::drawnText(const QString &text)
+{
+    // The cut text's "…" stands inside the isolate, at the end of the text as it reads.
+    return nameSpan(text);
 }
 
 bool ComboBox::event(QEvent *event)

@@ -14,6 +14,9 @@ public:
 
     // The value as it is shown in the closed field.
     QString shownText() const;
+    // A value, whole or already cut, as the field draws it: kept in its own direction, so that a
+    // Latin name cut in a right-to-left field keeps its "…" at its own end.
+    static QString drawnText(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
