@@ -158,6 +158,16 @@ QString textOf(QWidget *field)
     return {};
 }
 
+// Lets a screen finish what the last case started (the panel's reading again after a stored change
+// may itself write) before writes are refused, so that its failure is not the one the case sees.
+void settle(TempDatabase &db)
+{
+    for (int i = 0; i < 4; ++i) {
+        QTest::qWait(30);
+        db.sync([](sqlite::Connection &) {});
+    }
+}
+
 } // namespace
 
 TEST_F(FailedWriteDialogs, AFailedWriteKeepsTheDialogOpenWithWhatWasTyped)
@@ -238,6 +248,7 @@ TEST_F(FailedWriteDialogs, AFailedWriteKeepsTheDialogOpenWithWhatWasTyped)
             ASSERT_TRUE(fields[i]);
             setTextOf(fields[i], c.typed[int(i)]);
         }
+        settle(f.database);
         refuseWrites(f.database);
         QTest::mouseClick(d->actionButton(), Qt::LeftButton);
         EXPECT_EQ(failureShown(screen), c.notDone + QStringLiteral(": ") + kReadOnlyReason);
