@@ -32,13 +32,7 @@ public:
         lot = f.makeLot(materialId, "L-100");
         analyte = f.makeAnalyte(materialId, "Glu", 5.0);
         page = std::make_unique<BiochemPage>();
-        page->resize(1300, 900);
-        page->show();
-        ASSERT_TRUE(waitUntil([&] { return !page->state().loading; }));
-        auto *card = page->findChild<AppCard *>(QStringLiteral("material-") + QString::number(materialId));
-        ASSERT_TRUE(card);
-        QTest::mouseClick(card, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return page->state().lot && page->state().analyte && page->detail(); }));
+        ASSERT_TRUE(openMaterialOn(*page, materialId));
     }
 
     QPushButton *button(const QString &name) const { return page->findChild<QPushButton *>(name); }

@@ -2,8 +2,10 @@
 // user, and a material with a lot and an analyte made through the repository.
 #pragma once
 
+#include "core/widgets/app_card.h"
 #include "features/auth/session_controller.h"
 #include "features/auth/user_repository.h"
+#include "features/biochemistry/biochem_page.h"
 #include "features/controls/controls_repository.h"
 #include "support/ui_fixture.h"
 
@@ -11,6 +13,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 namespace qc::test {
@@ -53,6 +56,23 @@ public:
 
     ControlsRepository &repo;
 };
+
+// Shows the page at 1300x900 and opens the material's card, waiting until its lot and analyte are
+// shown; a failure says which step did not come.
+inline ::testing::AssertionResult openMaterialOn(BiochemPage &page, qint64 materialId)
+{
+    page.resize(1300, 900);
+    page.show();
+    if (!waitUntil([&] { return !page.state().loading; }))
+        return ::testing::AssertionFailure() << "the page did not load";
+    auto *card = page.findChild<AppCard *>(QStringLiteral("material-") + QString::number(materialId));
+    if (!card)
+        return ::testing::AssertionFailure() << "no card for material " << materialId;
+    QTest::mouseClick(card, Qt::LeftButton);
+    if (!waitUntil([&] { return page.state().lot && page.state().analyte && page.detail(); }))
+        return ::testing::AssertionFailure() << "the material's lot and analyte were not shown";
+    return ::testing::AssertionSuccess();
+}
 
 // The first visible dialog of type D under parent, waiting for it to open.
 template <typename D = QDialog>

@@ -51,13 +51,7 @@ public:
         runSync(f.repo.addEntry(lot.id, analyte.id, 104.5, false, "x"));
 
         biochem = std::make_unique<BiochemPage>();
-        biochem->resize(1300, 900);
-        biochem->show();
-        ASSERT_TRUE(waitUntil([&] { return !biochem->state().loading; }));
-        auto *card = biochem->findChild<AppCard *>(QStringLiteral("material-") + QString::number(materialId));
-        ASSERT_TRUE(card);
-        QTest::mouseClick(card, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return biochem->state().lot && biochem->state().analyte && biochem->detail(); }));
+        ASSERT_TRUE(openMaterialOn(*biochem, materialId));
 
         users = std::make_unique<UsersPage>();
         users->resize(900, 700);

@@ -24,10 +24,6 @@
 
 namespace qc {
 
-namespace {
-
-} // namespace
-
 // One count: its icon on a tinted square, the value above the title.
 class StatCard : public AppCard {
 public:

@@ -320,10 +320,6 @@ TextField *numField(const QString &label, const std::function<void()> &onChange,
     return field;
 }
 
-namespace {
-
-} // namespace
-
 QWidget *kv(const QString &label, const QString &value, QWidget *parent)
 {
     auto *tile = new RoundedPanel([] { return AppTheme::current().background(); }, {}, 10, parent);
