@@ -727,22 +727,41 @@ TEST(ComboBox, ACutValueKeepsItsEllipsisAtItsOwnEnd)
 
 // The list of a drop-down cuts a long item with "…" and shows it whole in the tooltip of its row;
 // a short item, or one with a tip of its own, shows no other tip.
+// A narrow drop-down in a right-to-left window with its list open.
+struct OpenList {
+    explicit OpenList(const QStringList &items)
+    {
+        window.setLayoutDirection(Qt::RightToLeft);
+        box = new ComboBox(&window);
+        box->addItems(items);
+        box->setFixedWidth(240);
+        window.resize(300, 200);
+    }
+    ::testing::AssertionResult open()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return ::testing::AssertionFailure() << "window not shown";
+        box->showPopup();
+        list = box->view();
+        if (!test::waitUntil([&] { return list->isVisible(); }))
+            return ::testing::AssertionFailure() << "list not shown";
+        return ::testing::AssertionSuccess();
+    }
+    QWidget window;
+    ComboBox *box = nullptr;
+    QAbstractItemView *list = nullptr;
+};
+
 TEST(ComboBox, ALongItemOfTheListIsWholeInTheTooltipOfItsRow)
 {
     test::UiFixture ui;
-    QWidget window;
-    window.setLayoutDirection(Qt::RightToLeft);
-    auto *box = new ComboBox(&window);
     const QString longName = QString(QStringLiteral("Lyphochek کنترل سطح دو Level 2 ")).repeated(7).left(200);
-    box->addItems({QStringLiteral("BUN"), longName, QStringLiteral("Glucose HK")});
+    OpenList open({QStringLiteral("BUN"), longName, QStringLiteral("Glucose HK")});
+    ComboBox *box = open.box;
     box->setItemData(2, QStringLiteral("تست قند"), Qt::ToolTipRole);
-    box->setFixedWidth(240);
-    window.resize(300, 200);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    box->showPopup();
-    QAbstractItemView *list = box->view();
-    ASSERT_TRUE(test::waitUntil([&] { return list->isVisible(); }));
+    ASSERT_TRUE(open.open());
+    QAbstractItemView *list = open.list;
     const auto tipAt = [&](int row) {
         QToolTip::hideText();
         EXPECT_TRUE(test::waitUntil([] { return !QToolTip::isVisible(); }));
@@ -1266,4 +1285,61 @@ TEST(TabBar, ChoosingATabKeepsEveryWidthAndANarrowBarCutsWithAnEllipsis)
     }
     EXPECT_FALSE(bar->usesScrollButtons());
     EXPECT_EQ(bar->elideMode(), Qt::ElideRight);
+}
+
+// The open list cuts a long item inside its row, with its "…" at the item's own end: at the right
+// of a Latin name, at the left of a Persian one. Judged on the painted row: the end that holds
+// the "…" has ink only as tall as its dots, the other end holds a whole letter.
+TEST(ComboBox, TheOpenListCutsALongItemAtItsOwnEnd)
+{
+    test::UiFixture ui;
+    const QString latin = QString(QStringLiteral("Lipid Control Level 2 - Assayed Chemistry Serum ")).repeated(5).left(200);
+    const QString persian = QString(QStringLiteral("کنترل سرم انسانی سطح دو ")).repeated(9).left(200);
+    OpenList open({QStringLiteral("BUN"), latin, persian});
+    ASSERT_TRUE(open.open());
+    QAbstractItemView *list = open.list;
+    QCoreApplication::processEvents();
+    const QImage shot = list->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    struct Case {
+        int row;
+        bool ellipsisAtRight;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}}) {
+        const QRect rect = list->visualRect(list->model()->index(c.row, 0));
+        EXPECT_LE(rect.width(), list->viewport()->width()) << c.row;
+        const QRect row = QRect(rect.topLeft() * ratio, rect.size() * ratio).intersected(shot.rect());
+        const QRgb paper = shot.pixel(row.left() + 1, row.top() + 1);
+        const auto ink = [&](int x, int y) {
+            const QRgb p = shot.pixel(x, y);
+            return std::abs(qGray(p) - qGray(paper)) > 60;
+        };
+        int left = -1, right = -1;
+        for (int x = row.left(); x <= row.right(); ++x)
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                if (ink(x, y)) {
+                    if (left < 0)
+                        left = x;
+                    right = x;
+                    break;
+                }
+        ASSERT_GE(left, 0) << c.row;
+        const auto inkHeight = [&](int from, int to) {
+            int top = row.bottom(), bottom = row.top();
+            for (int x = from; x <= to; ++x)
+                for (int y = row.top(); y <= row.bottom(); ++y)
+                    if (ink(x, y)) {
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            return std::max(0, bottom - top + 1);
+        };
+        const int band = int(3 * ratio);
+        const int atLeft = inkHeight(left, left + band);
+        const int atRight = inkHeight(right - band, right);
+        const int dots = int(3 * ratio);
+        EXPECT_LE(c.ellipsisAtRight ? atRight : atLeft, dots) << "row " << c.row << ": no \"…\" at its end";
+        EXPECT_GT(c.ellipsisAtRight ? atLeft : atRight, dots) << "row " << c.row << ": no whole letter at its start";
+    }
+    open.box->hidePopup();
 }

@@ -5,12 +5,45 @@
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QHelpEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace qc {
+namespace {
+
+// The list's rows: each item kept in its own direction, as the closed field draws its value, so
+// that a Latin name cut in the right-to-left list keeps its "…" at its own end.
+// A row is never wider than the list: a long item is cut with "…" inside it rather than running
+// past its edge (the list widens every row to its own width).
+class ListDelegate : public QStyledItemDelegate {
+public:
+    explicit ListDelegate(QComboBox *box) : QStyledItemDelegate(box), m_box(box) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::min(size.width(), m_box->view()->viewport()->width()));
+        return size;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->features & QStyleOptionViewItem::HasDisplay)
+            option->text = ComboBox::drawnText(option->text);
+    }
+
+private:
+    QComboBox *m_box;
+};
+
+} // namespace
 
 ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
 {
@@ -18,6 +51,7 @@ ComboBox::ComboBox(QWidget *parent) : QComboBox(parent)
     setMinimumContentsLength(6);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMaxVisibleItems(12);
+    setItemDelegate(new ListDelegate(this));
     // The list cuts a long item at its end, as the field does.
     view()->setTextElideMode(Qt::ElideRight);
     view()->viewport()->installEventFilter(this);
