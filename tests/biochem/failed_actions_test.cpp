@@ -6,6 +6,10 @@
 #include "core/widgets/snack_bar.h"
 #include "features/biochemistry/biochem_page.h"
 #include "features/biochemistry/dialogs/material_dialogs.h"
+#include "features/biochemistry/dialogs/violation_dialog.h"
+#include "features/biochemistry/panel/analyte_detail_panel.h"
+#include "features/biochemistry/panel/corrective_action_fields.h"
+#include "core/widgets/text_area.h"
 #include "support/biochem_fixture.h"
 #include "support/failing_file.h"
 
@@ -162,6 +166,87 @@ TEST_F(FailedActionTest, AMaterialDialogThatCannotStoreStaysOpenWithWhatWasTyped
     // The same press, once the file takes writes again, stores and closes.
     ASSERT_TRUE(pressButton(d, QStringLiteral("ذخیره")));
     ASSERT_TRUE(waitUntil([&] { return runSync(f.repo.materials()).front().name == QStringLiteral("Control N2"); }));
+}
+
+// The answer to a result that breaks a rule is stored while its dialog stays open: a write that
+// fails leaves the dialog as it was, says so once, and stores nothing; the same press once the
+// file takes writes again stores the result once, with its action.
+TEST_F(FailedActionTest, AViolationAnswerThatCannotBeStoredKeepsTheDialogAsItWas)
+{
+    f.manualProfile(lot, analyte);
+    enum class Fault { readOnly, inUse };
+    const struct {
+        const char *name;
+        bool notConfirmed;
+        Fault fault;
+        QString reason;
+    } cases[] = {
+        {"confirmed on a read-only file", false, Fault::readOnly, kReadOnlyReason},
+        {"not confirmed on a file another program holds", true, Fault::inUse, kInUseReason},
+    };
+    std::size_t storedBefore = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalyteDetail *panel = page->detail();
+        ASSERT_TRUE(panel);
+        panel->valueField()->setText(QStringLiteral("107"));
+        QTest::keyClick(panel->valueField(), Qt::Key_Return);
+        auto *dialog = openDialog<ViolationConfirmDialog>(page.get());
+        ASSERT_TRUE(dialog);
+        const QList<QCheckBox *> boxes = dialog->actionFields()->checkBoxes();
+        ASSERT_GE(boxes.size(), 2);
+        boxes[1]->click();
+        QTest::keyClicks(dialog->actionFields()->textField(), "Recalibrated");
+        const QString action = dialog->state().action();
+        QPushButton *answer = c.notConfirmed ? dialog->rejectButton() : dialog->confirmButton();
+
+        SnackBar::show(page.get(), QStringLiteral("-"));
+        FailuresTold told;
+        {
+            std::optional<OtherProgramHolds> other;
+            if (c.fault == Fault::inUse)
+                other.emplace(f.database, 300);
+            else
+                refuseWrites(f.database);
+            answer->click();
+            if (c.fault == Fault::inUse) {
+                // While the write waits for the file, no button answers and Escape does nothing.
+                EXPECT_TRUE(dialog->saving());
+                EXPECT_FALSE(dialog->confirmButton()->isEnabled() || dialog->rejectButton()->isEnabled() ||
+                             dialog->cancelButton()->isEnabled());
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+            EXPECT_EQ(failureShown(), QStringLiteral("ثبت نتیجه انجام نشد: ") + c.reason);
+            ASSERT_TRUE(waitUntil([&] { return !dialog->saving(); }));
+            if (c.fault == Fault::readOnly)
+                refuseWrites(f.database, false);
+        }
+        // Open as it was: its ticks, its text and its buttons.
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(boxes[1]->isChecked());
+        EXPECT_FALSE(boxes[0]->isChecked());
+        EXPECT_EQ(dialog->actionFields()->textField()->toPlainText(), QStringLiteral("Recalibrated"));
+        EXPECT_TRUE(dialog->confirmButton()->isEnabled() && dialog->rejectButton()->isEnabled() &&
+                    dialog->cancelButton()->isEnabled());
+        EXPECT_EQ(runSync(f.repo.entries(lot.id, analyte.id)).size(), storedBefore);
+        EXPECT_TRUE(panel->state().saving);
+
+        // The same press again stores the result once, with its action, and closes the dialog.
+        answer->click();
+        ASSERT_TRUE(waitUntil([&] { return !panel->state().saving; }));
+        EXPECT_FALSE(dialog->isVisible());
+        const std::vector<Entry> entries = runSync(f.repo.entries(lot.id, analyte.id));
+        ASSERT_EQ(entries.size(), storedBefore + 1);
+        EXPECT_EQ(entries.back().value, 107.0);
+        EXPECT_EQ(entries.back().isRejected, c.notConfirmed);
+        EXPECT_EQ(entries.back().correctiveAction, action);
+        EXPECT_TRUE(action.endsWith(QStringLiteral("؛ Recalibrated"))) << action.toStdString();
+        EXPECT_TRUE(panel->valueField()->text().isEmpty());
+        // Told once, by the dialog (a confirmed reject is also told in red, as stored).
+        EXPECT_EQ(told.messages.filter(QStringLiteral("انجام نشد")),
+                  QStringList{QStringLiteral("ثبت نتیجه انجام نشد: ") + c.reason});
+        storedBefore = entries.size();
+    }
 }
 
 TEST_F(FailedActionTest, AFlagThatCannotBeKeptStaysForTheSessionAndSaysItIsNotKept)

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QString>
+#include <QStringList>
 
 namespace qc::test {
 
@@ -65,5 +68,26 @@ inline QString failureShown(QWidget *context)
     SnackBar *s = SnackBar::current(context);
     return s && s->color() == colors::error ? s->message() : QString();
 }
+
+// Every message in the error colour that a snack bar shows while this lives, in order (one
+// replaced at once by the next is counted too).
+class FailuresTold : public QObject {
+public:
+    FailuresTold() { qApp->installEventFilter(this); }
+    ~FailuresTold() override { qApp->removeEventFilter(this); }
+    FailuresTold(const FailuresTold &) = delete;
+    FailuresTold &operator=(const FailuresTold &) = delete;
+
+    QStringList messages;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *bar = qobject_cast<SnackBar *>(watched); bar && bar->color() == colors::error)
+                messages << bar->message();
+        return false;
+    }
+};
 
 } // namespace qc::test

@@ -111,8 +111,15 @@ QCoro::Task<> FormDialog::submitWrite(std::function<bool()> check, std::function
     if (!check())
         co_return;
     m_saving = true;
-    m_action->setEnabled(false);
-    m_cancel->setEnabled(false);
+    // Every button of the row waits for the write, a third one as well.
+    QList<QPointer<QPushButton>> waiting;
+    for (int i = 0; i < m_buttons->count(); ++i) {
+        auto *button = qobject_cast<QPushButton *>(m_buttons->itemAt(i)->widget());
+        if (button && button->isEnabled()) {
+            button->setEnabled(false);
+            waiting << button;
+        }
+    }
     QPointer<FormDialog> self(this);
     std::exception_ptr failure;
     try {
@@ -124,8 +131,9 @@ QCoro::Task<> FormDialog::submitWrite(std::function<bool()> check, std::function
     if (!self)
         co_return;
     m_saving = false;
-    m_action->setEnabled(true);
-    m_cancel->setEnabled(true);
+    for (const QPointer<QPushButton> &button : waiting)
+        if (button)
+            button->setEnabled(true);
     if (failure) {
         // At the foot of the window behind the form, where it hides none of its buttons.
         showFailure(parentWidget() ? parentWidget() : this, notDone, failure);

@@ -40,8 +40,9 @@ public:
 
     // The press of the action button of a form that writes while it stays open. check() shows
     // the messages under the refused fields, brings the first into view and says whether all
-    // pass; then save() writes. While it runs, further presses do nothing and the form can be
-    // neither cancelled nor dismissed: the write cannot be taken back, so the form waits for it.
+    // pass; then save() writes. While it runs, every button of the row is disabled, further
+    // presses do nothing and the form can be neither cancelled nor dismissed: the write cannot
+    // be taken back, so the form waits for it.
     // A stored write closes the form accepted; a failed one leaves it open with what was typed
     // and its buttons usable, and says over the window behind it that notDone was not done and
     // why. save() must not touch the form after its first suspension (it may be gone by then):

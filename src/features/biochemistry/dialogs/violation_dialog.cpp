@@ -33,9 +33,10 @@ QString titleFor(const WestgardResult &result)
 }
 } // namespace
 
-ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, WestgardResult result, QWidget *parent)
+ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, WestgardResult result, QWidget *parent,
+                                               Store store, QString notDone)
     : FormDialog(titleFor(result), kContentWidth + 48, QStringLiteral("تأیید و ثبت"), parent), m_value(value),
-      m_unit(std::move(unit))
+      m_unit(std::move(unit)), m_store(std::move(store)), m_notDone(std::move(notDone))
 {
     m_state.result = std::move(result);
     setObjectName(QStringLiteral("ViolationConfirmDialog"));
@@ -111,27 +112,37 @@ ViolationConfirmDialog::ViolationConfirmDialog(double value, QString unit, Westg
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     buttonRow()->insertWidget(buttonRow()->indexOf(m_confirm), m_reject);
 
+    // While an answer is being stored the dialog waits for it: cancelling is ignored (reject()).
     connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (saving())
+            return;
         m_decision.reset();
         reject();
     });
-    connect(m_reject, &QPushButton::clicked, this, [this] {
-        const QString action = m_state.action();
-        if (action.isEmpty()) {
-            m_state.error = QStringLiteral("برای نتیجه\u200cی تأییدنشده، حداقل یک اقدام را علامت بزنید یا شرح اقدام را "
-                                           "بنویسید.");
-            showError();
-            // The message and the field it is about, in view, with the field ready for typing.
-            revealRefusedField(m_fields->textField(), m_error);
-            return;
-        }
-        m_decision = ViolationDecision{true, action};
-        accept();
-    });
-    connect(m_confirm, &QPushButton::clicked, this, [this] {
-        m_decision = ViolationDecision{false, m_state.action()};
-        accept();
-    });
+    connect(m_reject, &QPushButton::clicked, this, [this] { press(true); });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { press(false); });
+}
+
+void ViolationConfirmDialog::press(bool rejected)
+{
+    const auto check = [this, rejected] {
+        if (!rejected || !m_state.action().isEmpty())
+            return true;
+        m_state.error = QStringLiteral("برای نتیجه\u200cی تأییدنشده، حداقل یک اقدام را علامت بزنید یا شرح اقدام را "
+                                       "بنویسید.");
+        showError();
+        // The message and the field it is about, in view, with the field ready for typing.
+        revealRefusedField(m_fields->textField(), m_error);
+        return false;
+    };
+    const auto save = [this, rejected]() -> QCoro::Task<> {
+        // The decision counts only once the dialog closes accepted, that is once it is stored.
+        m_decision = ViolationDecision{rejected, m_state.action()};
+        if (!m_store)
+            return []() -> QCoro::Task<> { co_return; }();
+        return m_store(*m_decision);
+    };
+    submitWrite(check, save, m_notDone);
 }
 
 void ViolationConfirmDialog::showError()
@@ -141,16 +152,19 @@ void ViolationConfirmDialog::showError()
 }
 
 QCoro::Task<std::optional<ViolationDecision>> ViolationConfirmDialog::ask(QWidget *parent, double value, QString unit,
-                                                                          WestgardResult result)
+                                                                          WestgardResult result, Store store,
+                                                                          QString notDone)
 {
-    QPointer<ViolationConfirmDialog> dialog = new ViolationConfirmDialog(value, std::move(unit), std::move(result), parent);
+    QPointer<ViolationConfirmDialog> dialog = new ViolationConfirmDialog(
+        value, std::move(unit), std::move(result), parent, std::move(store), std::move(notDone));
     // openAndWait also returns when the dialog goes away with its parent, so the store that
     // asked never hangs on a dialog that is gone.
     QCoro::Task<int> wait = openAndWait(dialog);
-    co_await std::move(wait);
+    const int code = co_await std::move(wait);
     if (!dialog)
         co_return std::nullopt;
-    std::optional<ViolationDecision> answer = dialog->decision();
+    // A decision pressed but not stored (the write failed, then the dialog was cancelled) is none.
+    std::optional<ViolationDecision> answer = code == QDialog::Accepted ? dialog->decision() : std::nullopt;
     dialog->deleteLater();
     co_return answer;
 }

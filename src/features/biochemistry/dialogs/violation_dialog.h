@@ -1,5 +1,7 @@
 // The dialog that shows the Westgard hits of a value before it is stored and asks whether it is
 // confirmed (it counts), not confirmed (only shown; a corrective action is required) or cancelled.
+// The answer is stored while the dialog stays open, so a write that fails leaves its ticks and
+// text for another press.
 #pragma once
 
 #include "core/utils/westgard.h"
@@ -9,6 +11,7 @@
 #include "core/widgets/form_dialog.h"
 #include <QSet>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -31,11 +34,20 @@ struct ViolationConfirmDialogState {
 class ViolationConfirmDialog : public FormDialog {
     Q_OBJECT
 public:
-    ViolationConfirmDialog(double value, QString unit, WestgardResult result, QWidget *parent = nullptr);
+    // Writes the value with the decision pressed. It is handed the decision and must take
+    // everything else it needs before its first suspension (the dialog may be gone by then).
+    using Store = std::function<QCoro::Task<>(ViolationDecision)>;
 
-    // Opens the dialog over parent and waits for its answer; none when cancelled.
+    // Without a store a press closes the dialog with its decision at once.
+    ViolationConfirmDialog(double value, QString unit, WestgardResult result, QWidget *parent = nullptr,
+                           Store store = {}, QString notDone = {});
+
+    // Opens the dialog over parent; each of its two answers is stored through store while it stays
+    // open. Resumes with the decision once it is stored; none when the dialog was cancelled or
+    // dismissed, also after a failed write (nothing of it was stored). A failed write is told
+    // once, as notDone with its reason, and the dialog stays open as it was.
     static QCoro::Task<std::optional<ViolationDecision>> ask(QWidget *parent, double value, QString unit,
-                                                             WestgardResult result);
+                                                             WestgardResult result, Store store, QString notDone);
 
     double value() const { return m_value; }
     QString unit() const { return m_unit; }
@@ -50,10 +62,14 @@ public:
 
 private:
     void showError();
+    // Either answer button: check, then store while the dialog stays open.
+    void press(bool rejected);
     double m_value;
     QString m_unit;
     ViolationConfirmDialogState m_state;
     std::optional<ViolationDecision> m_decision;
+    Store m_store;
+    QString m_notDone;
     CorrectiveActionFields *m_fields = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_reject = nullptr;

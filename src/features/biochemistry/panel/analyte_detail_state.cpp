@@ -101,6 +101,11 @@ bool AnalyteDetailState::pairBusy() const
     return EvaluationGate::shared().isBusy(m_lot.id, m_analyte.id);
 }
 
+QString AnalyteDetailState::addNotDone()
+{
+    return QStringLiteral("ثبت نتیجه انجام نشد");
+}
+
 QString AnalyteDetailState::refreshNotDone()
 {
     return QStringLiteral("نتایج تست به\u200cروز نشد");
@@ -259,22 +264,34 @@ QCoro::Task<> AnalyteDetailState::addEntry()
         if (first.stored) {
             stored = std::move(*first.stored);
         } else {
-            QCoro::Task<std::optional<ViolationDecision>> ask =
-                ViolationConfirmDialog::ask(view, *value, analyte.unit.value_or(QString()), first.preview);
+            // The dialog stores its answer while it stays open (still under this lease), so a write
+            // that fails keeps its ticks and text for another press; what was stored arrives here.
+            auto kept = std::make_shared<std::optional<AnalyteQc>>();
+            const ViolationConfirmDialog::Store store = [svc, lot, analyte, v = *value, by, shown = qc,
+                                                         kept](ViolationDecision d) {
+                // Arguments, not captures: they live in the write's own frame.
+                return [](std::shared_ptr<BiochemService> svc, ControlLot lot, Analyte analyte, double v, QString by,
+                          std::optional<AnalyteQc> shown, ViolationDecision d,
+                          std::shared_ptr<std::optional<AnalyteQc>> kept) -> QCoro::Task<> {
+                    QCoro::Task<AnalyteQc> write =
+                        svc->addEntryAndEvaluate(lot, analyte, v, by, d.rejected, d.action, std::move(shown));
+                    *kept = co_await std::move(write);
+                }(svc, lot, analyte, v, by, shown, std::move(d), kept);
+            };
+            QCoro::Task<std::optional<ViolationDecision>> ask = ViolationConfirmDialog::ask(
+                view, *value, analyte.unit.value_or(QString()), first.preview, store, addNotDone());
             decision = co_await std::move(ask);
             if (!self)
                 co_return;
-            if (!decision) {
+            if (!*kept) {
+                // Cancelled, also after a failed write that the dialog has told: nothing is stored.
                 saving = false;
                 emit busyChanged();
                 if (valueField)
                     valueField->setFocus();
                 co_return;
             }
-            std::optional<AnalyteQc> shown = qc;
-            QCoro::Task<AnalyteQc> store = svc->addEntryAndEvaluate(lot, analyte, *value, by, decision->rejected,
-                                                                    decision->action, std::move(shown));
-            stored = co_await std::move(store);
+            stored = std::move(**kept);
         }
         lease.release();
         if (!self)
@@ -303,7 +320,7 @@ QCoro::Task<> AnalyteDetailState::addEntry()
     } catch (...) {
         // The typed value stays for another try.
         if (self)
-            showFailure(view, QStringLiteral("ثبت نتیجه انجام نشد"));
+            showFailure(view, addNotDone());
     }
     if (self && saving) {
         saving = false;
