@@ -3,6 +3,7 @@
 #include "core/charts/chart_geometry.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -56,17 +57,35 @@ void paintBorder(QPainter &p, const QRectF &plot)
     p.restore();
 }
 
+QList<TooltipLine> tooltipLines(const QString &text, const QFont &font, double maxWidth)
+{
+    const QFontMetricsF fm(font);
+    QList<TooltipLine> out;
+    double top = 0;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QRectF measured =
+            fm.boundingRect(QRectF(0, 0, maxWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap, line);
+        const double height = line.isEmpty() ? fm.height() : measured.height();
+        out.append({line, userTextDirection(line), QRectF(0, top, std::min(measured.width(), maxWidth), height)});
+        top += height;
+    }
+    return out;
+}
+
 QRectF paintTooltip(QPainter &p, QPointF anchor, const QString &text, const QRectF &bounds, double pixelSize,
                     double maxWidth)
 {
     const QFont font = chartFont(pixelSize);
     p.save();
     p.setFont(font);
-    const QFontMetricsF fm(font);
-    const QRectF measured =
-        fm.boundingRect(QRectF(0, 0, maxWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap, text);
+    const QList<TooltipLine> lines = tooltipLines(text, font, maxWidth);
+    double width = 0, height = 0;
+    for (const TooltipLine &line : lines) {
+        width = std::max(width, line.box.width());
+        height = std::max(height, line.box.bottom());
+    }
     const double pad = 8;
-    const QSizeF size(std::min(measured.width(), maxWidth) + 2 * pad, measured.height() + 2 * pad);
+    const QSizeF size(width + 2 * pad, height + 2 * pad);
     const double left =
         std::clamp(anchor.x() - size.width() / 2, bounds.left(), std::max(bounds.left(), bounds.right() - size.width()));
     double top = anchor.y() - 10 - size.height();
@@ -77,10 +96,13 @@ QRectF paintTooltip(QPainter &p, QPointF anchor, const QString &text, const QRec
     p.setBrush(AppTheme::current().isDark() ? kTooltipOnDark : kTooltipOnLight);
     p.drawRoundedRect(box, 6, 6);
     p.setPen(Qt::white);
-    QTextOption option(Qt::AlignHCenter);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setWrapMode(QTextOption::WordWrap);
-    p.drawText(box.adjusted(pad, pad, -pad, -pad), text, option);
+    for (const TooltipLine &line : lines) {
+        QTextOption option(Qt::AlignHCenter);
+        option.setTextDirection(line.direction);
+        option.setWrapMode(QTextOption::WordWrap);
+        p.drawText(QRectF(box.left() + pad, box.top() + pad + line.box.top(), width, line.box.height()), line.text,
+                   option);
+    }
     p.restore();
     return box;
 }

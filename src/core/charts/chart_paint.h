@@ -1,8 +1,9 @@
 // Painting that charts share: their fonts, the grid and border of the plot, and the hover
-// tooltip (white text on a dark box kept inside the widget, always left to right).
+// tooltip (white text on a dark box kept inside the widget).
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -26,8 +27,19 @@ void paintGrid(QPainter &painter, const PlotMapping &mapping, const std::vector<
 // The plot's border on all four sides: 1 pixel in the theme's divider colour.
 void paintBorder(QPainter &painter, const QRectF &plot);
 
-// Paints text (lines split at '\n', centred) in a rounded box above anchor, or below it when
-// there is no room above, moved sideways to stay inside bounds. Returns the box.
+// A tooltip's lines (split at '\n') as paintTooltip places them: each wrapped and centred within
+// maxWidth, one under the other from the top of the text area, and each laid out by the
+// program's reading rule: a line that holds a Persian letter from the right ("مقدار: 5.0", a
+// name such as "HDL کلسترول"), one without from the left ("Z=-1.20", "σ=2.5").
+struct TooltipLine {
+    QString text;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QRectF box;  // inside the text area, whose top left is (0, 0)
+};
+QList<TooltipLine> tooltipLines(const QString &text, const QFont &font, double maxWidth);
+
+// Paints text (its tooltipLines) in a rounded box above anchor, or below it when there is no
+// room above, moved sideways to stay inside bounds. Returns the box.
 QRectF paintTooltip(QPainter &painter, QPointF anchor, const QString &text, const QRectF &bounds,
                     double pixelSize = 11, double maxWidth = 160);
 

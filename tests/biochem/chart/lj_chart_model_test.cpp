@@ -1,6 +1,8 @@
 // The geometry of the Levey-Jennings chart: ranges, reference lines, positions, hit test.
 
+#include "core/charts/chart_paint.h"
 #include "core/utils/text.h"
+#include "support/reading_order.h"
 #include "features/biochemistry/chart/lj_chart_model.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +230,39 @@ TEST(ChartTooltip, ValueZScoreAndNotes)
     EXPECT_EQ(withoutDirectionMarks(model.tooltipText(0)), QStringLiteral("مقدار: 101.5\nZ=0.75"));
     EXPECT_EQ(withoutDirectionMarks(model.tooltipText(1)), QStringLiteral("مقدار: 112.0\nZ=6.00\nخارج از محاسبات (تأییدنشده)"
                                                    "\nکلیک: نمایش در فهرست داده‌ها"));
+}
+
+// The tooltip's lines as the chart paints them: a Persian line from the right with its colon
+// after its word and its brackets round their word, a line without Persian letters from the left
+// with the sign in front of its number.
+TEST(ChartTooltip, EachLineReadsInItsOwnDirection)
+{
+    LjPoint crossed = pt(112, true, true);
+    crossed.z = -6.0;
+    const LjChartModel model({pt(100), crossed}, 100, 2);
+    const QFont font = charts::chartFont(11);
+    const QList<charts::TooltipLine> lines = charts::tooltipLines(model.tooltipText(1), font, 120);
+    struct Expected {
+        QStringList pieces;
+        bool rightToLeft;
+    };
+    const QList<Expected> expected = {
+        {{QStringLiteral("مقدار"), QStringLiteral(":"), QStringLiteral("112.0")}, true},
+        {{QStringLiteral("Z="), QStringLiteral("-"), QStringLiteral("6.00")}, false},
+        {{QStringLiteral("خارج"), QStringLiteral("از"), QStringLiteral("محاسبات"), QStringLiteral("("),
+          QStringLiteral("تأییدنشده"), QStringLiteral(")")},
+         true},
+        {{QStringLiteral("کلیک"), QStringLiteral(":"), QStringLiteral("نمایش")}, true},
+    };
+    ASSERT_EQ(lines.size(), expected.size());
+    double top = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i].text.toStdString());
+        EXPECT_TRUE(test::readsInOrder(lines[i].text, expected[i].pieces, expected[i].rightToLeft, lines[i].direction, font));
+        EXPECT_GE(lines[i].box.top(), top - 1e-9);
+        EXPECT_LE(lines[i].box.width(), 120 + 1e-9);
+        top = lines[i].box.bottom();
+    }
 }
 
 TEST(ChartAnimation, InterpolatesRangesAndCommonPoints)

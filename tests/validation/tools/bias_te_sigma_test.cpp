@@ -1,3 +1,4 @@
+#include "core/charts/chart_paint.h"
 #include "core/utils/numbers.h"
 #include "core/utils/text.h"
 #include "core/widgets/elided_label.h"
@@ -497,5 +498,48 @@ TEST_F(SigmaTool, FieldLabelsAreWholeAndALongNameIsCutInsideItsCell)
         for (QLabel *figure : table->findChildren<QLabel *>(QStringLiteral("cell")))
             EXPECT_GE(figure->width(), figure->fontMetrics().horizontalAdvance(withoutDirectionMarks(figure->text())))
                 << figure->text().toStdString();
+    }
+}
+
+// The name under each bar and in the bar's tooltip reads by the one rule for a typed name: one
+// with a Persian letter from the right whatever letter it begins with, one without from the left.
+TEST_F(SigmaTool, BarNamesAndTooltipsReadByTheRuleForTypedNames)
+{
+    struct Case {
+        QString name;
+        QStringList shownPieces;  // the short name under the bar, in reading order
+        bool rightToLeft;
+    };
+    const QString longMixed = QStringLiteral("Lipid کنترل سطح دو ") + QString(180, QChar(u'ن'));
+    const QList<Case> cases = {
+        {QStringLiteral("HDL کلسترول"), {QStringLiteral("HDL"), QStringLiteral("کلستر…")}, true},
+        {QStringLiteral("کنترل سرم"), {QStringLiteral("کنترل"), QStringLiteral("سرم")}, true},
+        {longMixed, {QStringLiteral("Lipid"), QStringLiteral("کنت…")}, true},
+        {QStringLiteral("Glucose 2"), {QStringLiteral("Glucose"), QStringLiteral("2")}, false},
+        {QStringLiteral("2024-A کیت"), {QStringLiteral("2024-A"), QStringLiteral("کیت")}, true},
+    };
+    BiasTeSigmaTab tab;
+    tab.resize(1280, 820);
+    tab.show();
+    for (int i = 0; i < cases.size(); ++i) {
+        if (i > 0)
+            tab.findChild<QPushButton *>("addRow")->click();
+        type(tab, i, {cases[i].name, "96.4", "92.1", "2.3", "10"});
+    }
+    QPointer<SigmaBarChart> chart = tab.findChild<SigmaBarChart *>();
+    ASSERT_TRUE(chart);
+    ASSERT_TRUE(waitUntil([&] { return chart->model().names.size() == cases.size(); }));
+    const SigmaBarModel &model = chart->model();
+    const QFont font = charts::chartFont(11);
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name.toStdString());
+        // The chart paints left to right; the label carries its own direction.
+        EXPECT_TRUE(readsInOrder(model.label(i), c.shownPieces, c.rightToLeft, Qt::LeftToRight, charts::chartFont(9)));
+        const QList<charts::TooltipLine> lines = charts::tooltipLines(model.tooltip(i), font, 160);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0].text, c.name);
+        EXPECT_TRUE(readsInOrder(lines[0].text, readingPieces(c.name), c.rightToLeft, lines[0].direction, font));
+        EXPECT_TRUE(readsInOrder(lines[1].text, {QStringLiteral("σ="), QStringLiteral("2.3")}, false, lines[1].direction, font));
     }
 }

@@ -5,6 +5,7 @@
 #include "core/charts/chart_paint.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
+#include "core/utils/text.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -124,6 +125,11 @@ SigmaBarModel SigmaBarModel::build(const QList<QString> &names, const QList<doub
 QString SigmaBarModel::shortName(const QString &name)
 {
     return name.size() >= 11 ? name.left(9) + QStringLiteral("…") : name;
+}
+
+QString SigmaBarModel::label(int i) const
+{
+    return userText(shortName(names.value(i)));
 }
 
 QString SigmaBarModel::tooltip(int i) const
@@ -320,7 +326,7 @@ void SigmaBarChart::paintEvent(QPaintEvent *)
     for (int i = 0; i < int(m_model.names.size()); ++i) {
         const QRectF bar = shown.barRect(i, plot);
         p.drawText(QRectF(bar.center().x() - 60, plot.bottom() + 4, 120, 16), Qt::AlignHCenter | Qt::AlignTop,
-                   SigmaBarModel::shortName(m_model.names[i]));
+                   m_model.label(i));
     }
     if (shown.zeroLine) {
         p.setPen(QPen(theme.divider(), 1));

@@ -41,6 +41,9 @@ struct SigmaBarModel {
     bool empty() const { return sigmas.isEmpty(); }
     // The name under bar i: 11 characters or more are cut to 9 and "…".
     static QString shortName(const QString &name);
+    // The label drawn under bar i: its short name, read by the one rule for a typed name
+    // ("HDL کلستر…" from the right, "Glucose" from the left).
+    QString label(int i) const;
     // The bar's two-line tooltip.
     QString tooltip(int i) const;
     // The plot area inside a widget of the size, and the bar rectangles in it.
