@@ -80,6 +80,12 @@ bool has(const QStringList &texts, const QString &text)
     return std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return withoutDirectionMarks(t) == wanted; });
 }
 
+// A text painted as given, marks aside: what the user typed is printed as typed.
+bool hasAsTyped(const QStringList &texts, const QString &text)
+{
+    return std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return withoutDirectionMarks(t) == text; });
+}
+
 // The "#" column of the raw table: every text that is a bare whole number, in order.
 QList<int> rowNumbers(const QStringList &texts)
 {
@@ -112,7 +118,7 @@ TEST(ReportService, WhatEachCasePrints)
         const auto pages = record({itemOf(Series{})});
         const QStringList texts = pages.allTexts();
         EXPECT_TRUE(has(texts, QStringLiteral("بخش بیوشیمی")));
-        EXPECT_TRUE(has(texts, QStringLiteral("سرم کنترل - سطح 1\u2007|\u2007لات L-100\u2007|\u2007تست ALT")));
+        EXPECT_TRUE(hasAsTyped(texts, QStringLiteral("سرم کنترل - سطح 1\u2007|\u2007لات L-100\u2007|\u2007تست ALT")));
         EXPECT_TRUE(has(texts, QStringLiteral("تعداد")));
         EXPECT_FALSE(has(texts, QStringLiteral("خارج از محاسبات")));
         // No result, no profile: the mean, SD, CV, minimum and maximum are not known, not 0.
@@ -177,7 +183,7 @@ TEST(ReportService, WhatEachCasePrints)
         const QStringList texts = record({itemOf(Series{{100, 107}, {}, {}, profileOf(100, 2)})}, {}, none).allTexts();
         for (const char *title : {"خلاصه آماری", "قوانین وستگارد", "تحلیل", "داده‌های خام", "اقدامات اصلاحی پیشنهادی"})
             EXPECT_FALSE(has(texts, QString::fromUtf8(title))) << title;
-        EXPECT_TRUE(has(texts, QStringLiteral("سرم کنترل - سطح 1\u2007|\u2007لات L-100\u2007|\u2007تست ALT")));
+        EXPECT_TRUE(hasAsTyped(texts, QStringLiteral("سرم کنترل - سطح 1\u2007|\u2007لات L-100\u2007|\u2007تست ALT")));
     }
 }
 

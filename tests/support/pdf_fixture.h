@@ -5,8 +5,10 @@
 #include "core/pdf/pdf_canvas.h"
 #include "core/pdf/pdf_document.h"
 #include "support/qt_printers.h"
+#include "support/reading_order.h"
 
 #include <QBuffer>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfDocument>
@@ -104,6 +106,43 @@ private:
         return &b;
     }
 };
+
+// Whether the pieces of line `line` of a text (its lines split at "\n"), given in the order they are
+// read, stand one after the other from the right (rightToLeft) or from the left, as a report lays
+// the text out: the whole text in one layout, in the direction its first strong letter gives, each
+// "\n" ending a line inside that one paragraph. The pieces are looked for one after the other from
+// the start of that line.
+inline ::testing::AssertionResult printsInOrder(const QString &text, int line, const QStringList &pieces, bool rightToLeft,
+                                                const QFont &font)
+{
+    PdfBytesWriter device(QSizeF(595.28, 841.89));
+    const PdfMetrics metrics(&device.writer);
+    const PdfTextLayout laid(text, font, Qt::black, PdfAlign::start, 1e6, metrics);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (line >= lines.size() || !laid.layout())
+        return ::testing::AssertionFailure() << "no line " << line << " in " << text.toStdString();
+    qsizetype from = 0;
+    for (int i = 0; i < line; ++i)
+        from += lines[i].size() + 1;
+    const qsizetype end = from + lines[line].size();
+    QList<QPair<double, double>> extents;
+    for (const QString &piece : pieces) {
+        const qsizetype at = text.indexOf(piece, from);
+        if (at < 0 || at + piece.size() > end) {
+            extents.append({std::numeric_limits<double>::quiet_NaN(), 0});
+            continue;
+        }
+        from = at + piece.size();
+        double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();
+        for (const QGlyphRun &run : laid.layout()->glyphRuns(int(at), int(piece.size()))) {
+            const QRectF r = run.boundingRect();
+            left = std::min(left, r.left());
+            right = std::max(right, r.right());
+        }
+        extents.append({left, right});
+    }
+    return followOneAnother(text, pieces, extents, rightToLeft);
+}
 
 // A finished document opened with Qt Pdf.
 class ReadBack {

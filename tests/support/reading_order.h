@@ -51,12 +51,11 @@ inline QList<QPair<double, double>> pieceExtents(const QString &text, const QStr
     return out;
 }
 
-// Whether the pieces, given in the order they are read, stand one after the other from the right
-// (rightToLeft) or from the left on the line.
-inline ::testing::AssertionResult readsInOrder(const QString &text, const QStringList &pieces, bool rightToLeft,
-                                               Qt::LayoutDirection paragraph, const QFont &font = QFont())
+// Whether pieces whose edges are `extents`, given in the order they are read, stand one after the
+// other from the right (rightToLeft) or from the left; a piece without edges is not shown.
+inline ::testing::AssertionResult followOneAnother(const QString &text, const QStringList &pieces,
+                                                   const QList<QPair<double, double>> &extents, bool rightToLeft)
 {
-    const auto extents = pieceExtents(text, pieces, paragraph, font);
     QString where;
     for (qsizetype i = 0; i < pieces.size(); ++i)
         where += QStringLiteral(" %1@[%2,%3]").arg(pieces[i]).arg(extents[i].first, 0, 'f', 0).arg(extents[i].second, 0, 'f', 0);
@@ -77,6 +76,13 @@ inline ::testing::AssertionResult readsInOrder(const QString &text, const QStrin
     return ::testing::AssertionSuccess();
 }
 
+// Whether the pieces, given in the order they are read, stand one after the other from the right
+// (rightToLeft) or from the left on the line.
+inline ::testing::AssertionResult readsInOrder(const QString &text, const QStringList &pieces, bool rightToLeft,
+                                               Qt::LayoutDirection paragraph, const QFont &font = QFont())
+{
+    return followOneAnother(text, pieces, pieceExtents(text, pieces, paragraph, font), rightToLeft);
+}
 
 // The pieces of a text in the order they are read, for a text shown by the program's one rule: a
 // text with a Persian letter word by word, one without as one piece.

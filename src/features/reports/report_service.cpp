@@ -69,10 +69,12 @@ QColor verdictColor(QcVerdict v)
     return kAccept;
 }
 
-QString trimmedOrDash(const std::optional<QString> &text)
+// A name or sentence the user typed, alone in its cell: each of its lines reads by its own letters
+// (the cell's lines share one paragraph, whose direction its first line would otherwise give to all).
+QString typedOrDash(const std::optional<QString> &text)
 {
     const QString t = text ? text->trimmed() : QString();
-    return t.isEmpty() ? QStringLiteral("-") : t;
+    return t.isEmpty() ? QStringLiteral("-") : userText(t);
 }
 
 QString verdictCell(const EvaluatedPoint &p)
@@ -230,10 +232,13 @@ PdfBlocks ReportService::biochemSection(const BiochemReportItem &item, const Rep
     const QStringList suggested = Westgard::suggestedActions(hits);
 
     PdfBlocks out;
-    QString title = item.material.name;
+    // Each typed name is isolated in its own direction, so that neither the words around it turn
+    // its order ("2024-A" after "لات") nor stand beside its digits.
+    QString title = nameSpan(item.material.name);
     if (item.material.level && !item.material.level->isEmpty())
-        title += QStringLiteral(" - سطح ") + *item.material.level;
-    title = joinedParts({title, QStringLiteral("لات ") + item.lot.lotNumber, QStringLiteral("تست ") + qc.analyte.name},
+        title += QStringLiteral(" - سطح ") + nameSpan(*item.material.level);
+    title = joinedParts({title, QStringLiteral("لات ") + nameSpan(item.lot.lotNumber),
+                         QStringLiteral("تست ") + nameSpan(qc.analyte.name)},
                         kBarSeparator);
     out.push_back(pdfSpace(6));
     out.push_back(titleBox(title, QColor(0xE3, 0xF2, 0xFD)));
@@ -415,7 +420,7 @@ std::unique_ptr<PdfBlock> ReportService::correctiveTable(const QList<EvaluatedPo
                              QStringLiteral("ثبت‌کننده"), QStringLiteral("اقدام اصلاحی")}};
     for (const EvaluatedPoint &p : points)
         rows.append({JalaliUtils::formatDate(p.entry.enteredAt), valueCell(p.entry.value), verdictCell(p),
-                     trimmedOrDash(p.entry.recordedBy), trimmedOrDash(p.entry.correctiveAction)});
+                     typedOrDash(p.entry.recordedBy), typedOrDash(p.entry.correctiveAction)});
     return rtlTable(rows, {{0, 1.1}, {1, 0.8}, {2, 1.4}, {3, 1.1}, {4, 3.2}},
                     PdfTextStyle{8.5, false, Qt::black, PdfAlign::start}, PdfTextStyle{9, true, Qt::black, PdfAlign::centre},
                     QColor(0xE8, 0xF5, 0xE9));
@@ -431,7 +436,7 @@ std::unique_ptr<PdfBlock> ReportService::rawTable(const AnalyteQc &qc, bool only
         if (onlyValid && p.entry.isRejected)
             continue;
         rows.append({QString::number(i + 1), JalaliUtils::formatDate(p.entry.enteredAt), valueCell(p.entry.value), two(p.z),
-                     verdictCell(p), trimmedOrDash(p.entry.recordedBy), trimmedOrDash(p.entry.correctiveAction)});
+                     verdictCell(p), typedOrDash(p.entry.recordedBy), typedOrDash(p.entry.correctiveAction)});
     }
     return rtlTable(rows, {{0, 0.5}, {1, 1.2}, {2, 0.9}, {3, 0.7}, {4, 1.5}, {5, 1.3}, {6, 2.6}},
                     PdfTextStyle{8.5, false, Qt::black, PdfAlign::centre}, PdfTextStyle{9, true, Qt::black, PdfAlign::centre},
@@ -465,7 +470,7 @@ PdfBlocks ReportService::hemaSection(const HemaReportItem &item)
     }
     const nlohmann::ordered_json &summary = item.summary;
     if (!summary.is_object() && !summary.is_null())
-        throw PdfError(QStringLiteral("خلاصه‌ی برگه‌ی ") + item.title + QStringLiteral(" ساختار درستی ندارد."));
+        throw PdfError(QStringLiteral("خلاصه‌ی برگه‌ی «") + item.title + QStringLiteral("» ساختار درستی ندارد."));
 
     QList<QStringList> rows;
     if (item.testType == QLatin1String("replicate"))
@@ -482,8 +487,8 @@ PdfBlocks ReportService::hemaSection(const HemaReportItem &item)
         for (auto it = summary.begin(); it != summary.end(); ++it) {
             const nlohmann::ordered_json &entry = it.value();
             if (!entry.is_object())
-                throw PdfError(QStringLiteral("خلاصه‌ی برگه‌ی ") + item.title + QStringLiteral(": مقدار ")
-                               + QString::fromStdString(it.key()) + QStringLiteral(" ساختار درستی ندارد."));
+                throw PdfError(QStringLiteral("خلاصه‌ی برگه‌ی «") + item.title + QStringLiteral("»: مقدار «")
+                               + QString::fromStdString(it.key()) + QStringLiteral("» ساختار درستی ندارد."));
             const QString name = QString::fromStdString(it.key());
             // A parameter without data has no figure and no verdict: its stored zeros are no result.
             if (withoutData.contains(name)) {
