@@ -1,4 +1,5 @@
 #include "core/database/installation.h"
+#include "core/utils/text.h"
 #include "core/utils/url_opener.h"
 #include "core/widgets/credit_footer.h"
 #include "core/widgets/snack_bar.h"
@@ -7,6 +8,7 @@
 #include "features/settings/lab_name_row.h"
 #include "features/settings/settings_page.h"
 #include "support/form_fixture.h"
+#include "support/reading_order.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -66,7 +68,7 @@ TEST(SettingsPage, ANameSavedInTheCardShowsAtOnceInEveryRowAndSurvivesARestart)
         EXPECT_EQ(storedName(f.db()), QStringLiteral("آزمایشگاه پارس"));
         for (LabNameRow *row : {&first, &second}) {
             EXPECT_FALSE(row->showsReminder());
-            EXPECT_EQ(row->textLabel()->text(), QStringLiteral("سربرگ گزارش: آزمایشگاه پارس"));
+            EXPECT_EQ(withoutDirectionMarks(row->textLabel()->text()), QStringLiteral("سربرگ گزارش: آزمایشگاه پارس"));
             EXPECT_EQ(row->button()->text(), QStringLiteral("تغییر نام"));
         }
     }
@@ -83,7 +85,7 @@ TEST(SettingsPage, ANameSavedInTheCardShowsAtOnceInEveryRowAndSurvivesARestart)
         EXPECT_EQ(page->labNameCard()->field()->text(), QStringLiteral("آزمایشگاه پارس"));
         LabNameRow row;
         row.show();
-        EXPECT_EQ(row.textLabel()->text(), QStringLiteral("سربرگ گزارش: آزمایشگاه پارس"));
+        EXPECT_EQ(withoutDirectionMarks(row.textLabel()->text()), QStringLiteral("سربرگ گزارش: آزمایشگاه پارس"));
     }
     AppRegistry::setCurrent(nullptr);
 }
@@ -131,10 +133,36 @@ TEST(SettingsPage, TheRowButtonAsksForTheNameAndEveryRowFollows)
     dialog->field()->setText(QStringLiteral("Lab <b>X</b>"));
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !watching.showsReminder(); }));
-    EXPECT_EQ(watching.textLabel()->text(), QStringLiteral("سربرگ گزارش: Lab <b>X</b>"));
+    EXPECT_EQ(withoutDirectionMarks(watching.textLabel()->text()), QStringLiteral("سربرگ گزارش: Lab <b>X</b>"));
     EXPECT_EQ(watching.textLabel()->textFormat(), Qt::PlainText);
     QTest::qWait(30);
     EXPECT_EQ(visibleDialog<LabNameDialog>(), nullptr);
+}
+
+// The row reads from the right with the laboratory name whole in its own direction: a Latin name
+// that begins with a digit keeps the digit at its left, and a Latin word at the start of a Persian
+// name stands first, at the right.
+TEST(SettingsPage, TheRowShowsTheNameWholeInItsOwnDirection)
+{
+    UiFixture f;
+    const QString names[] = {QStringLiteral("2 Lab Central"), QStringLiteral("Lab آزمایشگاه مرکزی"),
+                             QStringLiteral("آزمایشگاه 2 مهر")};
+    for (const QString &name : names) {
+        runSync(saveLabName(f.db(), name));
+        labNameNotifier().setValue(name);
+        LabNameRow row;
+        row.show();
+        const QString shown = row.textLabel()->text();
+        ASSERT_EQ(withoutDirectionMarks(shown), QStringLiteral("سربرگ گزارش: ") + name);
+        QStringList pieces{QStringLiteral("سربرگ"), QStringLiteral("گزارش:")};
+        pieces += hasPersian(name) ? name.split(QLatin1Char(' ')) : QStringList{name};
+        EXPECT_TRUE(readsInOrder(shown, pieces, true, Qt::LayoutDirectionAuto, row.textLabel()->font())) << name.toStdString();
+        if (!hasPersian(name)) {
+            EXPECT_TRUE(readsInOrder(shown, name.split(QLatin1Char(' ')), false, Qt::LayoutDirectionAuto,
+                                     row.textLabel()->font()))
+                << name.toStdString();
+        }
+    }
 }
 
 TEST(SettingsPage, ThemeTilesShowAndSetTheModeAndTheSameTileStoresNothing)

@@ -4,6 +4,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/icons.h"
 #include "features/settings/lab_name.h"
 #include "features/settings/lab_name_dialog.h"
@@ -79,7 +80,7 @@ void LabNameRow::refresh()
     const QColor iconColor = m_reminder ? colors::warning : theme.icon();
     m_icon->setPixmap(iconPixmap(QStringLiteral("apartment"), iconColor, 20, devicePixelRatioF()));
     m_text->setText(m_reminder ? QStringLiteral("نام آزمایشگاه برای سربرگ گزارش هنوز وارد نشده است")
-                               : QStringLiteral("سربرگ گزارش: ") + *name);
+                               : QStringLiteral("سربرگ گزارش: ") + nameSpan(*name));
     m_button->setText(m_reminder ? QStringLiteral("وارد کردن نام") : QStringLiteral("تغییر نام"));
     m_button->setIcon(tintedIcon(QStringLiteral("edit"), theme.primary()));
 }
