@@ -266,6 +266,7 @@ TEST(BiochemPageRead, AFirstReadingThatFailsKeepsTheProgressAndSaysSoOnce)
     f.signInAdmin();
     f.makeMaterial("Control N");
     std::unique_ptr<BiochemPage> page;
+    FailuresTold told;
     {
         OtherProgramHolds other(f.database);
         page = std::make_unique<BiochemPage>();
@@ -281,4 +282,26 @@ TEST(BiochemPageRead, AFirstReadingThatFailsKeepsTheProgressAndSaysSoOnce)
     }
     EXPECT_TRUE(page->state().loading);
     EXPECT_TRUE(page->state().materials.empty());
+    // The flags, read from the same file, failed too: still one message, not two in a row.
+    waitUntil([] { return false; }, 200); // time for a second message, were one to come
+    EXPECT_EQ(told.messages, QStringList{QStringLiteral("فهرست سرم\u200cهای کنترل خوانده نشد: ") + kInUseReason});
+}
+
+TEST(BiochemPageRead, FlagsThatCannotBeReadAreToldOnceTheMaterialsAreShown)
+{
+    BiochemFixture f;
+    f.signInAdmin();
+    f.makeMaterial("Control N");
+    // A file whose settings cannot be read, while its materials can.
+    f.database.sync([](sqlite::Connection &c) { c.execBatch(QStringLiteral("ALTER TABLE settings RENAME TO settings_gone")); });
+    FailuresTold told;
+    BiochemPage page;
+    page.resize(1300, 900);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return !page.state().loading && !told.messages.isEmpty(); }));
+    waitUntil([] { return false; }, 200); // time for a second message, were one to come
+    ASSERT_EQ(told.messages.size(), 1) << told.messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(told.messages.front().startsWith(QStringLiteral("انتخاب نشانه\u200cها خوانده نشد: ")));
+    EXPECT_EQ(page.state().materials.size(), 1u);
+    EXPECT_FALSE(page.state().flagCv || page.state().flagWestgard);
 }

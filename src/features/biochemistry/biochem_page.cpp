@@ -139,8 +139,7 @@ BiochemPage::BiochemPage(QWidget *parent) : QWidget(parent)
                 &BiochemPage::redraw);
 
     redraw();
-    startDetached(this, BiochemPageState::flagsNotRead(), m_state->loadFlagSettings());
-    startDetached(this, BiochemPageState::materialsNotRead(), m_state->loadMaterials());
+    startDetached(this, BiochemPageState::materialsNotRead(), m_state->loadOpening());
 }
 
 void BiochemPage::resizeEvent(QResizeEvent *event)

@@ -88,6 +88,29 @@ QCoro::Task<> BiochemPageState::loadMaterials()
     co_await std::move(select);
 }
 
+QCoro::Task<> BiochemPageState::loadOpening()
+{
+    QPointer<BiochemPageState> self(this);
+    QCoro::Task<> flags = loadFlagSettings();
+    QCoro::Task<> list = loadMaterials();
+    std::exception_ptr flagsFailed;
+    try {
+        co_await std::move(flags);
+    } catch (...) {
+        flagsFailed = std::current_exception();
+    }
+    try {
+        co_await std::move(list);
+    } catch (...) {
+        // The same file fails both: one message, of what the page cannot do without.
+        if (self)
+            showFailure(view, materialsNotRead());
+        co_return;
+    }
+    if (self && flagsFailed)
+        showFailure(view, flagsNotRead(), flagsFailed);
+}
+
 QCoro::Task<> BiochemPageState::selectMaterial(ControlMaterial chosen)
 {
     QPointer<BiochemPageState> self(this);

@@ -50,6 +50,10 @@ public:
     // ---- loading and selection ----
     QCoro::Task<> loadFlagSettings();
     QCoro::Task<> loadMaterials();
+    // The page's first reading: both of the above, started at once. When both fail (a file that
+    // cannot be read fails both) the user is told once, of the materials; a failure of the flags
+    // alone is told after the materials are read. Nothing of a failure escapes it.
+    QCoro::Task<> loadOpening();
     QCoro::Task<> selectMaterial(ControlMaterial material);
     QCoro::Task<> loadStatus();
     // What the analyte panel reports after each of its evaluations of a lot and analyte: the
