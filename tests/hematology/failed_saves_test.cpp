@@ -12,6 +12,7 @@ namespace qc {
 namespace {
 
 using test::HemaUiTest;
+using test::runSync;
 using test::waitUntil;
 
 
@@ -69,6 +70,30 @@ TEST_F(FailedHemaTest, ACheckThatCannotBeStoredSaysSoAndKeepsTheForm)
     EXPECT_FALSE(tab->isBusy());
     EXPECT_EQ(tab->sampleId()->text(), QStringLiteral("S-1"));
     EXPECT_EQ(tab->parameter()->text(), QStringLiteral("WBC"));
+}
+
+// A reset of the remembered CV limits that cannot be stored leaves them in force as the file and
+// the fields still hold them: an emptied field falls back to them and the next edit keeps them.
+TEST_F(FailedHemaTest, ACvResetThatCannotBeStoredKeepsTheRememberedLimits)
+{
+    const QString remembered = QStringLiteral(R"({"Hb":2,"Plt":5})");
+    runSync(ui.db().setSetting(ReplicateCbcTab::settingKey(), remembered));
+    auto *r = place(new ReplicateCbcTab);
+    ASSERT_TRUE(waitUntil([&] { return r->cvLoaded(); }));
+    ASSERT_EQ(field(r, "Hb", 1)->text(), QStringLiteral("2.0"));
+
+    test::refuseWrites(ui.database);
+    QTest::mouseClick(r->resetButton(), Qt::LeftButton);
+    EXPECT_EQ(failureShown(), ReplicateCbcTab::cvNotReset() + QStringLiteral(": ") + test::kReadOnlyReason);
+    test::refuseWrites(ui.database, false);
+    EXPECT_EQ(setting(ReplicateCbcTab::settingKey()), remembered);
+    EXPECT_EQ(field(r, "Hb", 1)->text(), QStringLiteral("2.0"));
+    EXPECT_EQ(field(r, "Plt", 1)->text(), QStringLiteral("5.0"));
+    EXPECT_EQ(r->replicate().limitInForce(param("Hb"), QString()), 2.0);
+
+    retype(field(r, "WBC", 1), "2.5");
+    ASSERT_TRUE(waitUntil([&] { return setting(ReplicateCbcTab::settingKey()) != remembered; }));
+    EXPECT_EQ(setting(ReplicateCbcTab::settingKey()), QStringLiteral(R"({"Hb":2.0,"Plt":5.0,"WBC":2.5})"));
 }
 
 TEST_F(FailedHemaTest, ASavedListThatCannotBeReadSaysSo)

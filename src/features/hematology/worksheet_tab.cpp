@@ -28,6 +28,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <utility>
+
 namespace qc {
 
 using nlohmann::ordered_json;
@@ -443,7 +445,7 @@ ReplicateCbcTab::ReplicateCbcTab(QWidget *parent) : WorksheetTab(std::make_uniqu
     m_reset->setObjectName(QStringLiteral("resetCvButton"));
     m_reset->setProperty("variant", QStringLiteral("text"));
     m_reset->setIcon(tintedIcon(QStringLiteral("restart_alt"), colors::primary));
-    connect(m_reset, &QPushButton::clicked, this, [this] { startDetached(this, cvNotKept(), resetCvDefaults()); });
+    connect(m_reset, &QPushButton::clicked, this, [this] { startDetached(this, cvNotReset(), resetCvDefaults()); });
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(m_reset);
@@ -538,14 +540,40 @@ QString ReplicateCbcTab::cvNotKept()
     return QStringLiteral("حدود CV برای دفعه\u200cی بعد ذخیره نشد");
 }
 
+QString ReplicateCbcTab::cvNotReset()
+{
+    return QStringLiteral("حدود CV اولیه برگردانده نشد");
+}
+
 QCoro::Task<> ReplicateCbcTab::resetCvDefaults()
 {
     QPointer<ReplicateCbcTab> self(this);
+    // Emptied at once, so that a limit typed while "{}" is written is the one kept after it.
+    std::vector<std::pair<QString, double>> remembered = std::move(replicate().cvDefaults);
     replicate().cvDefaults.clear();
-    m_resetDone = true;
-    m_writePending = false;
-    QCoro::Task<> writing = AppRegistry::current().database().setSetting(settingKey(), QStringLiteral("{}"));
-    co_await std::move(writing);
+    const bool resetBefore = std::exchange(m_resetDone, true);
+    const bool pendingBefore = std::exchange(m_writePending, false);
+    const bool loadedBefore = m_cvLoaded;
+    try {
+        QCoro::Task<> writing = AppRegistry::current().database().setSetting(settingKey(), QStringLiteral("{}"));
+        co_await std::move(writing);
+    } catch (...) {
+        // Not stored: the file still holds the remembered limits and the fields still show them,
+        // so they stay in force and are written again with the next edit (limits typed since
+        // come after them); the failure is told by the caller.
+        if (self) {
+            ReplicateCbcTabState &st = self->replicate();
+            const std::vector<std::pair<QString, double>> typed = std::move(st.cvDefaults);
+            st.cvDefaults = std::move(remembered);
+            for (const auto &[name, limit] : typed)
+                st.setCvDefault(name, limit);
+            self->m_resetDone = resetBefore;
+            // An edit that waited for the first reading still waits for it, unless it has come.
+            if (!loadedBefore && !self->m_cvLoaded)
+                self->m_writePending = pendingBefore;
+        }
+        throw;
+    }
     if (!self)
         co_return;
     for (std::size_t i = 0; i < cbcParams.size(); ++i) {

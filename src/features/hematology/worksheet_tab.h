@@ -114,9 +114,12 @@ public:
 
     QCoro::Task<> loadCvDefaults();
     void persistCv(std::size_t param);
+    // Throws when "{}" cannot be stored, with the remembered limits kept in force as they were.
     QCoro::Task<> resetCvDefaults();
     // What a failed store of the remembered limits says.
     static QString cvNotKept();
+    // What a failed reset of the remembered limits says.
+    static QString cvNotReset();
 
     static QString settingKey() { return QStringLiteral("hema_replicate_cv"); }
 
