@@ -14,6 +14,7 @@
 #include "features/biochemistry/dialogs/violation_dialog.h"
 #include "features/biochemistry/panel/corrective_action_fields.h"
 #include "support/biochem_fixture.h"
+#include "support/reading_order.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -481,3 +482,32 @@ TEST_F(PageTest, TheRowButtonsTakeTheNewThemesColour)
     AppTheme::apply(AppTheme::light());
 }
 
+
+// A test's chip cut to the page's width keeps its "…" at the end of the name as it reads: after
+// the last shown letter of a Latin name (at its right), after the last shown word of a Persian one
+// (at its left), also one that begins with a Latin word.
+TEST_F(PageTest, ACutTestChipKeepsItsEllipsisAtTheNamesEnd)
+{
+    f.signInAdmin();
+    const qint64 m = f.makeMaterial();
+    f.makeLot(m);
+    const QList<CutNameCase> cases = cutNameCases();
+    std::vector<qint64> ids;
+    for (const CutNameCase &c : cases)
+        ids.push_back(f.makeAnalyte(m, c.name).id);
+    open(1000);
+    choose(m);
+    const QString ellipsis(QChar(0x2026));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const CutNameCase &c = cases[qsizetype(i)];
+        AnalyteChip *chip = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            chip = page->findChild<AnalyteChip *>(QStringLiteral("analyte-") + QString::number(ids[i]));
+            return chip && chip->chip()->shownText().contains(ellipsis);
+        })) << c.name.toStdString();
+        const QString drawn = chip->chip()->drawnText();
+        EXPECT_TRUE(readsInOrder(drawn, {c.firstWord, ellipsis}, c.rightToLeft, chip->chip()->layoutDirection(),
+                                 chip->chip()->font()))
+            << drawn.toStdString();
+    }
+}

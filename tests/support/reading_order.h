@@ -111,4 +111,22 @@ inline ::testing::AssertionResult readsAsJoinedParts(const QString &shown, const
     return readsInOrder(shown, pieces, true, Qt::LayoutDirectionAuto, font);
 }
 
+// Long names to be cut with "…": one Latin, one Persian, one Persian that begins with a Latin word,
+// each with the word it begins with and the direction it reads in.
+struct CutNameCase {
+    QString name;
+    QString firstWord;
+    bool rightToLeft;
+};
+inline QList<CutNameCase> cutNameCases()
+{
+    return {
+        {QString(QStringLiteral("Lipid Control Level 2 - Assayed Chemistry Serum ")).repeated(5).left(200),
+         QStringLiteral("Lipid"), false},
+        {QString(QStringLiteral("کنترل سرم انسانی سطح دو ")).repeated(9).left(200), QStringLiteral("کنترل"), true},
+        {QStringLiteral("HDL ") + QString(QStringLiteral("کلسترول سرم انسانی ")).repeated(11).left(196),
+         QStringLiteral("HDL"), true},
+    };
+}
+
 } // namespace qc::test

@@ -1,6 +1,7 @@
 #include "core/widgets/chip.h"
 
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "core/widgets/icons.h"
 
 #include <QFontMetricsF>
@@ -72,6 +73,11 @@ QString Chip::shownText() const
     return fm.elidedText(text(), Qt::ElideRight, room);
 }
 
+QString Chip::drawnText() const
+{
+    return nameSpan(shownText());
+}
+
 bool Chip::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip && shownText() != text()) {
@@ -119,7 +125,7 @@ void Chip::paintEvent(QPaintEvent *)
     }
     p.setPen(fg);
     p.setFont(font());
-    p.drawText(textBox(), Qt::AlignCenter | Qt::TextSingleLine, shownText());
+    p.drawText(textBox(), Qt::AlignCenter | Qt::TextSingleLine, drawnText());
 }
 
 } // namespace qc

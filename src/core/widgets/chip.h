@@ -19,6 +19,9 @@ public:
     // The text as drawn at the chip's present width, and its box.
     QString shownText() const;
     QRectF textBox() const;
+    // The shown text as the chip draws it: kept in its own direction, so that a Latin name cut in a
+    // right-to-left chip keeps its "…" at its own end.
+    QString drawnText() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
