@@ -2,9 +2,11 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/empty_state.h"
 #include "features/auth/session_controller.h"
+#include "features/auth/user_repository.h"
 #include "features/dashboard/cv_trend_chart.h"
 #include "features/dashboard/dashboard_page.h"
 #include "review/review_fixture.h"
+#include "support/reading_order.h"
 #include "support/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +99,33 @@ TEST_F(DashboardPageTest, EmptyDatabaseShowsTheEmptyStatesAndTheGreetingFollowsT
     EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("recentCard"))->findChild<EmptyState *>() != nullptr);
 
     ASSERT_TRUE(runSync(ui.registry.get<SessionController>().login("admin", "admin-test-pw")));
-    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("greeting"))->text(), QStringLiteral("سلام، مدیر سیستم 👋"));
+    EXPECT_EQ(withoutDirectionMarks(page.findChild<QLabel *>(QStringLiteral("greeting"))->text()),
+              QStringLiteral("سلام، مدیر سیستم 👋"));
+}
+
+// A long name cut in the greeting reads from the right after "سلام،", and the "…" stands at the
+// end of the name as it reads: at the right of a cut Latin name, at the left of a Persian one.
+TEST_F(DashboardPageTest, ALongNameInTheGreetingIsCutAtItsOwnEnd)
+{
+    DashboardPage page;
+    page.resize(900, 600);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return !page.state().loading; }));
+    auto *greeting = page.findChild<ElidedLabel *>(QStringLiteral("greeting"));
+    const QString ellipsis(QChar(0x2026));
+    int n = 0;
+    for (const CutNameCase &c : cutNameCases()) {
+        const QString user = QStringLiteral("user%1").arg(++n);
+        runSync(ui.registry.get<UserRepository>().create(c.name, "pw-12345", "operator", user));
+        ASSERT_TRUE(runSync(ui.registry.get<SessionController>().login(user, "pw-12345")));
+        ASSERT_TRUE(waitUntil([&] { return greeting->isElided() && withoutDirectionMarks(greeting->fullText()).contains(c.name); }))
+            << c.name.toStdString();
+        const QString shown = greeting->text();
+        EXPECT_TRUE(readsInOrder(shown, {QStringLiteral("سلام،"), c.firstWord}, true, Qt::LayoutDirectionAuto, greeting->font()))
+            << shown.toStdString();
+        EXPECT_TRUE(readsInOrder(shown, {c.firstWord, ellipsis}, c.rightToLeft, Qt::LayoutDirectionAuto, greeting->font()))
+            << shown.toStdString();
+    }
 }
 
 TEST_F(DashboardPageTest, CardsAreTwoPointTwoTimesAsWideAsHighFourteenPixelsApart)

@@ -78,7 +78,8 @@ int DashboardPageState::columnsFor(int width)
 
 QString DashboardPageState::greeting(const std::optional<User> &user)
 {
-    return QStringLiteral("سلام، ") + (user ? user->fullName : QString()) + QStringLiteral(" 👋");
+    // The name is isolated: a Latin one cut with "…" keeps the "…" at its own end.
+    return QStringLiteral("سلام، ") + (user ? nameSpan(user->fullName) : QString()) + QStringLiteral(" 👋");
 }
 
 QString DashboardPageState::dateLine(qint64 now)
