@@ -2,6 +2,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/chip.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/field_block.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_pieces.h"
@@ -483,10 +484,11 @@ TEST_F(PageTest, TheRowButtonsTakeTheNewThemesColour)
 }
 
 
-// A test's chip cut to the page's width keeps its "…" at the end of the name as it reads: after
-// the last shown letter of a Latin name (at its right), after the last shown word of a Persian one
-// (at its left), also one that begins with a Latin word.
-TEST_F(PageTest, ACutTestChipKeepsItsEllipsisAtTheNamesEnd)
+// A test's name cut to the page's width, on its chip and in the label of the value field, keeps
+// its "…" at the end of the name as it reads: after the last shown letter of a Latin name (at its
+// right), after the last shown word of a Persian one (at its left), also one that begins with a
+// Latin word; in the label the name follows "مقدار جدید" from the right.
+TEST_F(PageTest, ACutTestNameKeepsItsEllipsisAtTheNamesEnd)
 {
     f.signInAdmin();
     const qint64 m = f.makeMaterial();
@@ -495,7 +497,7 @@ TEST_F(PageTest, ACutTestChipKeepsItsEllipsisAtTheNamesEnd)
     std::vector<qint64> ids;
     for (const CutNameCase &c : cases)
         ids.push_back(f.makeAnalyte(m, c.name).id);
-    open(1000);
+    open(1300);
     choose(m);
     const QString ellipsis(QChar(0x2026));
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -509,5 +511,17 @@ TEST_F(PageTest, ACutTestChipKeepsItsEllipsisAtTheNamesEnd)
         EXPECT_TRUE(readsInOrder(drawn, {c.firstWord, ellipsis}, c.rightToLeft, chip->chip()->layoutDirection(),
                                  chip->chip()->font()))
             << drawn.toStdString();
+        chip->chip()->click();
+        ElidedLabel *label = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            label = page->detail() ? page->detail()->findChild<ElidedLabel *>(QStringLiteral("valueLabel")) : nullptr;
+            return label && label->isElided() && withoutDirectionMarks(label->fullText()).contains(c.name) &&
+                   label->text().contains(c.firstWord);
+        })) << c.name.toStdString();
+        const QString shown = label->text();
+        EXPECT_TRUE(readsInOrder(shown, {QStringLiteral("جدید"), c.firstWord}, true, Qt::LayoutDirectionAuto, label->font()))
+            << shown.toStdString();
+        EXPECT_TRUE(readsInOrder(shown, {c.firstWord, ellipsis}, c.rightToLeft, Qt::LayoutDirectionAuto, label->font()))
+            << shown.toStdString();
     }
 }

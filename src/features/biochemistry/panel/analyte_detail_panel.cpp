@@ -212,11 +212,12 @@ AnalyteDetail::~AnalyteDetail() = default;
 void AnalyteDetail::setRecords(ControlLot lot, Analyte analyte)
 {
     m_state->setRecords(std::move(lot), std::move(analyte));
-    QString label = QStringLiteral("مقدار جدید ") + m_state->analyte().name;
+    // The name and the unit are isolated: a long name cut with "…" keeps it at the name's own end.
+    QString label = QStringLiteral("مقدار جدید ") + nameSpan(m_state->analyte().name);
     const QString unit = m_state->analyte().unit.value_or(QString());
     if (!unit.isEmpty())
-        label += QStringLiteral(" (") + unit + QStringLiteral(")");
-    m_valueLabel->setFullText(label);
+        label += QStringLiteral(" (") + nameSpan(unit) + QStringLiteral(")");
+    m_valueLabel->setFullText(rtlLine(label));
 }
 
 // ---- entry card ----
@@ -238,6 +239,7 @@ void AnalyteDetail::buildEntryCard()
     vcol->setSpacing(4);
     // The analyte's name in the label may be long: cut with "…", so the recorder and "ثبت" stay.
     m_valueLabel = new ElidedLabel(QString(), valueBlock);
+    m_valueLabel->setObjectName(QStringLiteral("valueLabel"));
     setTextStyle(m_valueLabel, TextStyle::labelMedium);
     m_value = new QLineEdit(valueBlock);
     m_value->setObjectName(QStringLiteral("valueField"));
