@@ -1,3 +1,4 @@
+#include "core/utils/text.h"
 #include "core/widgets/field_block.h"
 #include "features/users/user_dialogs.h"
 
@@ -117,5 +118,5 @@ TEST(NewPasswordDialog, ClosesOnlyWhenLongEnoughAndRepeatedExactly)
         }
     }
     NewPasswordDialog titled(QStringLiteral("سارا"));
-    EXPECT_EQ(titled.windowTitle(), QStringLiteral("تغییر رمز عبور — سارا"));
+    EXPECT_EQ(withoutDirectionMarks(titled.windowTitle()), QStringLiteral("تغییر رمز عبور — سارا"));
 }

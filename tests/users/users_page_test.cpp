@@ -2,6 +2,7 @@
 #include "core/database/schema.h"
 #include "core/utils/clock.h"
 #include "core/utils/text.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/field_block.h"
 #include "core/widgets/snack_bar.h"
@@ -12,6 +13,7 @@
 #include "features/users/user_dialogs.h"
 #include "features/users/users_page.h"
 #include "support/form_fixture.h"
+#include "support/reading_order.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -313,7 +315,7 @@ TEST_F(UsersPageTest, ANewPasswordThenSignsIn)
     QTest::mouseClick(button(*page, op, "passwordButton"), Qt::LeftButton);
     NewPasswordDialog *dialog = waitForDialog<NewPasswordDialog>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("تغییر رمز عبور — کاربر op"));
+    EXPECT_EQ(withoutDirectionMarks(dialog->windowTitle()), QStringLiteral("تغییر رمز عبور — کاربر op"));
     dialog->first()->field()->setText(QStringLiteral("n3w "));
     dialog->repeat()->field()->setText(QStringLiteral("n3w "));
     QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
@@ -327,6 +329,33 @@ TEST_F(UsersPageTest, ANewPasswordThenSignsIn)
     EXPECT_FALSE(runSync(session().login(QStringLiteral("op"), QStringLiteral("old-pass"))));
     EXPECT_FALSE(runSync(session().login(QStringLiteral("op"), QStringLiteral("n3w"))));
     EXPECT_TRUE(runSync(session().login(QStringLiteral("op"), QStringLiteral("n3w "))));
+}
+
+// A long name cut in the title of the password dialog reads after the title's words from the
+// right, and keeps its "…" at its own end: at the right of a Latin name, at the left of a Persian one.
+TEST_F(UsersPageTest, ALongNameCutInThePasswordDialogsTitleKeepsItsEllipsisAtItsEnd)
+{
+    signInAsAdmin();
+    int n = 0;
+    for (const CutNameCase &c : cutNameCases()) {
+        const QString username = QStringLiteral("u%1").arg(++n);
+        const qint64 id = runSync(repo().create(c.name, QStringLiteral("pass1"), QStringLiteral("operator"), username));
+        auto page = openPage();
+        QTest::mouseClick(button(*page, id, "passwordButton"), Qt::LeftButton);
+        NewPasswordDialog *dialog = waitForDialog<NewPasswordDialog>();
+        ASSERT_NE(dialog, nullptr);
+        auto *title = qobject_cast<ElidedLabel *>(dialog->titleLabel());
+        ASSERT_TRUE(title);
+        ASSERT_TRUE(waitUntil([&] { return title->isElided() && title->text().contains(c.firstWord); })) << c.name.toStdString();
+        const QString shown = title->text();
+        EXPECT_TRUE(readsInOrder(shown, {QStringLiteral("عبور"), c.firstWord}, true, Qt::LayoutDirectionAuto, title->font()))
+            << shown.toStdString();
+        EXPECT_TRUE(readsInOrder(shown, {c.firstWord, QString(QChar(0x2026))}, c.rightToLeft, Qt::LayoutDirectionAuto,
+                                 title->font()))
+            << shown.toStdString();
+        dialog->reject();
+        ASSERT_TRUE(waitUntil([&] { return visibleDialog<NewPasswordDialog>() == nullptr; }));
+    }
 }
 
 TEST_F(UsersPageTest, AnOperatorCannotReachAnyOfIt)

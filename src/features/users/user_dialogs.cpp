@@ -102,7 +102,7 @@ void NewUserDialog::submit()
 
 NewPasswordDialog::NewPasswordDialog(const QString &fullName, QWidget *parent,
                                      std::function<QCoro::Task<>(QString)> save, QString notDone)
-    : FormDialog(QStringLiteral("تغییر رمز عبور — ") + fullName, 380, QStringLiteral("ذخیره"), parent),
+    : FormDialog(rtlLine(QStringLiteral("تغییر رمز عبور — ") + nameSpan(fullName)), 380, QStringLiteral("ذخیره"), parent),
       m_save(std::move(save)), m_notDone(std::move(notDone))
 {
     setObjectName(QStringLiteral("NewPasswordDialog"));
