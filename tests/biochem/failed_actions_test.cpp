@@ -249,6 +249,33 @@ TEST_F(FailedActionTest, AViolationAnswerThatCannotBeStoredKeepsTheDialogAsItWas
     }
 }
 
+// In a low window the dialog covers the foot of the window behind it: the failure is told over
+// the dialog, where it is seen, and not behind it.
+TEST_F(FailedActionTest, InALowWindowAFailedAnswerIsToldOverTheDialog)
+{
+    f.manualProfile(lot, analyte);
+    page->resize(900, 600);
+    AnalyteDetail *panel = page->detail();
+    ASSERT_TRUE(panel);
+    panel->valueField()->setText(QStringLiteral("107"));
+    QTest::keyClick(panel->valueField(), Qt::Key_Return);
+    auto *dialog = openDialog<ViolationConfirmDialog>(page.get());
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog->frameGeometry().bottom() > page->mapToGlobal(QPoint(0, 540)).y(); }, 2000))
+        << "the dialog does not reach the foot of the window " << dialog->frameGeometry().y() << "+"
+        << dialog->frameGeometry().height() << " page " << page->mapToGlobal(QPoint(0, 0)).y() << "+" << page->height()
+        << " window " << page->window()->height();
+    FailuresTold told;
+    refuseWrites(f.database);
+    dialog->confirmButton()->click();
+    const QString expected = QStringLiteral("ثبت نتیجه انجام نشد: ") + kReadOnlyReason;
+    EXPECT_EQ(test::failureShown(dialog), expected);
+    refuseWrites(f.database, false);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(SnackBar::current(page.get()), nullptr);
+    EXPECT_EQ(told.messages.filter(QStringLiteral("انجام نشد")).size(), told.messages.size());
+}
+
 TEST_F(FailedActionTest, AFlagThatCannotBeKeptStaysForTheSessionAndSaysItIsNotKept)
 {
     auto *box = page->findChild<QCheckBox *>(QStringLiteral("flag-biochem_flag_cv"));

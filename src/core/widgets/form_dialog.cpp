@@ -5,6 +5,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/sheet.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_pieces.h"
 
 #include <QHBoxLayout>
@@ -135,8 +136,17 @@ QCoro::Task<> FormDialog::submitWrite(std::function<bool()> check, std::function
         if (button)
             button->setEnabled(true);
     if (failure) {
-        // At the foot of the window behind the form, where it hides none of its buttons.
-        showFailure(parentWidget() ? parentWidget() : this, notDone, failure);
+        // At the foot of the window behind the form, where it hides none of its buttons; over
+        // the form itself when the form is so tall (a low window) that it would hide it there.
+        QWidget *behind = parentWidget() ? parentWidget() : this;
+        showFailure(behind, notDone, failure);
+        SnackBar *told = SnackBar::current(behind);
+        if (told && told->window() != window() &&
+            QRect(told->mapToGlobal(QPoint(0, 0)), told->size()).intersects(frameGeometry())) {
+            told->hide();
+            told->deleteLater();
+            showFailure(this, notDone, failure);
+        }
         co_return;
     }
     if (isVisible())
