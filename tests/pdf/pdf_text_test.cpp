@@ -46,6 +46,32 @@ TEST(PdfText, FaPreparesMixedText)
     }
 }
 
+// A number whose sign a mark keeps in front prints the digits it prints without the mark: the
+// mark prints nothing and joins no word. An isolated typed name keeps its digits as typed.
+TEST(PdfText, FaReadsANumbersNeighboursPastDirectionMarks)
+{
+    const QString lrm = QStringLiteral("\u200E"), lri = QStringLiteral("\u2066"), pdi = QStringLiteral("\u2069");
+    struct Case {
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        // a confidence interval of two negative numbers, each with its mark
+        {lrm + QStringLiteral("-1.085 تا ") + lrm + QStringLiteral("-0.895"),
+         kRlm + lrm + QStringLiteral("-۱.۰۸۵ تا ") + lrm + QStringLiteral("-۰.۸۹۵")},
+        {QStringLiteral("(تا ") + lrm + QStringLiteral("-155.0)"), QStringLiteral("(تا ") + lrm + QStringLiteral("-۱۵۵.۰)")},
+        // a Latin neighbour behind a mark still keeps the number's digits
+        {QStringLiteral("واحد ALT") + lrm + QStringLiteral("-5"), QStringLiteral("واحد ALT") + lrm + QStringLiteral("-5")},
+        {QStringLiteral("لات ") + lri + QStringLiteral("2024-A") + pdi + QStringLiteral(" باز"),
+         QStringLiteral("لات ") + lri + QStringLiteral("2024-A") + pdi + QStringLiteral(" باز")},
+    };
+    for (const Case &c : cases) {
+        const QString once = pdfFa(c.in);
+        EXPECT_EQ(once, c.out) << c.in.toStdString();
+        EXPECT_EQ(pdfFa(once), once) << "twice differs from once: " << c.in.toStdString();
+    }
+}
+
 TEST(PdfText, FaDigitsConvertsEveryDigitAndNothingElse)
 {
     EXPECT_EQ(pdfFaDigits(QStringLiteral("1403/05/12 10:30")), QStringLiteral("۱۴۰۳/۰۵/۱۲ ۱۰:۳۰"));

@@ -18,6 +18,9 @@ bool isArabicLetter(char16_t c)
         || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC);
 }
 
+// The marks that set the direction of what follows them; they print nothing.
+bool isDirectionMark(char16_t c) { return c == kRlm || c == kLrm; }
+
 bool isLatinLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
 bool isLatinWordChar(char16_t c) { return isLatinLetter(c) || (c >= u'0' && c <= u'9') || c == u'_'; }
@@ -65,7 +68,21 @@ QString pdfFa(const QString &input)
     if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isArabicLetter(c.unicode()); }))
         return text;
 
+    // A number's neighbours are read past the direction marks a line was composed with (a mark
+    // that keeps a number's sign in front): the marks print nothing, so the number prints the
+    // digits it would print without them. An isolate is no mark: a number inside a typed name's
+    // isolate has the name's edges for neighbours, and keeps its digits as typed.
     const qsizetype n = text.size();
+    const auto before = [&](qsizetype i) {
+        while (i > 0 && isDirectionMark(text[i - 1].unicode()))
+            --i;
+        return i - 1;
+    };
+    const auto after = [&](qsizetype i) {
+        while (i < n && isDirectionMark(text[i].unicode()))
+            ++i;
+        return i;
+    };
     QString out;
     out.reserve(n + 1);
     qsizetype copied = 0;
@@ -74,12 +91,16 @@ QString pdfFa(const QString &input)
         const QRegularExpressionMatch m = it.next();
         const qsizetype start = m.capturedStart();
         const qsizetype end = m.capturedEnd();
-        const bool latinBefore = start > 0 && isLatinWordChar(text[start - 1].unicode());
-        const bool latinAfter = end < n && isLatinWordChar(text[end].unicode());
+        const qsizetype left = before(start);
+        const qsizetype right = after(end);
+        const bool latinBefore = left >= 0 && isLatinWordChar(text[left].unicode());
+        const bool latinAfter = right < n && isLatinWordChar(text[right].unicode());
         bool convert = false;
         if (!latinBefore && !latinAfter) {
-            const bool persianBefore = start >= 2 && text[start - 1] == u' ' && isArabicLetter(text[start - 2].unicode());
-            const bool persianAfter = end + 1 < n && text[end] == u' ' && isArabicLetter(text[end + 1].unicode());
+            const qsizetype word = left >= 0 ? before(left) : -1;
+            const qsizetype next = right < n ? after(right + 1) : n;
+            const bool persianBefore = word >= 0 && text[left] == u' ' && isArabicLetter(text[word].unicode());
+            const bool persianAfter = next < n && text[right] == u' ' && isArabicLetter(text[next].unicode());
             convert = persianBefore || persianAfter;
         }
         if (!convert)

@@ -12,7 +12,9 @@ namespace qc {
 
 // The shaping-ready form of one text: half-spaces become thin spaces, numbers that stand between
 // Persian words print in Persian digits, and a text that would otherwise start left to right gets
-// a right-to-left mark in front. Idempotent.
+// a right-to-left mark in front. A number's neighbours are read past the marks U+200E and U+200F,
+// so a number whose sign a mark keeps in front prints the same digits as without it (an isolate
+// is no mark: a typed name isolated in a line keeps its digits). Idempotent.
 QString pdfFa(const QString &text);
 
 // Every ASCII digit replaced by its Persian digit; nothing else changes.
