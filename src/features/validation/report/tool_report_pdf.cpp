@@ -4,8 +4,10 @@
 #include "core/pdf/pdf_text.h"
 #include "core/pdf/report_page_theme.h"
 #include "core/utils/jalali_utils.h"
+#include "core/utils/text.h"
 
 #include <QCoroFuture>
+#include <QRegularExpression>
 #include <QFuture>
 #include <QPromise>
 #include <QtConcurrent>
@@ -25,7 +27,45 @@ const QColor kHeaderCell(0xE3, 0xF2, 0xFD);
 
 ToolReportItem textItem(Kind kind, const QString &text)
 {
-    return ToolReportItem{kind, text, {}, {}, {}, {}};
+    return ToolReportItem{kind, text, {}, {}, {}, {}, {}};
+}
+
+// A text of the program's (a title, a verdict, a note, a value) as the report prints it, as a
+// label on screen shows it: in a Persian text, each Latin term with its percent sign ("TE% آن")
+// kept whole, its sign after it. Any other text prints as it is written.
+QString printedSentence(const QString &text)
+{
+    static const QRegularExpression term(QStringLiteral("[A-Za-z][A-Za-z0-9]*[%\u066A]"));
+    return hasPersian(text) && term.match(text).hasMatch() ? persianSentence(text) : text;
+}
+
+// A line that ends in a typed text (a record's title, an author). A typed text with a Persian
+// letter reads from the right, as the line does; one without is kept whole, read from the left.
+QString printedLine(const ToolReportItem &item)
+{
+    if (item.typedEnd.isEmpty() || hasPersian(item.typedEnd) || !item.text.endsWith(item.typedEnd))
+        return item.text;
+    return item.text.chopped(item.typedEnd.size()) + nameSpan(item.typedEnd);
+}
+
+bool isFigure(const QString &text)
+{
+    static const QRegularExpression figure(QStringLiteral("^[-+]?(?:[0-9]+(?:\\.[0-9]*)?(?:[eE][-+]?[0-9]+)?|\u221E|Infinity|NaN)$"));
+    return figure.match(text).hasMatch();
+}
+
+// A value of an inputs or results table as the report prints it. A value that is a typed name
+// and its figure ("Glucose 2: -1.3") reads as a tile, from the right: the name whole, its colon
+// after it, then the figure with its sign in front.
+QString printedValue(const QString &value)
+{
+    const qsizetype colon = value.lastIndexOf(QStringLiteral(": "));
+    if (colon > 0 && !hasPersian(value)) {
+        const QString figure = withoutDirectionMarks(value.mid(colon + 2));
+        if (isFigure(figure))
+            return tileLabelText(value.left(colon)) + QLatin1Char(' ') + tileValueText(figure);
+    }
+    return printedSentence(value);
 }
 
 void addPairs(QList<ToolReportItem> &items, const QString &heading, const ReportPairs &pairs)
@@ -69,9 +109,12 @@ QList<ToolReportItem> ToolReportPdf::items(const ToolReport &report, const std::
 {
     QList<ToolReportItem> items;
     items << textItem(Kind::title, report.title);
-    if (const QString title = recordTitle.trimmed(); !title.isEmpty())
+    if (const QString title = recordTitle.trimmed(); !title.isEmpty()) {
         items << textItem(Kind::recordTitle, QStringLiteral("عنوان: ") + title);
+        items.back().typedEnd = title;
+    }
     items << textItem(Kind::dateLine, dateLine(createdBy, createdAt));
+    items.back().typedEnd = createdBy.value_or(QString()).trimmed();
 
     if (report.accepted || report.verdict) {
         ToolReportItem box = textItem(Kind::verdict, {});
@@ -131,13 +174,13 @@ QList<ToolReportItem> ToolReportPdf::items(const ToolReport &report, const std::
 
 std::unique_ptr<PdfBlock> ToolReportPdf::section(const QString &text)
 {
-    return pdfSectionHeading(pdfFa(text), PdfTextStyle{12, true, kSectionBlue}, 10, 4);
+    return pdfSectionHeading(pdfFa(printedSentence(text)), PdfTextStyle{12, true, kSectionBlue}, 10, 4);
 }
 
 std::unique_ptr<PdfBlock> ToolReportPdf::verdict(const ToolReportItem &item)
 {
     PdfBlocks text;
-    text.push_back(paragraph(item.text, 11, true, item.color));
+    text.push_back(paragraph(printedSentence(item.text), 11, true, item.color));
     PdfBoxStyle style;
     style.background = item.background;
     style.border = PdfStroke{item.color, 0.8, {}};
@@ -149,7 +192,11 @@ std::unique_ptr<PdfBlock> ToolReportPdf::verdict(const ToolReportItem &item)
 std::unique_ptr<PdfBlock> ToolReportPdf::kvTable(const QList<QStringList> &pairs)
 {
     PdfTableSpec spec;
-    spec.rows = pdfRtlRows(pairs);
+    QList<QStringList> rows = pairs;
+    for (QStringList &row : rows)
+        if (row.size() > 1)
+            row[1] = printedValue(row[1]);
+    spec.rows = pdfRtlRows(rows);
     spec.hasHeader = false;
     spec.widths = pdfRtlWidths({{0, 1.3}, {1, 2.0}}, 2);
     spec.body = PdfTextStyle{9, false, Qt::black, PdfAlign::start};
@@ -166,15 +213,15 @@ PdfDocument ToolReportPdf::document(const ToolReport &report, const std::optiona
     for (const ToolReportItem &item : items(report, createdBy, createdAt, recordTitle)) {
         switch (item.kind) {
         case Kind::title:
-            doc.add(paragraph(item.text, 16, true, Qt::black));
+            doc.add(paragraph(printedSentence(item.text), 16, true, Qt::black));
             break;
         case Kind::recordTitle:
             doc.add(pdfSpace(3));
-            doc.add(paragraph(item.text, 11, true, Qt::black));
+            doc.add(paragraph(printedLine(item), 11, true, Qt::black));
             break;
         case Kind::dateLine:
             doc.add(pdfSpace(3));
-            doc.add(paragraph(item.text, 9, false, kGrey));
+            doc.add(paragraph(printedLine(item), 9, false, kGrey));
             doc.add(pdfSpace(8));
             break;
         case Kind::verdict:
@@ -205,7 +252,7 @@ PdfDocument ToolReportPdf::document(const ToolReport &report, const std::optiona
             break;
         }
         case Kind::bullet:
-            doc.add(pdfBullet(pdfFa(item.text), PdfTextStyle{9, false, Qt::black, PdfAlign::start}));
+            doc.add(pdfBullet(pdfFa(printedSentence(item.text)), PdfTextStyle{9, false, Qt::black, PdfAlign::start}));
             break;
         case Kind::signatures: {
             // The lines close the report: with their space above them they follow what comes

@@ -36,6 +36,9 @@ struct ToolReportItem {
     QColor color;
     QColor background;
     QList<QStringList> rows;
+    // The typed text (a record's title, an author's name) that `text` ends with: printed whole,
+    // by the reading rule of typed text, inside the line.
+    QString typedEnd;
 };
 
 class ToolReportPdf {
