@@ -1,5 +1,6 @@
 #include "core/utils/text.h"
 #include "hema_ui_fixture.h"
+#include "support/reading_order.h"
 
 #include "core/database/sqlite.h"
 #include "core/utils/numbers.h"
@@ -452,6 +453,49 @@ TEST_F(WorksheetTabTest, AParameterWithUnreadableInputIsNotJudged)
         retype(field(tab, "WBC", c.side), c.side == 0 ? c.first : c.second);
         EXPECT_GT(badges(), 0);
         EXPECT_TRUE(analysis().contains(QStringLiteral("WBC")));
+        delete tab;
+    }
+}
+
+// The advice names the parameters it judged and those it left out as lists in its sentences; each
+// list reads from the right, its first name first, as the sentence around it does.
+TEST_F(WorksheetTabTest, TheAdviceListsItsParametersFromTheRight)
+{
+    struct Case {
+        const char *name;
+        std::function<WorksheetTab *()> make;
+        QString first, second;  // WBC and Hb are filled and hold, every other parameter is left out
+        QStringList judged;
+    };
+    const Case cases[] = {
+        {"T-Brittin", [&] { return tBrittin5(); }, "7.1 7.2 7.4 7.0 7.3", "7.2 7.1 7.0 7.3 7.2", {"WBC", "Hb"}},
+        {"duplicate", [&] { return place(new DuplicateCbcTab); }, "10 20 30 40", "10.1 19.9 30.1 39.9", {"WBC", "Hb"}},
+    };
+    const QStringList leftOut = {"RBC", "Hct", "MCV", "MCH", "MCHC", "Plt"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorksheetTab *tab = c.make();
+        for (const char *name : {"WBC", "Hb"}) {
+            retype(field(tab, name, 0), c.first);
+            retype(field(tab, name, 1), c.second);
+        }
+        auto *analysis = tab->findChild<QLabel *>(QStringLiteral("analysis"));
+        ASSERT_TRUE(analysis);
+        const QString shown = analysis->text();
+        EXPECT_TRUE(test::readsInOrder(shown, c.judged, true, Qt::LayoutDirectionAuto, analysis->font()))
+            << withoutDirectionMarks(shown).toStdString();
+        EXPECT_TRUE(test::readsInOrder(shown, leftOut + QStringList{QStringLiteral("ارزیابی")}, true,
+                                       Qt::LayoutDirectionAuto, analysis->font()));
+        bool sawList = false;
+        for (QLabel *action : tab->findChildren<QLabel *>(QStringLiteral("action"))) {
+            if (!withoutDirectionMarks(action->text()).contains(QStringLiteral("RBC")))
+                continue;
+            sawList = true;
+            EXPECT_TRUE(test::readsInOrder(action->text(), QStringList{QStringLiteral("برای")} + leftOut, true,
+                                           Qt::LayoutDirectionAuto, action->font()))
+                << withoutDirectionMarks(action->text()).toStdString();
+        }
+        EXPECT_TRUE(sawList);
         delete tab;
     }
 }

@@ -5,6 +5,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <functional>
 
 namespace qc {
 
@@ -101,8 +102,9 @@ QString ltrSpan(const QString &text)
 }
 
 namespace {
-// Every match of the pattern kept whole and left to right.
-QString ltrMatches(const QString &text, const QRegularExpression &pattern)
+// The text with every match of the pattern replaced by what `replaced` makes of it.
+QString withMatches(const QString &text, const QRegularExpression &pattern,
+                    const std::function<QString(const QString &)> &replaced)
 {
     QString out;
     qsizetype copied = 0;
@@ -110,11 +112,17 @@ QString ltrMatches(const QString &text, const QRegularExpression &pattern)
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         out += QStringView(text).mid(copied, m.capturedStart() - copied);
-        out += ltrSpan(m.captured());
+        out += replaced(m.captured());
         copied = m.capturedEnd();
     }
     out += QStringView(text).mid(copied);
     return out;
+}
+
+// Every match of the pattern kept whole and left to right.
+QString ltrMatches(const QString &text, const QRegularExpression &pattern)
+{
+    return withMatches(text, pattern, ltrSpan);
 }
 } // namespace
 
@@ -133,9 +141,19 @@ QString numberSpan(const QString &number)
 QString persianSentence(const QString &text)
 {
     static const QRegularExpression term(QStringLiteral("[A-Za-z][A-Za-z0-9]*[%\u066A]"));
+    // Latin names listed with the Persian comma ("RBC، Hb، Plt"): without isolates the layout
+    // makes one left-to-right run of the whole list, so it would be read from its last name.
+    static const QRegularExpression list(QStringLiteral("[A-Za-z][A-Za-z0-9]*(?:\u060C [A-Za-z][A-Za-z0-9]*)+"));
+    static const QString comma = QStringLiteral("\u060C ");
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines) {
-        line = ltrMatches(line, term);
+        const QString listed = withMatches(line, list, [](const QString &names) {
+            QStringList each = names.split(comma);
+            for (QString &name : each)
+                name = ltrSpan(name);
+            return each.join(comma);
+        });
+        line = ltrMatches(listed, term);
         if (hasPersian(line))
             line = rtlLine(line);
     }

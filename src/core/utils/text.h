@@ -27,8 +27,9 @@ QString ltrNumbers(const QString &text);
 // holds none ("Glucose 2"). Fields, labels, rows, dialogs, messages and reports all follow it.
 Qt::LayoutDirection userTextDirection(const QString &text);
 // A Persian sentence of the program's (a help text, an advice) as a label or a report shows it:
-// each paragraph read from the right, and each Latin term ending in a percent sign ("CV٪", "CV%")
-// kept whole, so that its sign is not taken to the term's other side.
+// each paragraph read from the right, each Latin term ending in a percent sign ("CV٪", "CV%")
+// kept whole, so that its sign is not taken to the term's other side, and Latin names listed
+// with the Persian comma ("RBC، Hb، Plt") each kept apart, so that the list reads from the right.
 QString persianSentence(const QString &text);
 // A name the user typed kept whole inside a line, isolated in the direction userTextDirection gives.
 QString nameSpan(const QString &text);
