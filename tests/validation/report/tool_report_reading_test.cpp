@@ -166,6 +166,7 @@ const Tool kTools[] = {
 const QString kNames[] = {
     QStringLiteral("کلسترول سرم"),
     QStringLiteral("HDL کلسترول"),
+    QStringLiteral("کلسترول HDL"),
     QStringLiteral("Glucose 2"),
     QStringLiteral("2024-A"),
 };

@@ -55,12 +55,12 @@ bool isFigure(const QString &text)
 }
 
 // A value of an inputs or results table as the report prints it. A value that is a typed name
-// and its figure ("Glucose 2: -1.3") reads as a tile, from the right: the name whole, its colon
-// after it, then the figure with its sign in front.
+// and its figure ("Glucose 2: -1.3", "کلسترول HDL: 2.5") reads as a tile, from the right: the
+// name whole in its own direction, its colon after it, then the figure with its sign in front.
 QString printedValue(const QString &value)
 {
     const qsizetype colon = value.lastIndexOf(QStringLiteral(": "));
-    if (colon > 0 && !hasPersian(value)) {
+    if (colon > 0) {
         const QString figure = withoutDirectionMarks(value.mid(colon + 2));
         if (isFigure(figure))
             return tileLabelText(value.left(colon)) + QLatin1Char(' ') + tileValueText(figure);
