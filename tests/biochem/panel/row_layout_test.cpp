@@ -2,6 +2,7 @@
 // recorder with a long display name, at every width a row may have.
 #include "core/theme/app_theme.h"
 #include "features/biochemistry/panel/entry_list_view.h"
+#include "support/reading_order.h"
 #include "support/ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,24 @@ TEST(ResultRowLayout, TheVerdictBadgeNeverCoversTheButtons)
                 }
             }
         }
+    }
+}
+
+// A recorder's long name cut in its place keeps its "…" at the end of the name as it reads: at the
+// right of a Latin name, at the left of a Persian one, also one that begins with a Latin word.
+TEST(ResultRowLayout, ACutRecorderKeepsItsEllipsisAtTheNamesEnd)
+{
+    test::UiFixture ui;
+    EntryRowDelegate delegate;
+    const QFont font = AppTheme::font(TextStyle::bodySmall);
+    const QString ellipsis(QChar(0x2026));
+    for (const test::CutNameCase &c : test::cutNameCases()) {
+        const EvaluatedPoint p = point(c.name, QcVerdict::warning, "1_2s", false);
+        const EntryRowDelegate::Layout l = delegate.layout(p, QStringLiteral("mg/dL"), QRect(0, 0, 800, 0), true);
+        const QString shown = EntryRowDelegate::shownRecorder(p, QFontMetrics(font), l.recorder.width());
+        ASSERT_TRUE(shown.contains(ellipsis)) << shown.toStdString();
+        EXPECT_TRUE(test::readsInOrder(shown, {c.firstWord, ellipsis}, c.rightToLeft, Qt::RightToLeft, font))
+            << shown.toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
+#include "core/utils/text.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/paragraph_label.h"
 #include "core/widgets/status_badge.h"
@@ -273,8 +274,7 @@ void EntryRowDelegate::paintRow(QPainter &p, const EvaluatedPoint &point, const 
     if (!by.isEmpty()) {
         paintIcon(p, QStringLiteral("person"), theme.muted(), l.recorderIcon);
         p.setPen(theme.color(TextStyle::bodySmall));
-        p.drawText(l.recorder, start | Qt::TextSingleLine,
-                   p.fontMetrics().elidedText(by, Qt::ElideRight, l.recorder.width()));
+        p.drawText(l.recorder, start | Qt::TextSingleLine, shownRecorder(point, p.fontMetrics(), l.recorder.width()));
     }
     p.setPen(theme.color(TextStyle::bodySmall));
     p.setLayoutDirection(Qt::LeftToRight);
@@ -312,6 +312,11 @@ void EntryRowDelegate::paintRow(QPainter &p, const EvaluatedPoint &point, const 
                         theme.color(TextStyle::bodySmall));
     }
     p.restore();
+}
+
+QString EntryRowDelegate::shownRecorder(const EvaluatedPoint &point, const QFontMetrics &metrics, int width)
+{
+    return nameSpan(metrics.elidedText(recorderOf(point), Qt::ElideRight, width));
 }
 
 void EntryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -6,6 +6,7 @@
 
 #include "features/biochemistry/panel/entry_list_model.h"
 
+#include <QFontMetrics>
 #include <QHash>
 #include <QPixmap>
 #include <QStyledItemDelegate>
@@ -47,6 +48,10 @@ public:
     // Rows at least this wide put the verdict badge on the first line.
     void setWide(bool wide) { m_wide = wide; }
     bool wide() const { return m_wide; }
+
+    // The recorder's name as the row draws it in its place: cut with "…" and kept in its own
+    // direction, so that a cut Latin name keeps its "…" at its end in a right-to-left row.
+    static QString shownRecorder(const EvaluatedPoint &point, const QFontMetrics &metrics, int width);
 
     static bool hasButton(const EvaluatedPoint &point, Button button);
     static QString toolTip(const EvaluatedPoint &point, Button button);
