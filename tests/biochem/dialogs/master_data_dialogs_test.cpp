@@ -103,7 +103,8 @@ TEST_F(MaterialDialogTest, InvalidInputShowsItsMessageAndStoresNothing)
         const char *lines;
         QString message;
     } cvCases[] = {
-        {"Glu,2\nNa, abc", rightToLeft(QStringLiteral("CV مجاز در خط 2 عدد نیست؛ با ارقام لاتین و نقطه\u200cی اعشار بنویسید"))},
+        {"Glu,2\nNa, abc", rightToLeft(QStringLiteral("CV مجاز در خط 2: ") + Numbers::notANumberMessage(QStringLiteral("abc")))},
+        {"Glu,2\nNa، 2.5x ", rightToLeft(QStringLiteral("CV مجاز در خط 2: ") + Numbers::notANumberMessage(QStringLiteral("2.5x")))},
         {"Glu,1e300\nNa, abc", rightToLeft(QStringLiteral("CV مجاز در خط 1: ") + Numbers::outOfRangeMessage())},
         {"\nNa,1e-400", rightToLeft(QStringLiteral("CV مجاز در خط 2: ") + Numbers::outOfRangeMessage())},
     };

@@ -143,6 +143,7 @@ AnalyteLines parseAnalyteLines(const QString &text)
             else if (cv.status != NumberStatus::Empty && !out.refusedCvLine) {
                 out.refusedCvLine = int(i) + 1;
                 out.refusedCv = cv.status;
+                out.refusedCvPiece = pieces[1].trimmed();
             }
         }
         if (line.name.isEmpty() && !out.emptyNameLine)
@@ -201,10 +202,10 @@ bool MaterialDialog::check()
     if (parsed.emptyNameLine)
         message = QStringLiteral("نام تست در خط ") + QString::number(*parsed.emptyNameLine) + QStringLiteral(" را وارد کنید");
     else if (parsed.refusedCvLine)
-        message = rightToLeft(QStringLiteral("CV مجاز در خط ") + QString::number(*parsed.refusedCvLine) +
-                              (parsed.refusedCv == NumberStatus::OutOfRange
-                                   ? QStringLiteral(": ") + Numbers::outOfRangeMessage()
-                                   : QStringLiteral(" عدد نیست؛ با ارقام لاتین و نقطه\u200cی اعشار بنویسید")));
+        // The piece is quoted: the field holds many lines and pieces.
+        message = rightToLeft(QStringLiteral("CV مجاز در خط ") + QString::number(*parsed.refusedCvLine) + QStringLiteral(": ") +
+                              (parsed.refusedCv == NumberStatus::OutOfRange ? Numbers::outOfRangeMessage()
+                                                                            : Numbers::notANumberMessage(parsed.refusedCvPiece)));
     setErrorLine(m_analytesError, message);
     return ok && message.isEmpty();
 }

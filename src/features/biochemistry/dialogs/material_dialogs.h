@@ -36,9 +36,10 @@ struct AnalyteLines {
     std::vector<AnalyteLine> lines;   // the non-blank lines, in order
     std::optional<int> emptyNameLine; // 1-based number of the first line without a name
     // 1-based number of the first line whose CV piece holds text that is not a carried number,
-    // and how it failed (NotANumber or OutOfRange)
+    // and how it failed (NotANumber or OutOfRange), with the piece as typed (trimmed)
     std::optional<int> refusedCvLine;
     NumberStatus refusedCv = NumberStatus::Ok;
+    QString refusedCvPiece;
 };
 
 // Splits the text at line feeds; blank lines are skipped; each line at "," or "،": the first
