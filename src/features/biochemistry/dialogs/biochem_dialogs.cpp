@@ -93,6 +93,8 @@ QCoro::Task<std::optional<QString>> correctiveActionDialog(QWidget *parent, Eval
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
+    // Transparent as every scrolled content: it stands on the sheet, not on a panel of the page's colour.
+    content->setObjectName(QStringLiteral("scrollContent"));
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(info);
