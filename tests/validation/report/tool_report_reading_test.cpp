@@ -12,6 +12,7 @@
 #include "features/validation/tools/regression_tab.h"
 #include "features/validation/tools/repeatability_tab.h"
 #include "features/validation/tools/ttest_tab.h"
+#include "support/pdf_glyphs.h"
 #include "support/printed_order.h"
 #include "support/reading_order.h"
 
@@ -253,5 +254,22 @@ TEST(ToolReportReading, EveryToolReportPrintsItsTextsInReadingOrder)
                 EXPECT_TRUE(termsWhole(p));
             }
         }
+    }
+}
+
+// The marks that keep a typed name whole print nothing a search or a copy would lose: every glyph
+// of the document carries its text, and the names are found on the page as typed.
+TEST(ToolReportReading, NamesKeptWholeAreFoundAsTyped)
+{
+    for (const QString &name : {QStringLiteral("2024-A"), QStringLiteral("کلسترول HDL")}) {
+        SCOPED_TRACE(name.toStdString());
+        const std::optional<ToolReport> report =
+            BiasTeSigmaTabState::reportFor({{QStringLiteral("ALT"), "48", "40", "5", "20"}, {name, "48", "20", "5", "20"}});
+        ASSERT_TRUE(report);
+        const QByteArray bytes = ToolReportPdf::buildNow(*report, name, std::nullopt, QStringLiteral("آزمایشگاه نور"), name);
+        EXPECT_EQ(test::glyphsWithoutText(bytes), QStringList());
+        test::ReadBack pdf(bytes);
+        ASSERT_TRUE(pdf.ok());
+        EXPECT_EQ(test::textsNotFound(pdf.text(0), {QStringLiteral("عنوان"), name, QStringLiteral("کمترین سیگما")}), QStringList());
     }
 }
