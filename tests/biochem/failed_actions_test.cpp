@@ -58,6 +58,17 @@ public:
         ASSERT_TRUE(pressButton(d, QStringLiteral("حذف")));
     }
     QString failureShown() const { return test::failureShown(page.get()); }
+    // Types 107 into the panel and presses Enter: against the profile of manualProfile it breaks
+    // 1:3s, so the confirmation dialog opens; none when it does not.
+    ViolationConfirmDialog *addBeyondThreeSd() const
+    {
+        AnalyteDetail *panel = page->detail();
+        if (!panel)
+            return nullptr;
+        panel->valueField()->setText(QStringLiteral("107"));
+        QTest::keyClick(panel->valueField(), Qt::Key_Return);
+        return openDialog<ViolationConfirmDialog>(page.get());
+    }
     // The file and the page hold what they held before the action.
     void expectNothingChanged() const
     {
@@ -188,11 +199,8 @@ TEST_F(FailedActionTest, AViolationAnswerThatCannotBeStoredKeepsTheDialogAsItWas
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         AnalyteDetail *panel = page->detail();
-        ASSERT_TRUE(panel);
-        panel->valueField()->setText(QStringLiteral("107"));
-        QTest::keyClick(panel->valueField(), Qt::Key_Return);
-        auto *dialog = openDialog<ViolationConfirmDialog>(page.get());
-        ASSERT_TRUE(dialog);
+        ViolationConfirmDialog *dialog = addBeyondThreeSd();
+        ASSERT_TRUE(panel && dialog);
         const QList<QCheckBox *> boxes = dialog->actionFields()->checkBoxes();
         ASSERT_GE(boxes.size(), 2);
         boxes[1]->click();
@@ -255,11 +263,7 @@ TEST_F(FailedActionTest, InALowWindowAFailedAnswerIsToldOverTheDialog)
 {
     f.manualProfile(lot, analyte);
     page->resize(900, 600);
-    AnalyteDetail *panel = page->detail();
-    ASSERT_TRUE(panel);
-    panel->valueField()->setText(QStringLiteral("107"));
-    QTest::keyClick(panel->valueField(), Qt::Key_Return);
-    auto *dialog = openDialog<ViolationConfirmDialog>(page.get());
+    ViolationConfirmDialog *dialog = addBeyondThreeSd();
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(waitUntil([&] { return dialog->frameGeometry().bottom() > page->mapToGlobal(QPoint(0, 540)).y(); }, 2000))
         << "the dialog does not reach the foot of the window " << dialog->frameGeometry().y() << "+"
@@ -274,6 +278,13 @@ TEST_F(FailedActionTest, InALowWindowAFailedAnswerIsToldOverTheDialog)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(SnackBar::current(page.get()), nullptr);
     EXPECT_EQ(told.messages.filter(QStringLiteral("انجام نشد")).size(), told.messages.size());
+
+    // Cancelled after the failure: the answer pressed is not stored, the typed value stays.
+    dialog->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !page->detail()->state().saving; }));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(runSync(f.repo.entries(lot.id, analyte.id)).empty());
+    EXPECT_EQ(page->detail()->valueField()->text(), QStringLiteral("107"));
 }
 
 TEST_F(FailedActionTest, AFlagThatCannotBeKeptStaysForTheSessionAndSaysItIsNotKept)
