@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -199,7 +200,8 @@ TEST_F(FailedActionTest, AViolationAnswerThatCannotBeStoredKeepsTheDialogAsItWas
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         AnalyteDetail *panel = page->detail();
-        ViolationConfirmDialog *dialog = addBeyondThreeSd();
+        // The dialog is deleted once it has closed.
+        QPointer<ViolationConfirmDialog> dialog = addBeyondThreeSd();
         ASSERT_TRUE(panel && dialog);
         const QList<QCheckBox *> boxes = dialog->actionFields()->checkBoxes();
         ASSERT_GE(boxes.size(), 2);
@@ -242,7 +244,7 @@ TEST_F(FailedActionTest, AViolationAnswerThatCannotBeStoredKeepsTheDialogAsItWas
         // The same press again stores the result once, with its action, and closes the dialog.
         answer->click();
         ASSERT_TRUE(waitUntil([&] { return !panel->state().saving; }));
-        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(!dialog || !dialog->isVisible());
         const std::vector<Entry> entries = runSync(f.repo.entries(lot.id, analyte.id));
         ASSERT_EQ(entries.size(), storedBefore + 1);
         EXPECT_EQ(entries.back().value, 107.0);
@@ -263,7 +265,7 @@ TEST_F(FailedActionTest, InALowWindowAFailedAnswerIsToldOverTheDialog)
 {
     f.manualProfile(lot, analyte);
     page->resize(900, 600);
-    ViolationConfirmDialog *dialog = addBeyondThreeSd();
+    QPointer<ViolationConfirmDialog> dialog = addBeyondThreeSd();
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(waitUntil([&] { return dialog->frameGeometry().bottom() > page->mapToGlobal(QPoint(0, 540)).y(); }, 2000))
         << "the dialog does not reach the foot of the window " << dialog->frameGeometry().y() << "+"
@@ -282,7 +284,7 @@ TEST_F(FailedActionTest, InALowWindowAFailedAnswerIsToldOverTheDialog)
     // Cancelled after the failure: the answer pressed is not stored, the typed value stays.
     dialog->cancelButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !page->detail()->state().saving; }));
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
     EXPECT_TRUE(runSync(f.repo.entries(lot.id, analyte.id)).empty());
     EXPECT_EQ(page->detail()->valueField()->text(), QStringLiteral("107"));
 }
