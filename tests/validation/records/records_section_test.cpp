@@ -6,12 +6,15 @@
 #include "core/widgets/text_field.h"
 #include "core/widgets/form_dialog.h"
 #include "support/biochem_fixture.h"
+#include "support/geometry_checks.h"
 #include "support/reading_order.h"
 #include "validation/records/records_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFocusEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -158,4 +161,39 @@ TEST_F(RecordsSectionTest, TheDeleteButtonAsksInTheProgramsDialog)
         ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     }
     ASSERT_TRUE(waitUntil([&] { return rows().empty() && tool.section->emptyText(); }));
+}
+
+// A saved record's title stands beside the line's icon, at the right, whatever it is written in:
+// a Latin title reads from the left but is not left at the far end of a wide line.
+TEST_F(RecordsSectionTest, ATitleStandsBesideItsIconWhateverItsDirection)
+{
+    const QString titles[] = {QStringLiteral("Glucose 2"), QStringLiteral("HDL کلسترول"), QStringLiteral("کنترل سرم")};
+    for (const QString &title : titles) {
+        SCOPED_TRACE(title.toStdString());
+        storeRaw(title, R"({"value":"1"})", R"({"headline":"v=1","accepted":true})", "Sara", kNowruz0905);
+        TestTool tool;
+        tool.resize(900, 400);
+        tool.show();
+        runSync(tool.state->refreshRecords());
+        ASSERT_FALSE(tool.section->lines().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        for (const char *name : {"recordTitle", "recordDetail"}) {
+            auto *label = tool.section->lines().front()->findChild<QLabel *>(name);
+            ASSERT_TRUE(label);
+            const QImage painted = paintedAlone(label);
+            int left = painted.width(), right = -1;
+            for (int x = 0; x < painted.width(); ++x)
+                for (int y = 0; y < painted.height(); ++y)
+                    if (qAlpha(painted.pixel(x, y)) > 0) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, 0) << name;
+            // Its ink ends near the label's right edge, the side of the icon, and leaves the rest free.
+            EXPECT_GE(right, label->width() - 12) << name << " ink " << left << ".." << right << " of " << label->width();
+            EXPECT_GT(left, label->width() / 2) << name;
+        }
+        runSync(db().run([](sqlite::Connection &conn) { conn.execute(QStringLiteral("DELETE FROM validation_records")); }));
+    }
 }

@@ -4,6 +4,7 @@
 #include "core/utils/jalali_utils.h"
 #include "core/utils/text.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/busy_button.h"
@@ -109,6 +110,10 @@ RecordLine::RecordLine(SavableToolState *state, const sqlite::Row &row, bool hig
     m_title->setObjectName(QStringLiteral("recordTitle"));
     m_detail = new ElidingLabel(rtlLine(joinedParts(parts)), TextStyle::bodySmall, this);
     m_detail->setObjectName(QStringLiteral("recordDetail"));
+    // Beside the icon whatever the direction of the text: a Latin title reads from the left but
+    // does not stand at the far end of the line.
+    alignToStart(m_title);
+    alignToStart(m_detail);
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
     h->addLayout(texts, 1);
