@@ -212,6 +212,24 @@ TEST(ReportService, VerdictsAndAnalysisTexts)
                              "نمایش داده شده و در محاسبات منظور نشده است. "));
 }
 
+// A result's rules in the corrective and raw tables read from the right under its verdict, each
+// rule whole, as the parts of a joined line do.
+TEST(ReportService, TheRulesOfAVerdictReadFromTheRight)
+{
+    const QStringList texts =
+        record({itemOf(Series{{100, 107, 93}, {}, {{2, QStringLiteral("تکرار")}}, profileOf(100, 2)})}).allTexts();
+    const QFont font = PdfFonts::load().font(8.5);
+    int cells = 0;
+    for (const QString &t : texts) {
+        if (!t.contains(QStringLiteral("R:4s")) || !t.contains(QLatin1Char('\n')))
+            continue;
+        ++cells;
+        EXPECT_EQ(withoutDirectionMarks(t), QStringLiteral("مردود\n1:3s، R:4s"));
+        EXPECT_TRUE(test::printsInOrder(t, 1, {QStringLiteral("1:3s"), QStringLiteral("R:4s")}, true, font));
+    }
+    EXPECT_EQ(cells, 2);  // the corrective table and the raw table
+}
+
 // Forty results whose own figures differ from the profile's 95 / 3. The statistics table shows the
 // profile's mean and SD under the target's names beside the data's CV; the analysis sentence
 // gives the mean, SD and CV it calculated, and its CV is the one its SD and mean make.

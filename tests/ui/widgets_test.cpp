@@ -94,17 +94,27 @@ TEST(StatusBadge, VerdictBadges)
         QStringList rules;
         QString label;
         QColor color;
+        QStringList pieces;  // in reading order, from the right
     };
     const Case cases[] = {
-        {QcVerdict::accept, {QStringLiteral("1_2s")}, QStringLiteral("قابل قبول"), QColor(0x22, 0xC5, 0x5E)},
-        {QcVerdict::warning, {QStringLiteral("1_2s")}, QStringLiteral("هشدار (1:2s)"), QColor(0xF5, 0x9E, 0x0B)},
+        {QcVerdict::accept, {QStringLiteral("1_2s")}, QStringLiteral("قابل قبول"), QColor(0x22, 0xC5, 0x5E),
+         {QStringLiteral("قابل"), QStringLiteral("قبول")}},
+        {QcVerdict::warning, {QStringLiteral("1_2s")}, QStringLiteral("هشدار (1:2s)"), QColor(0xF5, 0x9E, 0x0B),
+         {QStringLiteral("هشدار"), QStringLiteral("1:2s")}},
         {QcVerdict::reject, {QStringLiteral("1_3s"), QStringLiteral("R_4s"), QStringLiteral("1_3s")},
-         QStringLiteral("مردود (1:3s، R:4s)"), QColor(0xEF, 0x44, 0x44)},
-        {QcVerdict::reject, {}, QStringLiteral("مردود"), QColor(0xEF, 0x44, 0x44)},
+         QStringLiteral("مردود (1:3s، R:4s)"), QColor(0xEF, 0x44, 0x44),
+         {QStringLiteral("مردود"), QStringLiteral("1:3s"), QStringLiteral("R:4s")}},
+        {QcVerdict::warning, {QStringLiteral("1_2s"), QStringLiteral("4_1s"), QStringLiteral("10x")},
+         QStringLiteral("هشدار (1:2s، 4:1s، 10x)"), QColor(0xF5, 0x9E, 0x0B),
+         {QStringLiteral("هشدار"), QStringLiteral("1:2s"), QStringLiteral("4:1s"), QStringLiteral("10x")}},
+        {QcVerdict::reject, {}, QStringLiteral("مردود"), QColor(0xEF, 0x44, 0x44), {QStringLiteral("مردود")}},
     };
     for (const Case &c : cases) {
         std::unique_ptr<StatusBadge> badge(StatusBadge::verdict(c.verdict, c.rules));
-        EXPECT_EQ(badge->label(), c.label);
+        EXPECT_EQ(withoutDirectionMarks(badge->label()), c.label);
+        // The rules of a line that reads from the right follow one another from the right too.
+        EXPECT_TRUE(test::readsInOrder(badge->label(), c.pieces, true, Qt::RightToLeft))
+            << c.label.toStdString();
         EXPECT_EQ(badge->color(), c.color);
         EXPECT_FALSE(badge->icon().isEmpty());
         // As narrow as its content: a longer label makes a wider pill.

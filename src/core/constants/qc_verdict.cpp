@@ -1,6 +1,7 @@
 #include "core/constants/qc_verdict.h"
 
 #include "core/constants/westgard_rules.h"
+#include "core/utils/text.h"
 
 namespace qc::QcVerdictX {
 
@@ -33,7 +34,7 @@ QcVerdict fromName(const QString &text)
     return QcVerdict::accept;
 }
 
-QString labelWithRules(QcVerdict v, const QStringList &ruleCodes)
+QStringList ruleLabels(const QStringList &ruleCodes)
 {
     QStringList shown;
     for (const QString &code : ruleCodes) {
@@ -41,9 +42,21 @@ QString labelWithRules(QcVerdict v, const QStringList &ruleCodes)
         if (!shown.contains(display))
             shown.append(display);
     }
+    return shown;
+}
+
+namespace {
+QString withRules(QcVerdict v, const QStringList &ruleCodes, bool isolated)
+{
+    const QStringList shown = ruleLabels(ruleCodes);
     if (v == QcVerdict::accept || shown.isEmpty())
         return label(v);
-    return label(v) + QStringLiteral(" (") + shown.join(QStringLiteral("، ")) + QLatin1Char(')');
+    return label(v) + QStringLiteral(" (") + (isolated ? listedParts(shown) : shown.join(QStringLiteral("، "))) + QLatin1Char(')');
 }
+} // namespace
+
+QString labelWithRules(QcVerdict v, const QStringList &ruleCodes) { return withRules(v, ruleCodes, false); }
+
+QString shownLabelWithRules(QcVerdict v, const QStringList &ruleCodes) { return withRules(v, ruleCodes, true); }
 
 } // namespace qc::QcVerdictX

@@ -17,9 +17,13 @@ QString name(QcVerdict v);
 QString label(QcVerdict v);
 // The verdict with exactly this stored name (case-sensitive); accept for any other text.
 QcVerdict fromName(const QString &text);
+// The distinct labels of the rules, in order of their first code ("1:3s", "R:4s").
+QStringList ruleLabels(const QStringList &ruleCodes);
 // The label, and for warning/reject the distinct rule labels in parentheses:
 // "مردود (1:3s، R:4s)". Accept is always its label alone.
 QString labelWithRules(QcVerdict v, const QStringList &ruleCodes);
+// labelWithRules as a badge or a line shows it: the rules read from the right, each one whole.
+QString shownLabelWithRules(QcVerdict v, const QStringList &ruleCodes);
 
 } // namespace QcVerdictX
 } // namespace qc

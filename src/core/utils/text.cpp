@@ -264,6 +264,19 @@ QString joinedParts(const QStringList &parts, char16_t separator)
     return joined(parts, separator, true);
 }
 
+QString listedParts(const QStringList &parts)
+{
+    if (parts.isEmpty())
+        return QString();
+    QString out{QChar(kRli)};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += QStringLiteral("، ");
+        out += isolatedPart(parts.at(i));
+    }
+    return out + QChar(kPdi);
+}
+
 QString plainJoinedParts(const QStringList &parts, char16_t separator)
 {
     return joined(parts, separator, false);

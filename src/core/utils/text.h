@@ -72,6 +72,10 @@ inline constexpr char16_t kBarSeparator = u'|';
 // wide as a digit, which no line break or elision takes away and no layout collapses. Every part
 // given is kept, an empty one too (callers leave out what a line does not show).
 QString joinedParts(const QStringList &parts, char16_t separator = kBulletSeparator);
+// Parts of a list inside a line (a verdict's rules, "1:3s، R:4s") as a screen or a report shows
+// them: read from the right, each part isolated in its own direction, joined by the Persian comma
+// and a space. The list is an isolate of its own, so the line around it keeps its order.
+QString listedParts(const QStringList &parts);
 // Parts joined with the plain " • " or " | ", without marks: the form a stored text (a saved
 // record's headline) keeps; withVisibleSeparators shows it.
 QString plainJoinedParts(const QStringList &parts, char16_t separator = kBulletSeparator);

@@ -26,10 +26,10 @@ StatusBadge *StatusBadge::verdict(QcVerdict verdict, const QStringList &ruleCode
 {
     switch (verdict) {
     case QcVerdict::reject:
-        return new StatusBadge(QcVerdictX::labelWithRules(verdict, ruleCodes), colors::error,
+        return new StatusBadge(QcVerdictX::shownLabelWithRules(verdict, ruleCodes), colors::error,
                                QStringLiteral("cancel"), parent);
     case QcVerdict::warning:
-        return new StatusBadge(QcVerdictX::labelWithRules(verdict, ruleCodes), colors::warning,
+        return new StatusBadge(QcVerdictX::shownLabelWithRules(verdict, ruleCodes), colors::warning,
                                QStringLiteral("warning"), parent);
     case QcVerdict::accept:
         break;

@@ -77,9 +77,19 @@ QString typedOrDash(const std::optional<QString> &text)
     return t.isEmpty() ? QStringLiteral("-") : userText(t);
 }
 
+// The verdict and, on its next line, its rules: each rule whole, the list read from the right.
+QString verdictText(const WestgardResult &result, bool shown)
+{
+    const QStringList labels = QcVerdictX::ruleLabels(result.decisiveRules());
+    const QString verdict = QcVerdictX::label(result.verdict);
+    if (result.verdict == QcVerdict::accept || labels.isEmpty())
+        return verdict;
+    return verdict + QLatin1Char('\n') + (shown ? listedParts(labels) : labels.join(QStringLiteral("، ")));
+}
+
 QString verdictCell(const EvaluatedPoint &p)
 {
-    QString text = ReportService::pdfVerdict(p.result);
+    QString text = verdictText(p.result, true);
     if (p.entry.isRejected)
         text += QStringLiteral("\nخارج از محاسبات");
     return text;
@@ -443,19 +453,7 @@ std::unique_ptr<PdfBlock> ReportService::rawTable(const AnalyteQc &qc, bool only
                     QColor(0xEE, 0xEE, 0xEE));
 }
 
-QString ReportService::pdfVerdict(const WestgardResult &result)
-{
-    QStringList labels;
-    for (const QString &code : result.decisiveRules()) {
-        const QString label = westgardRuleLabel(code);
-        if (!labels.contains(label))
-            labels.append(label);
-    }
-    const QString verdict = QcVerdictX::label(result.verdict);
-    if (result.verdict == QcVerdict::accept || labels.isEmpty())
-        return verdict;
-    return verdict + QLatin1Char('\n') + labels.join(QStringLiteral("، "));
-}
+QString ReportService::pdfVerdict(const WestgardResult &result) { return verdictText(result, false); }
 
 PdfBlocks ReportService::hemaSection(const HemaReportItem &item)
 {

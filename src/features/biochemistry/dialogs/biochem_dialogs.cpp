@@ -85,7 +85,7 @@ QCoro::Task<std::optional<QString>> correctiveActionDialog(QWidget *parent, Eval
     auto ticked = std::make_shared<QSet<QString>>();
     auto text = std::make_shared<QString>(current);
     auto *info = new QLabel(joinedParts({JalaliUtils::formatDateTime(point.entry.enteredAt),
-                                         QcVerdictX::labelWithRules(point.result.verdict, point.result.decisiveRules())}),
+                                         QcVerdictX::shownLabelWithRules(point.result.verdict, point.result.decisiveRules())}),
                             dialog);
     info->setTextFormat(Qt::PlainText);
     setTextStyle(info, TextStyle::bodySmall);
