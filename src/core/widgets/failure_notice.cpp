@@ -95,6 +95,17 @@ void showFailure(QWidget *context, const QString &whatWasNotDone, const std::exc
         SnackBar::show(context, failureText(whatWasNotDone, e), colors::error);
 }
 
+void showReadFailure(QWidget *context, const QString &whatWasNotRead, const std::exception_ptr &e)
+{
+    if (!context)
+        return;
+    const QString because = QStringLiteral(": ") + failureReason(e);
+    if (SnackBar *shown = SnackBar::current(context);
+        shown && shown->color() == colors::error && shown->message().endsWith(because))
+        return;
+    SnackBar::show(context, whatWasNotRead + because, colors::error);
+}
+
 void FailureOnce::failed(QWidget *context, const QString &whatWasNotDone, const std::exception_ptr &e)
 {
     if (m_told)

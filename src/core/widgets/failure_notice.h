@@ -27,6 +27,13 @@ QString failureText(const QString &whatWasNotDone, const std::exception_ptr &e);
 void showFailure(QWidget *context, const QString &whatWasNotDone,
                  const std::exception_ptr &e = std::current_exception());
 
+// For a read that goes with others of the same screen (a name for a header, remembered limits):
+// shown as showFailure does, unless a failure for the same reason already shows over context's
+// window. One file that cannot be read fails every read of a screen that opens; the first says
+// so, and the lesser ones that follow would only replace it with a message of their own.
+void showReadFailure(QWidget *context, const QString &whatWasNotRead,
+                     const std::exception_ptr &e = std::current_exception());
+
 // For a read repeated by refreshes: says that it failed only the first time in a row, and
 // again only after a read has succeeded (a screen that reloads on every change would otherwise
 // show the same message on every reload).

@@ -486,7 +486,7 @@ QCoro::Task<> ReplicateCbcTab::loadCvDefaults()
     } catch (...) {
         // The fields keep the first limits; the user is told they are not the remembered ones.
         if (self)
-            showFailure(self, QStringLiteral("حدود CV به\u200cخاطرسپرده خوانده نشد و حدود اولیه نشان داده شد"));
+            showReadFailure(self, QStringLiteral("حدود CV به\u200cخاطرسپرده خوانده نشد و حدود اولیه نشان داده شد"));
     }
     if (!self)
         co_return;

@@ -25,8 +25,8 @@ QCoro::Task<> loadName(QPointer<QWidget> row)
         QCoro::Task<QString> loading = loadLabName(AppRegistry::current().database());
         co_await std::move(loading);
     } catch (...) {
-        // The row keeps what it showed.
-        showFailure(row, labNameNotReadText());
+        // The row keeps what it showed. It stands on screens that read more when they open.
+        showReadFailure(row, labNameNotReadText());
     }
 }
 
