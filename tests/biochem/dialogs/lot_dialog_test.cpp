@@ -52,6 +52,54 @@ TEST_F(LotDialogTest, CreatesABuildingLotStartingWhenTheDialogOpened)
     EXPECT_EQ(rows[0].value("material_id").toLongLong(), material.id);
 }
 
+// The lot number is laid out while it is typed as it is shown on the chip and in every row: a code
+// without a Persian letter from the left and at the left, one with a Persian letter (also one that
+// begins with a Latin word) from the right and at the right; it is stored as typed.
+TEST_F(LotDialogTest, TheLotNumberIsLaidOutByTheReadingRuleWhileTyped)
+{
+    struct Case {
+        QString typed;
+        Qt::LayoutDirection direction;
+    };
+    const Case cases[] = {
+        {QStringLiteral("L-4471"), Qt::LeftToRight},
+        {QStringLiteral("Lot reagent باز شده 2024-A"), Qt::RightToLeft},
+        {QStringLiteral("لات ۱۲"), Qt::RightToLeft},
+    };
+    for (const Case &c : cases) {
+        QCoro::Task<std::optional<qint64>> shown = showLotDialog(&screen, repo, material);
+        LotDialog *d = dialog<LotDialog>();
+        ASSERT_TRUE(d);
+        QLineEdit *edit = d->lotNumber()->field();
+        edit->setFocus();
+        // Typed as a keyboard would put it in.
+        edit->insert(c.typed);
+        EXPECT_EQ(d->lotNumber()->textDirection(), c.direction) << c.typed.toStdString();
+        QCoreApplication::processEvents();
+        const QImage image = edit->grab().toImage();
+        // The ink of the text inside the frame.
+        const QRgb background = image.pixel(image.width() / 2, image.height() / 5);
+        int left = image.width(), right = -1;
+        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+            for (int x = 6; x < image.width() - 6; ++x)
+                if (std::abs(qGray(image.pixel(x, y)) - qGray(background)) > 60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << c.typed.toStdString();
+        if (c.direction == Qt::RightToLeft) {
+            EXPECT_GT(right, image.width() - 40) << c.typed.toStdString();
+            EXPECT_GT(left, 40) << c.typed.toStdString();
+        } else {
+            EXPECT_LT(left, 40) << c.typed.toStdString();
+            EXPECT_LT(right, image.width() - 40) << c.typed.toStdString();
+        }
+        d->actionButton()->click();
+        ASSERT_TRUE(runSync(std::move(shown)).has_value());
+        EXPECT_EQ(lots().back().value("lot_number"), c.typed);
+    }
+}
+
 TEST_F(LotDialogTest, APickedDateAndASecondLotOfTheSameNumber)
 {
     runSync(repo.createLot(material.id, QStringLiteral("L-1"), 0));

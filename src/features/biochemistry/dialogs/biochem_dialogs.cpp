@@ -121,8 +121,8 @@ QCoro::Task<std::optional<LotEdit>> editLotDialog(QWidget *parent, ControlLot lo
     edit->startDate = lot.startDate ? *lot.startDate : (lot.createdAt ? *lot.createdAt : JalaliUtils::nowMs());
     edit->status = lot.status;
 
-    auto *number = new FieldBlock(QStringLiteral("شماره لات"), FieldBlock::Direction::leftToRight,
-                                  FieldBlock::Echo::plain, dialog);
+    // By the rule for typed text, as in the new-lot dialog.
+    auto *number = new FieldBlock(QStringLiteral("شماره لات"), FieldBlock::Direction::page, FieldBlock::Echo::plain, dialog);
     number->setObjectName(QStringLiteral("lotNumberField"));
     number->field()->setText(lot.lotNumber);
     dialog->body()->addWidget(number);

@@ -29,7 +29,9 @@ LotDialog::LotDialog(ControlsRepository &repo, const ControlMaterial &material, 
     : MasterDataDialog(QStringLiteral("لات نامبر جدید"), QStringLiteral("ساخت لات"), QStringLiteral("لات ساخته نشد"), parent), m_repo(repo),
       m_materialId(material.id), m_startMs(JalaliUtils::nowMs())
 {
-    m_lotNumber = new FieldBlock(QStringLiteral("شماره لات (Lot Number) *"), FieldBlock::Direction::leftToRight,
+    // Laid out by the rule for typed text, as the lot is shown everywhere: a code without a Persian
+    // letter ("L-4471") from the left, one with a Persian letter from the right.
+    m_lotNumber = new FieldBlock(QStringLiteral("شماره لات (Lot Number) *"), FieldBlock::Direction::page,
                                  FieldBlock::Echo::plain, this);
     body()->addWidget(m_lotNumber);
     submitOnEnter(m_lotNumber->field());
