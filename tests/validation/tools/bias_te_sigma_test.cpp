@@ -543,3 +543,49 @@ TEST_F(SigmaTool, BarNamesAndTooltipsReadByTheRuleForTypedNames)
         EXPECT_TRUE(readsInOrder(lines[1].text, {QStringLiteral("σ="), QStringLiteral("2.3")}, false, lines[1].direction, font));
     }
 }
+
+// With many tests the names under the bars stay apart: each is cut with "…" to the room its bar
+// leaves it, at the widths the chart has in a wide and in a compact window.
+TEST_F(SigmaTool, BarNamesStayApartWithManyTests)
+{
+    const QStringList names = {"Glucose",     "Urea",      "Creatinine",  "Cholesterol", "Triglyceride",
+                               QStringLiteral("HDL کلسترول"), QStringLiteral("کلسترول LDL"), "Uric acid",
+                               "Total protein", "Albumin",  "Bilirubin T", "Bilirubin D", "AST", "ALT",
+                               "ALP",         "GGT",       "LDH",         "CK"};
+    BiasTeSigmaTab tab;
+    tab.show();
+    for (int i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            tab.findChild<QPushButton *>("addRow")->click();
+        type(tab, i, {names[i], "96.4", "92.1", "2.3", QString::number(10 + i)});
+    }
+    QPointer<SigmaBarChart> chart = tab.findChild<SigmaBarChart *>();
+    ASSERT_TRUE(chart);
+    ASSERT_TRUE(waitUntil([&] { return chart->model().names.size() == names.size(); }));
+    const QFont font = charts::chartFont(9);
+    const QFontMetricsF fm(font);
+    for (const int width : {952, 820}) {
+        SCOPED_TRACE(width);
+        const SigmaBarModel &model = chart->model();
+        const QRectF plot = SigmaBarModel::plotRect(QSizeF(width, chart->height()));
+        QRectF previous;
+        for (int i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            const QRectF room = model.labelRect(i, plot);
+            if (i > 0)
+                EXPECT_LT(previous.right(), room.left());
+            previous = room;
+            const QString shown = model.fittedLabel(i, plot, font);
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_LE(fm.horizontalAdvance(shown), room.width());
+            // Whole, or its beginning with "…" after it.
+            const QString plain = withoutDirectionMarks(shown);
+            if (plain != SigmaBarModel::shortName(names[i])) {
+                ASSERT_TRUE(plain.endsWith(QChar(0x2026))) << plain.toStdString();
+                EXPECT_TRUE(names[i].startsWith(plain.chopped(1))) << plain.toStdString();
+            }
+        }
+        // A short name is whole.
+        EXPECT_EQ(withoutDirectionMarks(model.fittedLabel(int(names.indexOf("AST")), plot, font)), QStringLiteral("AST"));
+    }
+}

@@ -93,6 +93,7 @@ namespace {
 constexpr double kLeftBand = 30, kBottomBand = 28, kTop = 12, kRight = 8, kBarWidth = 18;
 constexpr double kLabelGap = 6;    // between a reference line and its label
 constexpr double kLabelInset = 4;  // from the plot's left edge
+constexpr double kLabelWidth = 120, kLabelSpacing = 6;  // the names under the bars
 
 QString emptyName()
 {
@@ -130,6 +131,33 @@ QString SigmaBarModel::shortName(const QString &name)
 QString SigmaBarModel::label(int i) const
 {
     return userText(shortName(names.value(i)));
+}
+
+QRectF SigmaBarModel::labelRect(int i, const QRectF &plot) const
+{
+    const double step = plot.width() / std::max(1, int(sigmas.size()));
+    const double width = std::clamp(step - kLabelSpacing, 0.0, kLabelWidth);
+    return QRectF(barRect(i, plot).center().x() - width / 2, plot.bottom() + 4, width, 16);
+}
+
+QString SigmaBarModel::fittedLabel(int i, const QRectF &plot, const QFont &font) const
+{
+    const QFontMetricsF fm(font);
+    const double room = labelRect(i, plot).width();
+    const QString whole = shortName(names.value(i));
+    if (fm.horizontalAdvance(whole) <= room)
+        return userText(whole);
+    // Cut at the end of the name as written, a whole character at a time, with "…" after it.
+    QString kept = whole.endsWith(QChar(0x2026)) ? whole.chopped(1) : whole;
+    while (!kept.isEmpty()) {
+        kept.chop(1);
+        while (!kept.isEmpty() && (kept.back().isSpace() || kept.back().isHighSurrogate()))
+            kept.chop(1);
+        const QString cut = kept + QChar(0x2026);
+        if (!kept.isEmpty() && fm.horizontalAdvance(cut) <= room)
+            return userText(cut);
+    }
+    return QString();
 }
 
 QString SigmaBarModel::tooltip(int i) const
@@ -323,11 +351,8 @@ void SigmaBarChart::paintEvent(QPaintEvent *)
     for (double y : ys)
         p.drawText(QRectF(0, shown.yToPixel(y, plot) - 8, kLeftBand - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
                    Numbers::fixed(y, 0));
-    for (int i = 0; i < int(m_model.names.size()); ++i) {
-        const QRectF bar = shown.barRect(i, plot);
-        p.drawText(QRectF(bar.center().x() - 60, plot.bottom() + 4, 120, 16), Qt::AlignHCenter | Qt::AlignTop,
-                   m_model.label(i));
-    }
+    for (int i = 0; i < int(m_model.names.size()); ++i)
+        p.drawText(shown.labelRect(i, plot), Qt::AlignHCenter | Qt::AlignTop, m_model.fittedLabel(i, plot, p.font()));
     if (shown.zeroLine) {
         p.setPen(QPen(theme.divider(), 1));
         const double y0 = shown.yToPixel(0, plot);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QRectF>
@@ -44,6 +45,13 @@ struct SigmaBarModel {
     // The label drawn under bar i: its short name, read by the one rule for a typed name
     // ("HDL کلستر…" from the right, "Glucose" from the left).
     QString label(int i) const;
+    // Where the label under bar i is drawn in the plot: centred under its bar, at most 120 pixels
+    // wide and never wider than the step between two bars less a gap, so that neighbours stay apart.
+    QRectF labelRect(int i, const QRectF &plot) const;
+    // The label as it is drawn in labelRect in the font: whole when it fits, else cut further
+    // with "…" at its end; empty when not even one character and "…" fit (the bar's tooltip
+    // still names it).
+    QString fittedLabel(int i, const QRectF &plot, const QFont &font) const;
     // The bar's two-line tooltip.
     QString tooltip(int i) const;
     // The plot area inside a widget of the size, and the bar rectangles in it.
