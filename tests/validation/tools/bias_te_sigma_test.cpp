@@ -572,8 +572,9 @@ TEST_F(SigmaTool, BarNamesStayApartWithManyTests)
         for (int i = 0; i < names.size(); ++i) {
             SCOPED_TRACE(names[i].toStdString());
             const QRectF room = model.labelRect(i, plot);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(previous.right(), room.left());
+            }
             previous = room;
             const QString shown = model.fittedLabel(i, plot, font);
             ASSERT_FALSE(shown.isEmpty());
