@@ -69,6 +69,50 @@ TEST(ResultRowLayout, TheVerdictBadgeNeverCoversTheButtons)
     }
 }
 
+// A narrow row, as the results card of a window from 1000 pixels wide has it, keeps every piece
+// apart and inside the row: the recorder's name is cut to the room before the z text, and buttons
+// that do not fit after the time and the z text go to the line below.
+TEST(ResultRowLayout, ANarrowRowKeepsEveryPieceApart)
+{
+    test::UiFixture ui;
+    AppTheme::apply(AppTheme::light());
+    EntryRowDelegate delegate;
+    delegate.setWide(false);
+    const struct {
+        const char *name;
+        EvaluatedPoint p;
+    } rows[] = {
+        {"reject not confirmed, long recorder", point(QStringLiteral("شهرزاد ") + QStringLiteral("رضایی‌نژاد ").repeated(20), QcVerdict::reject, "1_3s", true)},
+        {"warning, long Latin recorder", point(QStringLiteral("Dr. ") + QString(196, QLatin1Char('n')), QcVerdict::warning, "1_2s", false)},
+        {"accepted, long recorder", point(QStringLiteral("کارشناس ").repeated(25), QcVerdict::accept, "1_2s", false)},
+        {"reject, no recorder", point(QString(), QcVerdict::reject, "R_4s", false)},
+    };
+    for (auto r : rows) {
+        if (r.p.result.verdict == QcVerdict::accept)
+            r.p.result.hits.clear();
+        for (const bool rtl : {true, false}) {
+            for (int width = 360; width <= 660; width += 6) {
+                SCOPED_TRACE(std::string(r.name) + (rtl ? ", rtl, " : ", ltr, ") + std::to_string(width));
+                const EntryRowDelegate::Layout l = delegate.layout(r.p, QStringLiteral("mg/dL"), QRect(0, 0, width, 0), rtl);
+                QList<QRect> pieces{l.value, l.time, l.recorderIcon, l.recorder, l.z, l.verdictBadge, l.notConfirmedBadge};
+                for (const QRect &b : l.buttons)
+                    pieces << b;
+                pieces.removeAll(QRect());
+                for (qsizetype i = 0; i < pieces.size(); ++i) {
+                    EXPECT_TRUE(l.frame.contains(pieces[i])) << i;
+                    for (qsizetype j = i + 1; j < pieces.size(); ++j) {
+                        const bool recorderBesideIcon = pieces[i] == l.recorderIcon && pieces[j] == l.recorder;
+                        const bool underTime = pieces[i] == l.time && (pieces[j] == l.recorderIcon || pieces[j] == l.recorder);
+                        if (!recorderBesideIcon && !underTime) {
+                            EXPECT_FALSE(pieces[i].intersects(pieces[j])) << i << " and " << j;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A recorder's long name cut in its place keeps its "…" at the end of the name as it reads: at the
 // right of a Latin name, at the left of a Persian one, also one that begins with a Latin word.
 TEST(ResultRowLayout, ACutRecorderKeepsItsEllipsisAtTheNamesEnd)

@@ -172,8 +172,22 @@ EntryRowDelegate::Layout EntryRowDelegate::layout(const EvaluatedPoint &p, const
     int x = row.left() + kMarginX;
     l.value = QRect(x, mid - value.height() / 2, kValueWidth, value.height());
     x += kValueWidth + kItemGap;
-    const int recorderWidth = by.isEmpty() ? 0 : kPersonIcon + 4 + std::min(kRecorderWidth, small.horizontalAdvance(by));
-    const int timeWidth = std::max(medium.horizontalAdvance(time), recorderWidth);
+    const int lineEnd = row.right() - kMarginX + 1;
+    int buttonsWidth = 0;
+    for (int b = 0; b < kButtons; ++b)
+        if (hasButton(p, Button(b)))
+            buttonsWidth += (buttonsWidth > 0 ? kItemGap : 0) + kButton;
+    const int timeTextWidth = medium.horizontalAdvance(time);
+    const int zWidth = small.horizontalAdvance(zText(p));
+    // The buttons stand at the end of the first line where the time and the z text fit before
+    // them; in a row too narrow for that they go to the line below, so nothing covers them.
+    const bool buttonsInLine = x + timeTextWidth + kItemGap + zWidth + kItemGap + buttonsWidth <= lineEnd;
+    int end = buttonsInLine ? lineEnd - buttonsWidth - kItemGap : lineEnd;
+    // The recorder's name is cut to the room left before the z text.
+    const int columnRoom = std::max(timeTextWidth, end - x - kItemGap - zWidth);
+    const int recorderWidth =
+        by.isEmpty() ? 0 : std::min(columnRoom, kPersonIcon + 4 + std::min(kRecorderWidth, small.horizontalAdvance(by)));
+    const int timeWidth = std::max(timeTextWidth, recorderWidth);
     const int timeTop = mid - timeColumn / 2;
     l.time = QRect(x, timeTop, timeWidth, medium.height());
     if (!by.isEmpty()) {
@@ -182,17 +196,20 @@ EntryRowDelegate::Layout EntryRowDelegate::layout(const EvaluatedPoint &p, const
         l.recorder = QRect(x + kPersonIcon + 4, y, recorderWidth - kPersonIcon - 4, recorderLine);
     }
     x += timeWidth + kItemGap;
-    const int zWidth = small.horizontalAdvance(zText(p));
     l.z = QRect(x, mid - small.height() / 2, zWidth, small.height());
     x += zWidth + kItemGap;
 
-    int end = row.right() - kMarginX + 1;
-    for (int b = kButtons - 1; b >= 0; --b) {
-        if (!hasButton(p, Button(b)))
-            continue;
-        l.buttons[size_t(b)] = QRect(end - kButton, mid - kButton / 2, kButton, kButton);
-        end -= kButton + kItemGap;
-    }
+    const auto placeButtons = [&](int centre) {
+        int at = lineEnd;
+        for (int b = kButtons - 1; b >= 0; --b) {
+            if (!hasButton(p, Button(b)))
+                continue;
+            l.buttons[size_t(b)] = QRect(at - kButton, centre - kButton / 2, kButton, kButton);
+            at -= kButton + kItemGap;
+        }
+    };
+    if (buttonsInLine)
+        placeButtons(mid);
     // The verdict stands in the first line only where it ends before the buttons (a long
     // recorder's name widens the time column); otherwise it goes to the line below.
     const bool verdictInLine = hits && m_wide && x + verdictSize.width() <= end;
@@ -204,14 +221,36 @@ EntryRowDelegate::Layout EntryRowDelegate::layout(const EvaluatedPoint &p, const
     if (narrowVerdict || p.entry.isRejected) {
         y += kLineGap;
         int bx = row.left() + kMarginX;
-        const int h = std::max(narrowVerdict ? verdictSize.height() : 0, notConfirmedSize.height());
+        int h = std::max(narrowVerdict ? verdictSize.height() : 0, notConfirmedSize.height());
         if (narrowVerdict) {
             l.verdictBadge = QRect(QPoint(bx, y), verdictSize);
             bx += verdictSize.width() + kLineGap;
         }
-        if (p.entry.isRejected)
+        if (p.entry.isRejected) {
             l.notConfirmedBadge = QRect(QPoint(bx, y), notConfirmedSize);
-        y += h;
+            bx += notConfirmedSize.width() + kLineGap;
+        }
+        // Buttons that left the first line end this line where they fit after its badges.
+        if (!buttonsInLine && bx - kLineGap + kItemGap + buttonsWidth <= lineEnd) {
+            h = std::max(h, kButton);
+            placeButtons(y + h / 2);
+            if (!l.verdictBadge.isNull() && narrowVerdict)
+                l.verdictBadge.moveTop(y + (h - verdictSize.height()) / 2);
+            if (!l.notConfirmedBadge.isNull())
+                l.notConfirmedBadge.moveTop(y + (h - notConfirmedSize.height()) / 2);
+            y += h;
+        } else {
+            y += h;
+            if (!buttonsInLine) {
+                y += kLineGap;
+                placeButtons(y + kButton / 2);
+                y += kButton;
+            }
+        }
+    } else if (!buttonsInLine) {
+        y += kLineGap;
+        placeButtons(y + kButton / 2);
+        y += kButton;
     }
     if (p.entry.hasCorrectiveAction()) {
         y += kLineGap;
