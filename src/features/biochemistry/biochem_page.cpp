@@ -6,6 +6,7 @@
 #include "core/utils/responsive.h"
 #include "core/utils/text.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/wrapping_label.h"
 #include "core/widgets/scroll_keeper.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/chip.h"
@@ -43,6 +44,44 @@ ElidedLabel *styledName(const QString &text, TextStyle style, QWidget *parent)
     alignToStart(label);
     return label;
 }
+
+// The label beside a flag's check box: a flat button that turns the flag over too, whose text
+// wraps, so that a narrow panel shows it whole without scrolling sideways.
+class FlagLabel : public QPushButton {
+public:
+    FlagLabel(const QString &label, QWidget *parent) : QPushButton(parent)
+    {
+        setFlat(true);
+        setProperty("variant", QStringLiteral("text"));
+        setStyleSheet(QStringLiteral("QPushButton { padding: 0; }"));
+        setAccessibleName(label);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        auto *inside = new QHBoxLayout(this);
+        inside->setContentsMargins(kPadX, kPadY, kPadX, kPadY);
+        m_words = new WrappingLabel(label, this);
+        m_words->setObjectName(QStringLiteral("flagText"));
+        m_words->setTextFormat(Qt::PlainText);
+        m_words->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setTextStyle(m_words, TextStyle::labelLarge);
+        inside->addWidget(m_words);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize words = m_words->sizeHint();
+        return {words.width() + 2 * kPadX, words.height() + 2 * kPadY};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize words = m_words->minimumSizeHint();
+        return {words.width() + 2 * kPadX, words.height() + 2 * kPadY};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return m_words->heightForWidth(width - 2 * kPadX) + 2 * kPadY; }
+
+private:
+    static constexpr int kPadX = 4, kPadY = 6;
+    WrappingLabel *m_words = nullptr;
+};
 
 // In a colour of the theme (kept through a change of theme) or a fixed one.
 QPushButton *iconButton(const QString &icon, std::function<QColor()> color, const QString &tip, const QString &name,
@@ -393,14 +432,10 @@ QWidget *BiochemPage::flagToggle(const QString &label, const QString &key, bool 
     // Both turn over the flag as it is now, not as it was when the row was made.
     connect(box, &QCheckBox::clicked, this, [this, key] { startDetached(m_state->toggleFlag(key)); });
     h->addWidget(box);
-    auto *text = new QPushButton(label, row);
+    auto *text = new FlagLabel(label, row);
     text->setObjectName(QStringLiteral("flagLabel-") + key);
-    text->setFlat(true);
-    text->setProperty("variant", QStringLiteral("text"));
-    text->setStyleSheet(QStringLiteral("text-align: right; color: palette(window-text);"));
     connect(text, &QPushButton::clicked, this, [this, key] { startDetached(m_state->toggleFlag(key)); });
-    h->addWidget(text);
-    h->addStretch(1);
+    h->addWidget(text, 1);
     return row;
 }
 
