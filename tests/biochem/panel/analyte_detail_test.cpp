@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <QScrollBar>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
 #include <QToolTip>
 
@@ -462,19 +463,20 @@ TEST_F(PanelTest, EditAndDeleteAResultFromItsRow)
     open();
     auto edit = [&](const QString &text) {
         click(0, Button::edit);
-        QDialog *dialog = openDialog(panel, "editValueDialog");
+        // Guarded: the dialog is deleted once it has closed.
+        QPointer<QDialog> dialog = openDialog(panel, "editValueDialog");
         ASSERT_TRUE(dialog);
         auto *field = dialog->findChild<QLineEdit *>();
         EXPECT_EQ(field->text(), QStringLiteral("100.0"));
         field->setText(text);
         ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));
-        ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible() && !panel->state().loading; }));
+        ASSERT_TRUE(waitUntil([&] { return (!dialog || !dialog->isVisible()) && !panel->state().loading; }));
     };
     // A value that is not a number the program carries keeps the dialog open with the field's
     // message (Enter too), and stores nothing.
     {
         click(0, Button::edit);
-        QDialog *dialog = openDialog(panel, "editValueDialog");
+        QPointer<QDialog> dialog = openDialog(panel, "editValueDialog");
         ASSERT_TRUE(dialog);
         auto *block = dialog->findChild<FieldBlock *>("valueField");
         ASSERT_TRUE(block);
@@ -496,7 +498,7 @@ TEST_F(PanelTest, EditAndDeleteAResultFromItsRow)
         QTest::qWait(30);
         EXPECT_TRUE(dialog->isVisible());
         ASSERT_TRUE(pressButton(dialog, QStringLiteral("انصراف")));
-        ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     }
     QTest::qWait(50);
     EXPECT_EQ(stored().front().value, 100.0);
