@@ -6,6 +6,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/cell_label.h"
+#include "core/widgets/chip.h"
 #include "core/widgets/combo_box.h"
 #include "core/widgets/credit_footer.h"
 #include "core/widgets/date_picker_field.h"
@@ -40,6 +41,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QScrollArea>
@@ -1352,4 +1354,50 @@ TEST(ComboBox, TheOpenListCutsALongItemAtItsOwnEnd)
         EXPECT_GT(c.ellipsisAtRight ? atLeft : atRight, dots) << "row " << c.row << ": no whole letter at its start";
     }
     open.box->hidePopup();
+}
+
+// A tooltip shows a typed name as it stands, also one that looks like markup ("<b>", "<A>"): the
+// tooltip would take it for rich text and drop its tags. Judged on what the tooltip's label shows.
+TEST(Tooltips, ANameThatLooksLikeMarkupIsShownAsTyped)
+{
+    test::UiFixture ui;
+    const auto shownTip = [] {
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        if (!Qt::mightBeRichText(tip))
+            return tip;
+        QTextDocument document;
+        document.setHtml(tip);
+        return document.toPlainText();
+    };
+    const QString names[] = {
+        QString(QStringLiteral("<b>Lot</b> A & B ")).repeated(12).trimmed(),
+        QString(QStringLiteral("<A> کنترل سطح دو ")).repeated(12).trimmed(),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        auto *layout = new QVBoxLayout(&window);
+        auto *elided = new ElidedLabel(name, &window);
+        auto *cell = new CellLabel(name, &window);
+        auto *chip = new Chip(name, {}, &window);
+        auto *box = new ComboBox(&window);
+        box->addItem(name);
+        for (QWidget *w : std::initializer_list<QWidget *>{elided, cell, chip, box}) {
+            w->setMaximumWidth(160);
+            layout->addWidget(w);
+        }
+        window.resize(200, 220);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (QWidget *w : std::initializer_list<QWidget *>{elided, cell, chip, box}) {
+            QToolTip::hideText();
+            ASSERT_TRUE(test::waitUntil([] { return !QToolTip::isVisible(); }));
+            const QPoint at = w->rect().center();
+            QHelpEvent tip(QEvent::ToolTip, at, w->mapToGlobal(at));
+            QCoreApplication::sendEvent(w, &tip);
+            EXPECT_EQ(shownTip(), name) << w->metaObject()->className();
+        }
+        QToolTip::hideText();
+    }
 }

@@ -1,6 +1,7 @@
 #include "core/utils/text.h"
 
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
@@ -170,6 +171,13 @@ QString nameSpan(const QString &text)
     if (text.isEmpty())
         return text;
     return QChar(userTextDirection(text) == Qt::RightToLeft ? kRli : kLri) + text + QChar(kPdi);
+}
+
+QString tooltipText(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
 }
 
 bool hasPersian(const QString &text)

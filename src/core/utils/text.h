@@ -59,6 +59,10 @@ QString tileLabelText(const QString &label);
 // A tile's value: a number or a Latin value left to right with its sign in front ("-5.000"); one
 // holding a Persian word ("0.954 تا 1.054") read from the right with each number whole.
 QString tileValueText(const QString &value);
+// A text handed to a tooltip so that it is shown as it stands: a tooltip takes a text that begins
+// like markup ("<b>…", "Lot <A> 2", "&lt;") for rich text and would drop its tags, so such a text is
+// handed over escaped, its lines kept; any other text is returned unchanged.
+QString tooltipText(const QString &text);
 // Whether the text holds a letter of the Persian script.
 bool hasPersian(const QString &text);
 // The separators between the parts of one line.

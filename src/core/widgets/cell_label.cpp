@@ -18,7 +18,12 @@ size_t qHash(const CellLabel::Basis &b, size_t seed = 0)
                       b.contents.bottom(), b.margin, b.indent, b.frame, b.alignment, b.wrap);
 }
 
-CellLabel::CellLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {}
+CellLabel::CellLabel(const QString &text, QWidget *parent) : QLabel(parent)
+{
+    // A typed name that looks like markup ("<b>…") is shown as it stands.
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
 
 CellLabel::Hints CellLabel::hints() const
 {
@@ -144,7 +149,7 @@ bool CellLabel::event(QEvent *event)
     if (event->type() == QEvent::FontChange)
         m_ownGlyphs.reset();
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownText() != text()) {
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tooltipText(text()), this);
         return true;
     }
     return QLabel::event(event);

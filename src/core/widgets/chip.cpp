@@ -80,10 +80,12 @@ QString Chip::drawnText() const
 
 bool Chip::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip && shownText() != text()) {
-        // The whole name first, then whatever the chip says of itself.
-        const QString tip = toolTip().isEmpty() ? text() : text() + QLatin1Char('\n') + toolTip();
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
+    if (event->type() == QEvent::ToolTip && (shownText() != text() || !toolTip().isEmpty())) {
+        // A cut chip: the whole name first, then whatever the chip says of itself.
+        QString tip = toolTip();
+        if (shownText() != text())
+            tip = tip.isEmpty() || tip == text() ? text() : text() + QLatin1Char('\n') + tip;
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tooltipText(tip), this);
         return true;
     }
     return QAbstractButton::event(event);

@@ -100,7 +100,7 @@ bool ComboBox::event(QEvent *event)
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         auto *help = static_cast<QHelpEvent *>(event);
         if (shownText() != currentText())
-            QToolTip::showText(help->globalPos(), currentText(), this);
+            QToolTip::showText(help->globalPos(), tooltipText(currentText()), this);
         else
             QToolTip::hideText();
         return true;
@@ -130,7 +130,7 @@ bool ComboBox::eventFilter(QObject *watched, QEvent *event)
         // The room the list leaves the text, less the margins the item's painting keeps.
         const int room = textRect.width() - 2 * (view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view()) + 1);
         if (QFontMetrics(option.font).horizontalAdvance(text) > room)
-            QToolTip::showText(help->globalPos(), text, view()->viewport(), option.rect);
+            QToolTip::showText(help->globalPos(), tooltipText(text), view()->viewport(), option.rect);
         else
             QToolTip::hideText();
         return true;

@@ -1,5 +1,7 @@
 #include "core/widgets/elided_label.h"
 
+#include "core/utils/text.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -69,7 +71,7 @@ void ElidedLabel::refit()
     m_elided = shown != m_full;
     if (text() != shown)
         QLabel::setText(shown);
-    setToolTip(m_elided ? m_full : QString());
+    setToolTip(m_elided ? tooltipText(m_full) : QString());
 }
 
 void alignToStart(QLabel *label, Qt::Alignment vertical)

@@ -598,7 +598,7 @@ bool EntryListView::event(QEvent *event)
             QToolTip::hideText();
             event->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), tip, this);
+            QToolTip::showText(help->globalPos(), tooltipText(tip), this);
         }
         return true;
     }

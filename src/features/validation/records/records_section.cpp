@@ -53,7 +53,7 @@ public:
         setTextStyle(this, style);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setMinimumWidth(40);
-        setToolTip(m_full);
+        setToolTip(tooltipText(m_full));
         setText(m_full);
     }
     QString fullText() const { return m_full; }
