@@ -12,6 +12,7 @@
 #include "support/failing_file.h"
 #include "support/fake_print_service.h"
 #include "support/pdf_fixture.h"
+#include "support/reading_order.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -306,6 +307,37 @@ TEST_F(ReportsPageTest, LongMaterialAndLotNamesAreCutAndWholeInTheirTooltips)
     }
     EXPECT_EQ(materials->width(), materialWidth);
     EXPECT_EQ(lots->width(), lotWidth);
+}
+
+// A lot in the drop-down reads from the right, its number first and then its start date, whatever
+// letters the number holds: in the open list and in the closed field alike, as the box draws them.
+TEST_F(ReportsPageTest, ALotInTheDropDownReadsFromTheRightWhateverItsLetters)
+{
+    const qint64 id = makeMaterial(QStringLiteral("کنترل سرم"));
+    makeAnalyte(id, QStringLiteral("Glu"));
+    const QStringList lots = {QStringLiteral("ABC-123"), QStringLiteral("2024-A"), QStringLiteral("لات باز شده 12")};
+    for (const QString &lot : lots)
+        makeLot(id, lot);
+    auto page = openPage();
+    chooseMaterial(*page, 0);
+    auto *box = page->findChild<ComboBox *>(QStringLiteral("lotBox"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return box->count() == lots.size(); }));
+    for (int row = 0; row < box->count(); ++row) {
+        const QString plain = withoutDirectionMarks(box->itemText(row));
+        const qsizetype bullet = plain.indexOf(QChar(0x2022));
+        ASSERT_GT(bullet, 0) << plain.toStdString();
+        const QString lot = plain.left(bullet).trimmed();
+        ASSERT_TRUE(lots.contains(lot)) << plain.toStdString();
+        const QStringList pieces = test::readingPieces(lot) + QStringList{QStringLiteral("\u2022"), plain.mid(bullet + 1).trimmed()};
+        EXPECT_TRUE(test::readsInOrder(ComboBox::drawnText(box->itemText(row)), pieces, true, Qt::RightToLeft, box->font()))
+            << "list row " << row;
+        // The narrow field may cut the date with "…": its number and the bullet are whole.
+        box->setCurrentIndex(row);
+        EXPECT_TRUE(test::readsInOrder(ComboBox::drawnText(box->shownText()), pieces.mid(0, pieces.size() - 1), true,
+                                       Qt::RightToLeft, box->font()))
+            << "field, lot " << lot.toStdString();
+    }
 }
 
 TEST_F(ReportsPageTest, AReportOrAReadingOnAFileAnotherProgramHoldsSaysTheFileIsInUse)

@@ -1401,3 +1401,38 @@ TEST(Tooltips, ANameThatLooksLikeMarkupIsShownAsTyped)
         QToolTip::hideText();
     }
 }
+
+// A chip and a drop-down draw a line joined from parts from the right whatever letters its parts
+// hold, and a typed name by its own letters: a Latin one from the left, one with a Persian letter
+// from the right. Judged by where the text layout puts the pieces of what each draws.
+TEST(JoinedLines, AChipAndADropDownDrawAJoinedLineFromTheRight)
+{
+    test::UiFixture ui;
+    struct Case {
+        QString text;
+        QStringList pieces;
+        bool rightToLeft;
+    };
+    const Case cases[] = {
+        {joinedParts({QStringLiteral("ABC-123"), QStringLiteral("1405/07/05")}),
+         {QStringLiteral("ABC-123"), QStringLiteral("\u2022"), QStringLiteral("1405/07/05")}, true},
+        {joinedParts({QStringLiteral("Glucose"), QStringLiteral("mg/dL")}),
+         {QStringLiteral("Glucose"), QStringLiteral("\u2022"), QStringLiteral("mg/dL")}, true},
+        {QStringLiteral("Glucose 2"), {QStringLiteral("Glucose"), QStringLiteral("2")}, false},
+        {QStringLiteral("HDL کلسترول"), {QStringLiteral("HDL"), QStringLiteral("کلسترول")}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(withoutDirectionMarks(c.text).toStdString());
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        auto *chip = new Chip(c.text, {}, &window);
+        chip->resize(400, chip->sizeHint().height());
+        window.resize(420, 100);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_EQ(chip->shownText(), c.text);
+        EXPECT_TRUE(test::readsInOrder(chip->drawnText(), c.pieces, c.rightToLeft, Qt::RightToLeft, chip->font())) << "chip";
+        EXPECT_TRUE(test::readsInOrder(ComboBox::drawnText(c.text), c.pieces, c.rightToLeft, Qt::RightToLeft, chip->font()))
+            << "drop-down";
+    }
+}

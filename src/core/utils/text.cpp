@@ -230,11 +230,9 @@ bool isDirectionMark(QChar c)
     const char16_t u = c.unicode();
     return u == kFsi || u == kLri || u == kRli || u == kPdi || u == kLrm || u == kRlm;
 }
+} // namespace
 
-// An isolated part as joinedParts places it. A part its caller composed with marks of its own
-// ("«name» - «name»", "لات «12»") is a line of the program's and reads right to left; one that is
-// a single isolate already is left as it is; a plain one is judged by userTextDirection.
-QString isolatedPart(const QString &part)
+QString partSpan(const QString &part)
 {
     if (part.isEmpty())
         return part;
@@ -247,6 +245,7 @@ QString isolatedPart(const QString &part)
     return nameSpan(part);
 }
 
+namespace {
 QString joined(const QStringList &parts, char16_t separator, bool shown)
 {
     QString out;
@@ -260,7 +259,7 @@ QString joined(const QStringList &parts, char16_t separator, bool shown)
             out += QChar(separator);
             out += gap;
         }
-        out += shown ? isolatedPart(part) : part;
+        out += shown ? partSpan(part) : part;
         previous = &part;
     }
     return out;
@@ -280,7 +279,7 @@ QString listedParts(const QStringList &parts)
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
             out += QStringLiteral("، ");
-        out += isolatedPart(parts.at(i));
+        out += partSpan(parts.at(i));
     }
     return out + QChar(kPdi);
 }

@@ -65,6 +65,11 @@ QString tileValueText(const QString &value);
 QString tooltipText(const QString &text);
 // Whether the text holds a letter of the Persian script.
 bool hasPersian(const QString &text);
+// A text kept whole inside a line, or shown alone, in the direction it reads: a line the program
+// composed with marks of its own (a line joined from parts such as "ABC-123 • 1405/07/05",
+// "«name» - «name»", "لات «12»") reads right to left, one that is a single isolate already is left
+// as it is, and a plain one (a typed name) goes by userTextDirection.
+QString partSpan(const QString &part);
 // The separators between the parts of one line.
 inline constexpr char16_t kBulletSeparator = u'\u2022';
 inline constexpr char16_t kBarSeparator = u'|';

@@ -75,7 +75,7 @@ QString Chip::shownText() const
 
 QString Chip::drawnText() const
 {
-    return nameSpan(shownText());
+    return partSpan(shownText());
 }
 
 bool Chip::event(QEvent *event)

@@ -20,7 +20,8 @@ public:
     QString shownText() const;
     QRectF textBox() const;
     // The shown text as the chip draws it: kept in its own direction, so that a Latin name cut in a
-    // right-to-left chip keeps its "…" at its own end.
+    // right-to-left chip keeps its "…" at its own end; a text joined from parts reads from the
+    // right, as every joined line does.
     QString drawnText() const;
 
 protected:

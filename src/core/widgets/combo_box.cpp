@@ -91,8 +91,9 @@ void ComboBox::paintEvent(QPaintEvent *)
 
 QString ComboBox::drawnText(const QString &text)
 {
-    // The cut text's "…" stands inside the isolate, at the end of the text as it reads.
-    return nameSpan(text);
+    // The cut text's "…" stands inside the isolate, at the end of the text as it reads. An item
+    // joined from parts ("ABC-123 • 1405/07/05") reads from the right whatever its letters.
+    return partSpan(text);
 }
 
 bool ComboBox::event(QEvent *event)

@@ -15,7 +15,8 @@ public:
     // The value as it is shown in the closed field.
     QString shownText() const;
     // A value, whole or already cut, as the field draws it: kept in its own direction, so that a
-    // Latin name cut in a right-to-left field keeps its "…" at its own end.
+    // Latin name cut in a right-to-left field keeps its "…" at its own end; a value joined from
+    // parts reads from the right, as every joined line does.
     static QString drawnText(const QString &text);
 
 protected:
