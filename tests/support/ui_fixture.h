@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QWidget>
 
 #include <functional>
@@ -32,6 +34,18 @@ inline bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 20000)
         QTest::qWait(5);
     }
     return true;
+}
+
+// The text the visible tooltip shows a reader (its markup read as the tooltip reads it); empty
+// when no tooltip is shown.
+inline QString shownToolTip()
+{
+    const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
 }
 
 // The named child of within as it paints once the deletes and layouts that wait in the event

@@ -41,7 +41,6 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTextBlock>
-#include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QScrollArea>
@@ -1361,14 +1360,6 @@ TEST(ComboBox, TheOpenListCutsALongItemAtItsOwnEnd)
 TEST(Tooltips, ANameThatLooksLikeMarkupIsShownAsTyped)
 {
     test::UiFixture ui;
-    const auto shownTip = [] {
-        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
-        if (!Qt::mightBeRichText(tip))
-            return tip;
-        QTextDocument document;
-        document.setHtml(tip);
-        return document.toPlainText();
-    };
     const QString names[] = {
         QString(QStringLiteral("<b>Lot</b> A & B ")).repeated(12).trimmed(),
         QString(QStringLiteral("<A> کنترل سطح دو ")).repeated(12).trimmed(),
@@ -1396,7 +1387,7 @@ TEST(Tooltips, ANameThatLooksLikeMarkupIsShownAsTyped)
             const QPoint at = w->rect().center();
             QHelpEvent tip(QEvent::ToolTip, at, w->mapToGlobal(at));
             QCoreApplication::sendEvent(w, &tip);
-            EXPECT_EQ(shownTip(), name) << w->metaObject()->className();
+            EXPECT_EQ(test::shownToolTip(), name) << w->metaObject()->className();
         }
         QToolTip::hideText();
     }

@@ -114,9 +114,17 @@ bool ComboBox::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ToolTip && watched == view()->viewport()) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = view()->indexAt(help->pos());
-        // An item with a tip of its own shows that one.
-        if (!index.isValid() || index.data(Qt::ToolTipRole).isValid())
+        if (!index.isValid())
             return QComboBox::eventFilter(watched, event);
+        // An item with a tip of its own shows that one, as it stands (the item's name may look like markup).
+        if (const QVariant own = index.data(Qt::ToolTipRole); own.isValid()) {
+            const QString tip = own.toString();
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tooltipText(tip), view()->viewport(), view()->visualRect(index));
+            return true;
+        }
         const QString text = index.data(Qt::DisplayRole).toString();
         QStyleOptionViewItem option;
         option.initFrom(view());

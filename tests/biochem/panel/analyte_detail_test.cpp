@@ -13,6 +13,7 @@
 #include "features/biochemistry/dialogs/violation_dialog.h"
 #include "support/biochem_fixture.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -707,4 +708,39 @@ TEST_F(PanelTest, AnAddKeepsTheCardsItLeavesAndShowsWhatAFreshPanelShows)
     ASSERT_FALSE(boxes.isEmpty());
     boxes.front()->click();
     EXPECT_TRUE(panel->panelCounter()->text().startsWith(QStringLiteral("1/"))) << panel->panelCounter()->text().toStdString();
+}
+
+// The recorder's drop-down names each recorder as typed, also in the tooltip of its row: a display
+// name that looks like markup ("<b>…", "<A>") or holds "&" is not taken for rich text.
+TEST_F(PanelTest, TheRecorderListShowsEachDisplayNameAsTypedInItsTooltip)
+{
+    const struct {
+        const char *login;
+        QString name;
+    } users[] = {
+        {"sara", QStringLiteral("<b>Sara</b> & Co")},
+        {"lab", QStringLiteral("Lab&Co <A> 2")},
+        {"fa", QStringLiteral("کنترل <i>سطح</i> &amp; دو")},
+    };
+    for (const auto &u : users)
+        runSync(f.registry.get<UserRepository>().create(u.name, "pw-12345", "operator", u.login));
+    open();
+    QComboBox *box = panel->recorderBox();
+    box->showPopup();
+    QAbstractItemView *list = box->view();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    for (const auto &u : users) {
+        SCOPED_TRACE(u.login);
+        const int row = box->findText(u.name);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(box->itemText(row), u.name);
+        QToolTip::hideText();
+        ASSERT_TRUE(waitUntil([] { return !QToolTip::isVisible(); }));
+        const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        EXPECT_EQ(shownToolTip(), u.name);
+    }
+    QToolTip::hideText();
+    box->hidePopup();
 }
