@@ -103,7 +103,7 @@ void showReadFailure(QWidget *context, const QString &whatWasNotRead, const std:
     if (SnackBar *shown = SnackBar::current(context);
         shown && shown->color() == colors::error && shown->message().endsWith(because))
         return;
-    SnackBar::show(context, whatWasNotRead + because, colors::error);
+    showFailure(context, whatWasNotRead, e);
 }
 
 void FailureOnce::failed(QWidget *context, const QString &whatWasNotDone, const std::exception_ptr &e)

@@ -183,17 +183,31 @@ void startDetached(QCoro::Task<> task)
     Q_UNUSED(running);
 }
 
-void startDetached(QWidget *context, QString whatWasNotDone, QCoro::Task<> task)
+namespace {
+using Teller = void (*)(QWidget *, const QString &, const std::exception_ptr &);
+
+void startTelling(QWidget *context, QString whatWasNotDone, QCoro::Task<> task, Teller tell)
 {
-    auto guard = [](QPointer<QWidget> where, QString notDone, QCoro::Task<> t) -> QCoro::Task<> {
+    auto guard = [](QPointer<QWidget> where, QString notDone, QCoro::Task<> t, Teller told) -> QCoro::Task<> {
         try {
             co_await std::move(t);
         } catch (...) {
-            showFailure(where, notDone);
+            told(where, notDone, std::current_exception());
         }
     };
-    QCoro::Task<> running = guard(QPointer<QWidget>(context), std::move(whatWasNotDone), std::move(task));
+    QCoro::Task<> running = guard(QPointer<QWidget>(context), std::move(whatWasNotDone), std::move(task), tell);
     Q_UNUSED(running);
+}
+} // namespace
+
+void startDetached(QWidget *context, QString whatWasNotDone, QCoro::Task<> task)
+{
+    startTelling(context, std::move(whatWasNotDone), std::move(task), showFailure);
+}
+
+void startDetachedRead(QWidget *context, QString whatWasNotRead, QCoro::Task<> task)
+{
+    startTelling(context, std::move(whatWasNotRead), std::move(task), showReadFailure);
 }
 
 void passFocusBeforeLeaving(QWidget *leaving, QWidget *heir)

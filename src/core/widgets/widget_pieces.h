@@ -65,6 +65,9 @@ void startDetached(QCoro::Task<> task);
 // Starts a task of context's screen without waiting for it; a failure that escapes it is told
 // over context as whatWasNotDone, with its reason.
 void startDetached(QWidget *context, QString whatWasNotDone, QCoro::Task<> task);
+// startDetached for a read that goes with others of the same screen: its failure is told by
+// showReadFailure, so it says nothing while a failure for the same reason already shows.
+void startDetachedRead(QWidget *context, QString whatWasNotRead, QCoro::Task<> task);
 // Before a widget that holds the keyboard focus (or holds a child that does) is hidden or
 // deleted: the focus goes to heir when it is shown, else nowhere. Left alone, Qt hands it to
 // the next widget in the tab order, and a scroll area around it scrolls that one into view:

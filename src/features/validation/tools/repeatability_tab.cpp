@@ -2,7 +2,6 @@
 
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/failure_notice.h"
 #include "core/utils/json_text.h"
 #include "core/utils/text.h"
 #include "core/widgets/app_card.h"
@@ -247,13 +246,7 @@ RepeatabilityTab::RepeatabilityTab(QWidget *parent) : ToolTab(QStringLiteral("re
     connect(m_state, &RepeatabilityTabState::inputsChanged, this, &RepeatabilityTab::refresh);
     refresh();
     // Read beside the tab's saved records, which say so first when the file cannot be read.
-    startDetached([](QPointer<QWidget> where, QCoro::Task<> reading) -> QCoro::Task<> {
-        try {
-            co_await std::move(reading);
-        } catch (...) {
-            showReadFailure(where, QStringLiteral("حدود CV به\u200cخاطرسپرده خوانده نشد"));
-        }
-    }(this, m_state->loadCvMap()));
+    startDetachedRead(this, QStringLiteral("حدود CV به\u200cخاطرسپرده خوانده نشد"), m_state->loadCvMap());
 }
 
 void RepeatabilityTab::refresh()
