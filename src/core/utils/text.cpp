@@ -139,9 +139,19 @@ QString numberSpan(const QString &number)
     return ltrSpan(number);
 }
 
-QString persianSentence(const QString &text)
+namespace {
+// A Latin term ending in a percent sign ("CV٪", "TE%").
+const QRegularExpression &percentTerm()
 {
     static const QRegularExpression term(QStringLiteral("[A-Za-z][A-Za-z0-9]*[%\u066A]"));
+    return term;
+}
+} // namespace
+
+bool holdsPercentTerm(const QString &text) { return percentTerm().match(text).hasMatch(); }
+
+QString persianSentence(const QString &text)
+{
     // Latin names listed with the Persian comma ("RBC، Hb، Plt"): without isolates the layout
     // makes one left-to-right run of the whole list, so it would be read from its last name.
     static const QRegularExpression list(QStringLiteral("[A-Za-z][A-Za-z0-9]*(?:\u060C [A-Za-z][A-Za-z0-9]*)+"));
@@ -154,7 +164,7 @@ QString persianSentence(const QString &text)
                 name = ltrSpan(name);
             return each.join(comma);
         });
-        line = ltrMatches(listed, term);
+        line = ltrMatches(listed, percentTerm());
         if (hasPersian(line))
             line = rtlLine(line);
     }

@@ -31,6 +31,9 @@ Qt::LayoutDirection userTextDirection(const QString &text);
 // kept whole, so that its sign is not taken to the term's other side, and Latin names listed
 // with the Persian comma ("RBC، Hb، Plt") each kept apart, so that the list reads from the right.
 QString persianSentence(const QString &text);
+// Whether the text holds a Latin term ending in a percent sign ("CV٪", "TE%"), which
+// persianSentence keeps whole.
+bool holdsPercentTerm(const QString &text);
 // A name the user typed kept whole inside a line, isolated in the direction userTextDirection gives.
 QString nameSpan(const QString &text);
 // A sentence the user typed (a cause, an action, a note) kept whole inside a line, by the same rule

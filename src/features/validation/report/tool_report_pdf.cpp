@@ -35,8 +35,7 @@ ToolReportItem textItem(Kind kind, const QString &text)
 // kept whole, its sign after it. Any other text prints as it is written.
 QString printedSentence(const QString &text)
 {
-    static const QRegularExpression term(QStringLiteral("[A-Za-z][A-Za-z0-9]*[%\u066A]"));
-    return hasPersian(text) && term.match(text).hasMatch() ? persianSentence(text) : text;
+    return hasPersian(text) && holdsPercentTerm(text) ? persianSentence(text) : text;
 }
 
 // A line that ends in a typed text (a record's title, an author). A typed text with a Persian
