@@ -94,12 +94,13 @@ TEST_F(ValidationRepositoryTest, HistoryListsTheFiftyNewestOfTheToolOnly)
     EXPECT_TRUE(runSync(repo.history("bias_te_sigma")).empty());
 }
 
-TEST_F(ValidationRepositoryTest, UpdateOfAMissingRowRaisesAndDeleteRemovesOneRow)
+TEST_F(ValidationRepositoryTest, UpdateOrDeleteOfAMissingRowRaisesAndDeleteRemovesOneRow)
 {
     const qint64 keep = runSync(repo.save("ttest", std::nullopt, "{}", "{}", std::nullopt));
     const qint64 gone = runSync(repo.save("ttest", std::nullopt, "{}", "{}", std::nullopt));
     runSync(repo.remove(gone));
     EXPECT_THROW(runSync(repo.update(gone, "{}", "{}", std::nullopt)), RecordMissingError);
+    EXPECT_THROW(runSync(repo.remove(gone)), RecordMissingError);
     const sqlite::Rows rows = runSync(repo.history("ttest"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].value("id").toLongLong(), keep);

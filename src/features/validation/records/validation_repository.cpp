@@ -16,9 +16,7 @@ QVariant textOrNull(const std::optional<QString> &text)
 } // namespace
 
 RecordMissingError::RecordMissingError(qint64 id)
-    : std::runtime_error(QStringLiteral("این سابقه (شماره %1) دیگر وجود ندارد؛ در جای دیگری حذف شده است")
-                             .arg(id)
-                             .toStdString())
+    : RowGoneError(QStringLiteral("این سابقه (شماره %1) دیگر وجود ندارد؛ در جای دیگری حذف شده است").arg(id))
 {
 }
 
@@ -65,7 +63,8 @@ QCoro::Task<> ValidationRepository::update(qint64 id, QString payload, QString s
 QCoro::Task<> ValidationRepository::remove(qint64 id) const
 {
     DatabaseJob<void> job = m_db.run([id](sqlite::Connection &c) {
-        c.execute(QStringLiteral("DELETE FROM validation_records\n WHERE id = ?"), {id});
+        if (c.execute(QStringLiteral("DELETE FROM validation_records\n WHERE id = ?"), {id}) == 0)
+            throw RecordMissingError(id);
     });
     co_await job;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/database/app_database.h"
+#include "core/database/row_gone.h"
 #include "core/database/sqlite.h"
 
 #include <QCoroTask>
@@ -14,9 +15,9 @@
 
 namespace qc {
 
-// Raised by an update whose row is gone (deleted meanwhile, perhaps by another copy of the
-// program), so that the change is not reported as saved.
-class RecordMissingError : public std::runtime_error {
+// Raised by an update or a delete whose row is gone (deleted meanwhile, perhaps by another
+// copy of the program), so that the change is not reported as saved; it names the record.
+class RecordMissingError : public RowGoneError {
 public:
     explicit RecordMissingError(qint64 id);
 };
@@ -35,6 +36,7 @@ public:
     // Rewrites the title, payload and summary; the author and the creation time stay.
     // Raises RecordMissingError when no row has the id.
     QCoro::Task<> update(qint64 id, QString payload, QString summary, std::optional<QString> title) const;
+    // Raises RecordMissingError when no row has the id.
     QCoro::Task<> remove(qint64 id) const;
 
     static constexpr int historyLimit = 50;
