@@ -1,12 +1,18 @@
-// The hematology tabs say when a save, a delete or a reading fails, and keep what was typed.
+// The hematology tabs say when a save, a delete or a reading fails, and keep what was typed; a
+// save that waits for another program keeps what it stores.
 #include "core/theme/app_theme.h"
 #include "features/hematology/check_tab.h"
 #include "features/hematology/hema_test_types.h"
 #include "features/hematology/worksheet_tab.h"
 #include "hematology/hema_ui_fixture.h"
 #include "support/failing_file.h"
+#include "support/other_connection.h"
+#include "core/widgets/field_hold.h"
+#include "core/widgets/toggle_switch.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qc {
 namespace {
@@ -101,6 +107,94 @@ TEST_F(FailedHemaTest, ASavedListThatCannotBeReadSaysSo)
     test::OtherProgramHolds other(ui.database);
     window.layout()->addWidget(new TBrittinTab(TBrittinConfig::fiveSamples(), hemaTestType::tBrittin5));
     EXPECT_EQ(failureShown(), WorksheetTab::historyNotRead() + QStringLiteral(": ") + test::kInUseReason);
+}
+
+// Another program holds the file, so a save waits: the fields keep what is being stored (a key,
+// a tick and a second press each say that the save still runs), and a sheet stored is the one
+// shown, a check stored the one typed before the form is emptied.
+TEST_F(FailedHemaTest, WhileASaveWaitsTheFormKeepsWhatItStores)
+{
+    struct Case {
+        const char *what;
+        std::function<QWidget *()> open;
+        std::function<QPushButton *(QWidget *)> save;
+        std::function<TextField *(QWidget *)> typedField;
+        std::function<bool(QWidget *)> busy;
+        std::function<QString()> stored;
+        QString after;
+        QString shownAfter; // what the field shows once stored
+    };
+    const auto sheetField = [](QWidget *tab) { return field(static_cast<WorksheetTab *>(tab), "WBC", 0); };
+    const auto sheetSave = [](QWidget *tab) { return static_cast<WorksheetTab *>(tab)->saveButton(); };
+    const auto sheetBusy = [](QWidget *tab) { return static_cast<WorksheetTab *>(tab)->isBusy(); };
+    const auto sheetStored = [this](const QString &type) {
+        return [this, type] {
+            const std::vector<HemaWorksheetRow> r = rows(type);
+            return r.empty() ? QStringLiteral("<none>") : r.front().payload;
+        };
+    };
+    const Case cases[] = {
+        {"T-Brittin sheet",
+         [this]() -> QWidget * { return tBrittin5(); }, sheetSave, sheetField, sheetBusy,
+         sheetStored(hemaTestType::tBrittin5), QStringLiteral(R"("WBC":"1 2")"), QStringLiteral("1 2")},
+        {"duplicate sheet",
+         [this]() -> QWidget * { return place(new DuplicateCbcTab); }, sheetSave, sheetField, sheetBusy,
+         sheetStored(hemaTestType::duplicate), QStringLiteral(R"("WBC":"1 2")"), QStringLiteral("1 2")},
+        {"replicate sheet",
+         [this]() -> QWidget * { return place(new ReplicateCbcTab); }, sheetSave, sheetField, sheetBusy,
+         sheetStored(hemaTestType::replicate), QStringLiteral(R"("WBC":"1 2")"), QStringLiteral("1 2")},
+        {"result check",
+         [this]() -> QWidget * {
+             auto *tab = new CheckTab;
+             window.layout()->addWidget(tab);
+             type(tab->parameter(), "WBC");
+             return tab;
+         },
+         [](QWidget *tab) { return static_cast<CheckTab *>(tab)->saveButton(); },
+         [](QWidget *tab) { return static_cast<CheckTab *>(tab)->sampleId(); },
+         [](QWidget *tab) { return static_cast<CheckTab *>(tab)->isBusy(); },
+         [this] {
+             const sqlite::Rows r = ui.database.sync([](sqlite::Connection &c) {
+                 return c.query("SELECT sample_id, parameter, reportable FROM hema_check");
+             });
+             return r.empty() ? QStringLiteral("<none>")
+                              : r.front().value("sample_id").toString() + QLatin1Char(' ') +
+                                    r.front().value("parameter").toString() + QLatin1Char(' ') +
+                                    r.front().value("reportable").toString();
+         },
+         QStringLiteral("1 2 WBC 0"), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        while (QLayoutItem *item = window.layout()->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        QWidget *tab = c.open();
+        TextField *typed = c.typedField(tab);
+        type(typed, "1 2");
+        test::OtherConnection other(ui.database.path());
+        other.holdWrite(QStringLiteral("other_write"), 1200);
+        QTest::mouseClick(c.save(tab), Qt::LeftButton);
+        ASSERT_TRUE(c.busy(tab));
+        type(typed, "9");
+        EXPECT_EQ(typed->text(), QStringLiteral("1 2"));
+        EXPECT_EQ(snack(), storeBusyText());
+        SnackBar::current(&window)->hide();
+        if (auto *check = qobject_cast<CheckTab *>(tab)) {
+            QTest::mouseClick(check->reportable(), Qt::LeftButton);
+            EXPECT_FALSE(check->reportable()->isChecked());
+            EXPECT_EQ(snack(), storeBusyText());
+            SnackBar::current(&window)->hide();
+        }
+        // A second press is not taken, and says so.
+        c.save(tab)->click();
+        EXPECT_EQ(snack(), storeBusyText());
+        ASSERT_TRUE(waitUntil([&] { return !c.busy(tab); }));
+        EXPECT_TRUE(c.stored().contains(c.after)) << c.stored().toStdString();
+        EXPECT_EQ(typed->text(), c.shownAfter);
+        other.release();
+    }
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // A dialog whose write fails stays open with what was typed, its save button usable again, the
 // file as it was and the failure in red; the same press, once the file takes writes again,
-// stores and closes.
+// stores and closes. A write that waits for another program keeps the dialog as it was pressed.
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/field_block.h"
+#include "core/widgets/field_hold.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/snack_bar.h"
 #include "features/biochemistry/biochem_page.h"
@@ -16,6 +17,7 @@
 #include "support/biochem_fixture.h"
 #include "support/failing_file.h"
 #include "support/form_fixture.h"
+#include "support/other_connection.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,6 +37,8 @@ using namespace qc;
 using namespace qc::test;
 
 namespace {
+
+struct DialogCase;
 
 class FailedWriteDialogs : public ::testing::Test {
 public:
@@ -104,6 +109,10 @@ public:
         return QStringLiteral("<none>");
     }
 
+    // Types the case's texts into its dialog's fields and lets the screens settle; the fields,
+    // or none when the dialog lacks one.
+    std::vector<QWidget *> typeInto(FormDialog *d, const DialogCase &c);
+
     mutable BiochemFixture f;
     qint64 materialId = 0;
     ControlLot lot;
@@ -162,11 +171,24 @@ void settle(TempDatabase &db)
     }
 }
 
-} // namespace
-
-TEST_F(FailedWriteDialogs, AFailedWriteKeepsTheDialogOpenWithWhatWasTyped)
+std::vector<QWidget *> FailedWriteDialogs::typeInto(FormDialog *d, const DialogCase &c)
 {
-    const DialogCase cases[] = {
+    const std::vector<QWidget *> fields = c.fields(d);
+    if (fields.size() != size_t(c.typed.size()) || std::find(fields.begin(), fields.end(), nullptr) != fields.end()) {
+        ADD_FAILURE() << "the dialog lacks a field";
+        return {};
+    }
+    for (size_t i = 0; i < fields.size(); ++i)
+        setTextOf(fields[i], c.typed[int(i)]);
+    settle(f.database);
+    return fields;
+}
+
+// Every dialog that writes while it stays open, each with what is typed into it and what the
+// file holds of it before and after the write.
+const std::vector<DialogCase> &dialogCases()
+{
+    static const std::vector<DialogCase> cases = {
         {"edit lot",
          [](FailedWriteDialogs &t) {
              t.press(t.biochem.get(), QStringLiteral("editLotButton"));
@@ -230,19 +252,21 @@ TEST_F(FailedWriteDialogs, AFailedWriteKeepsTheDialogOpenWithWhatWasTyped)
          QStringLiteral("104.5 warning"), QStringLiteral("101 accept"),
          QStringLiteral("مقدار داده\u200cی «104.5» تغییر نکرد")},
     };
-    for (const DialogCase &c : cases) {
+    return cases;
+}
+
+} // namespace
+
+TEST_F(FailedWriteDialogs, AFailedWriteKeepsTheDialogOpenWithWhatWasTyped)
+{
+    for (const DialogCase &c : dialogCases()) {
         SCOPED_TRACE(c.what);
         QWidget *screen = c.screen(*this);
         SnackBar::show(screen, QStringLiteral("-"));
         QPointer<FormDialog> d = c.open(*this);
         ASSERT_TRUE(d);
-        const std::vector<QWidget *> fields = c.fields(d);
-        ASSERT_EQ(fields.size(), size_t(c.typed.size()));
-        for (size_t i = 0; i < fields.size(); ++i) {
-            ASSERT_TRUE(fields[i]);
-            setTextOf(fields[i], c.typed[int(i)]);
-        }
-        settle(f.database);
+        const std::vector<QWidget *> fields = typeInto(d, c);
+        ASSERT_FALSE(fields.empty());
         refuseWrites(f.database);
         QTest::mouseClick(d->actionButton(), Qt::LeftButton);
         EXPECT_EQ(failureShown(screen), c.notDone + QStringLiteral(": ") + kReadOnlyReason);
@@ -259,5 +283,41 @@ TEST_F(FailedWriteDialogs, AFailedWriteKeepsTheDialogOpenWithWhatWasTyped)
         QTest::mouseClick(d->actionButton(), Qt::LeftButton);
         EXPECT_TRUE(waitUntil([&] { return c.stored(*this) == c.after; })) << c.stored(*this).toStdString();
         EXPECT_TRUE(waitUntil([&] { return !d || !d->isVisible(); }));
+    }
+}
+
+// Another program holds the file for a moment, so the write waits: what the dialog shows
+// meanwhile cannot change, every key that would change it says that the store still runs, and
+// what is stored is what the dialog showed at the press.
+TEST_F(FailedWriteDialogs, WhileTheWriteWaitsTheDialogKeepsWhatItStores)
+{
+    for (const DialogCase &c : dialogCases()) {
+        SCOPED_TRACE(c.what);
+        QPointer<FormDialog> d = c.open(*this);
+        ASSERT_TRUE(d);
+        const std::vector<QWidget *> fields = typeInto(d, c);
+        ASSERT_FALSE(fields.empty());
+        OtherConnection other(f.database.path());
+        other.holdWrite(QStringLiteral("other_write"), 1500);
+        QTest::mouseClick(d->actionButton(), Qt::LeftButton);
+        ASSERT_TRUE(d->saving());
+        for (size_t i = 0; i < fields.size(); ++i) {
+            fields[i]->setFocus();
+            QTest::keyClicks(fields[i], "9");
+            EXPECT_EQ(textOf(fields[i]), c.typed[int(i)]);
+            SnackBar *told = SnackBar::current(d);
+            ASSERT_TRUE(told);
+            EXPECT_EQ(told->message(), storeBusyText());
+            told->hide();
+        }
+        // Enter in a line starts no second write; it says so.
+        if (qobject_cast<QLineEdit *>(fields.front())) {
+            QTest::keyClick(fields.front(), Qt::Key_Return);
+            ASSERT_TRUE(SnackBar::current(d));
+            EXPECT_EQ(SnackBar::current(d)->message(), storeBusyText());
+        }
+        EXPECT_TRUE(waitUntil([&] { return c.stored(*this) == c.after; })) << c.stored(*this).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !d || !d->isVisible(); }));
+        other.release();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/failure_notice.h"
+#include "core/widgets/field_hold.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/sheet.h"
@@ -106,8 +107,12 @@ void FormDialog::reject()
 QCoro::Task<> FormDialog::submitWrite(std::function<bool()> check, std::function<QCoro::Task<>()> save,
                                       QString notDone)
 {
+    if (m_saving) {
+        tellStoreBusy(this);
+        co_return;
+    }
     // A press that reaches a form already closed by the write before it stores nothing again.
-    if (m_saving || !isVisible())
+    if (!isVisible())
         co_return;
     if (!check())
         co_return;
@@ -123,11 +128,15 @@ QCoro::Task<> FormDialog::submitWrite(std::function<bool()> check, std::function
     }
     QPointer<FormDialog> self(this);
     std::exception_ptr failure;
-    try {
-        QCoro::Task<> writing = save();
-        co_await std::move(writing);
-    } catch (...) {
-        failure = std::current_exception();
+    {
+        // What the form shows when the write ends is what was written.
+        FieldHold held(this);
+        try {
+            QCoro::Task<> writing = save();
+            co_await std::move(writing);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     if (!self)
         co_return;

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
 #include "core/widgets/failure_notice.h"
+#include "core/widgets/field_hold.h"
 #include "core/widgets/number_field.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/field_reveal.h"
@@ -20,6 +21,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace qc {
 
@@ -113,8 +116,10 @@ CheckTab::CheckTab(QWidget *parent) : QScrollArea(parent)
 
 QCoro::Task<> CheckTab::save()
 {
-    if (m_busy)
+    if (m_busy) {
+        tellStoreBusy(this);
         co_return;
+    }
     const QString parameter = m_parameter->text().trimmed();
     m_parameter->setError(parameter.isEmpty() ? parameterMissingText() : QString());
     TextField *const results[] = {m_initial, m_repeat, m_final};
@@ -144,6 +149,8 @@ QCoro::Task<> CheckTab::save()
 
     QPointer<CheckTab> self(this);
     m_busy = true;
+    // The form is emptied once stored: nothing typed meanwhile may go with it.
+    auto held = std::make_unique<FieldHold>(this);
     try {
         HematologyRepository &repository = AppRegistry::current().get<HematologyRepository>();
         QCoro::Task<> saving = repository.saveCheck(m_sampleId->text().trimmed(), parameter, values[0], values[1],
@@ -152,6 +159,7 @@ QCoro::Task<> CheckTab::save()
         co_await std::move(saving);
         if (!self)
             co_return;
+        held.reset();
         self->m_busy = false;
         SnackBar::show(self, QStringLiteral("بازبینی ثبت شد"), colors::success);
         for (TextField *f : {self->m_sampleId, self->m_parameter, self->m_initial, self->m_repeat, self->m_final,
@@ -160,6 +168,7 @@ QCoro::Task<> CheckTab::save()
         self->m_reportable->setChecked(false);
     } catch (...) {
         // The form keeps what was typed, for another try.
+        held.reset();
         if (self) {
             self->m_busy = false;
             showFailure(self, QStringLiteral("بازبینی ثبت نشد"));

@@ -5,6 +5,7 @@
 #include "core/utils/jalali_utils.h"
 #include "core/utils/numbers.h"
 #include "core/widgets/failure_notice.h"
+#include "core/widgets/field_hold.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/field_reveal.h"
 #include "core/widgets/flow_layout.h"
@@ -289,8 +290,10 @@ void WorksheetTab::rebuildHistory()
 
 QCoro::Task<> WorksheetTab::save()
 {
-    if (m_busy)
+    if (m_busy) {
+        tellStoreBusy(this);
         co_return;
+    }
     // A field that shows a message holds text that would be lost: nothing is stored.
     for (std::size_t i = 0; i < cbcParams.size(); ++i) {
         for (TextField *f : m_fields[i]) {
@@ -317,6 +320,8 @@ QCoro::Task<> WorksheetTab::save()
     HematologyRepository &repository = repo();
     QPointer<WorksheetTab> self(this);
     m_busy = true;
+    // The sheet said to be saved is the one the fields show.
+    m_hold = std::make_unique<FieldHold>(this);
     try {
         const qint64 now = JalaliUtils::nowMs();
         bool updated = false;
@@ -335,6 +340,7 @@ QCoro::Task<> WorksheetTab::save()
         }
         if (!self)
             co_return;
+        self->m_hold.reset();
         notDone = historyNotRead();
         QCoro::Task<> refreshing = self->refreshHistory();
         co_await std::move(refreshing);
@@ -346,6 +352,7 @@ QCoro::Task<> WorksheetTab::save()
     } catch (...) {
         // The fields and the mode stay as they were, for another try.
         if (self) {
+            self->m_hold.reset();
             self->m_busy = false;
             showFailure(self, notDone);
         }
@@ -354,6 +361,10 @@ QCoro::Task<> WorksheetTab::save()
 
 void WorksheetTab::loadRow(const HemaWorksheetRow &row)
 {
+    if (m_hold) {
+        tellStoreBusy(this);
+        return;
+    }
     ordered_json payload;
     try {
         payload = ordered_json::parse(row.payload.toStdString());
@@ -375,6 +386,10 @@ void WorksheetTab::loadRow(const HemaWorksheetRow &row)
 
 void WorksheetTab::newSheet()
 {
+    if (m_hold) {
+        tellStoreBusy(this);
+        return;
+    }
     for (std::size_t i = 0; i < cbcParams.size(); ++i) {
         for (int side = 0; side < 2; ++side)
             field(i, side)->setText(newSheetText(i, side));
@@ -386,8 +401,10 @@ void WorksheetTab::newSheet()
 
 QCoro::Task<> WorksheetTab::deleteRow(qint64 id)
 {
-    if (m_busy)
+    if (m_busy) {
+        tellStoreBusy(this);
         co_return;
+    }
     HematologyRepository &repository = repo();
     QPointer<WorksheetTab> self(this);
     m_busy = true;

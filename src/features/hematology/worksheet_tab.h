@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace qc {
 
 class AppCard;
+class FieldHold;
 class HematologyRepository;
 class TextField;
 
@@ -38,8 +39,9 @@ public:
     // The history has been read at least once.
     bool historyLoaded() const { return m_historyLoaded; }
 
-    // A press while a save or delete runs does nothing; so does a save while a field shows
-    // a message (that field gets the focus).
+    // A press while a save or delete runs is not taken and says so, as is loading a sheet or
+    // starting a new one while a save runs; a save while a field shows a message does nothing
+    // (that field gets the focus).
     QCoro::Task<> save();
     void loadRow(const HemaWorksheetRow &row);
     void newSheet();
@@ -85,6 +87,8 @@ private:
     // The history's icons are tinted for one theme: made anew after a theme change.
     DeferredRebuild m_retintHistory;
     bool m_busy = false;
+    // The fields, while a save writes them.
+    std::unique_ptr<FieldHold> m_hold;
     bool m_historyLoaded = false;
 };
 

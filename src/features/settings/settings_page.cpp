@@ -1,6 +1,7 @@
 #include "features/settings/settings_page.h"
 
 #include "core/widgets/failure_notice.h"
+#include "core/widgets/field_hold.h"
 #include "core/database/installation.h"
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
@@ -205,10 +206,17 @@ QCoro::Task<> LabNameCard::loadInitial()
     }
 }
 
+LabNameCard::~LabNameCard() = default;
+
 void LabNameCard::setSaving(bool saving)
 {
     m_saving = saving;
     m_save->setEnabled(!saving);
+    // The name said to be stored is the one the field shows.
+    if (!saving)
+        m_hold.reset();
+    else if (!m_hold)
+        m_hold = std::make_unique<FieldHold>(m_field);
 }
 
 void LabNameCard::startSave()
@@ -226,8 +234,10 @@ void LabNameCard::startSave()
 
 QCoro::Task<> LabNameCard::save()
 {
-    if (m_saving)
-        co_return; // a second press while the name is being stored
+    if (m_saving) {
+        tellStoreBusy(this);
+        co_return;
+    }
     QPointer<LabNameCard> self(this);
     const QString name = m_field->text().trimmed();
     if (name.isEmpty()) {

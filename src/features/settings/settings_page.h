@@ -9,12 +9,16 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVariantAnimation;
 
 namespace qc {
+
+class FieldHold;
 
 // One selectable tile of the appearance card.
 class ThemeOption : public QWidget {
@@ -54,6 +58,7 @@ class LabNameCard : public AppCard {
     Q_OBJECT
 public:
     explicit LabNameCard(QWidget *parent = nullptr);
+    ~LabNameCard() override;
 
     QLineEdit *field() const { return m_field; }
     QPushButton *saveButton() const { return m_save; }
@@ -74,6 +79,7 @@ private:
     class QAction *m_building = nullptr;
     QPushButton *m_save = nullptr;
     bool m_saving = false;
+    std::unique_ptr<FieldHold> m_hold;
     bool m_loaded = false;
 };
 

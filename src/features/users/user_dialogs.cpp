@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
 #include "core/widgets/field_block.h"
+#include "core/widgets/field_hold.h"
 #include "core/widgets/field_reveal.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/wrapping_label.h"
@@ -72,10 +73,17 @@ NewUserInput NewUserDialog::input() const
     return {m_fullName->text(), m_username->text(), m_password->text(), m_role->currentData().toString()};
 }
 
+NewUserDialog::~NewUserDialog() = default;
+
 void NewUserDialog::setSaving(bool saving)
 {
     m_saving = saving;
     actionButton()->setEnabled(!saving);
+    // The account made is the one the fields show.
+    if (!saving)
+        m_hold.reset();
+    else if (!m_hold)
+        m_hold = std::make_unique<FieldHold>(this);
 }
 
 bool NewUserDialog::check()
@@ -90,7 +98,11 @@ bool NewUserDialog::check()
 void NewUserDialog::submit()
 {
     // A press while the account is being stored must not store it a second time.
-    if (m_saving || !isVisible())
+    if (m_saving) {
+        tellStoreBusy(this);
+        return;
+    }
+    if (!isVisible())
         return;
     if (!check()) {
         revealRefusedField(firstFieldWithMessage(this));

@@ -4,12 +4,15 @@
 
 #include "core/widgets/form_dialog.h"
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 
 namespace qc {
 
 class FieldBlock;
+class FieldHold;
 
 struct NewUserInput {
     QString fullName; // as typed
@@ -24,11 +27,12 @@ constexpr int kMinPasswordLength = 4;
 bool passwordLongEnough(const QString &password);
 
 // Checks its fields on "ذخیره" and then announces submitted(); stays open while the caller
-// saves. While saving, further presses do nothing.
+// saves. While saving, its fields are held and a further press says so instead of saving.
 class NewUserDialog : public FormDialog {
     Q_OBJECT
 public:
     explicit NewUserDialog(QWidget *parent = nullptr);
+    ~NewUserDialog() override;
 
     NewUserInput input() const;
     bool saving() const { return m_saving; }
@@ -51,6 +55,7 @@ private:
     FieldBlock *m_password = nullptr;
     QComboBox *m_role = nullptr;
     bool m_saving = false;
+    std::unique_ptr<FieldHold> m_hold;
 };
 
 // Asks twice for a new password. Once both checks pass it stores the password with save while it

@@ -1,4 +1,5 @@
 #include "core/widgets/field_block.h"
+#include "core/widgets/field_hold.h"
 #include "core/widgets/form_dialog.h"
 #include "core/utils/numbers.h"
 #include "core/theme/app_theme.h"
@@ -12,6 +13,7 @@
 #include "features/biochemistry/evaluation_gate.h"
 #include "features/biochemistry/dialogs/violation_dialog.h"
 #include "support/biochem_fixture.h"
+#include "support/other_connection.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -28,6 +30,10 @@
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace qc;
 using namespace qc::test;
@@ -743,4 +749,69 @@ TEST_F(PanelTest, TheRecorderListShowsEachDisplayNameAsTypedInItsTooltip)
     }
     QToolTip::hideText();
     box->hidePopup();
+}
+
+// Another program holds the file, so a store waits. A technician who types the next value and
+// presses Enter meanwhile is told that the press was not taken, and finds the value still in the
+// field once the first is stored: nothing typed is lost, nothing is stored twice.
+TEST_F(PanelTest, AValueTypedWhileTheLastIsStoredStaysInTheField)
+{
+    open();
+    OtherConnection other(f.database.path());
+    other.holdWrite(QStringLiteral("other_write"), 1200);
+    type(QStringLiteral("100.1"));
+    ASSERT_TRUE(panel->state().saving);
+    type(QStringLiteral("100.7"));
+    EXPECT_EQ(snack(), storeBusyText());
+    ASSERT_TRUE(waitUntil([&] { return !panel->state().saving; }));
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored().front().value, 100.1);
+    EXPECT_EQ(panel->valueField()->text(), QStringLiteral("100.7"));
+    other.release();
+
+    // Its own press stores it; a field that still holds what was stored is emptied.
+    const int before = changes;
+    QTest::keyClick(panel->valueField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !panel->state().saving && changes > before; }));
+    ASSERT_EQ(stored().size(), 2u);
+    EXPECT_EQ(stored().back().value, 100.7);
+    EXPECT_TRUE(panel->valueField()->text().isEmpty());
+}
+
+// The corrective action stored is the one the panel showed at the press: its text, its ticks and
+// its reset take nothing while the store waits, and each attempt says so.
+TEST_F(PanelTest, TheCorrectiveActionPanelHoldsWhatItStoresWhileTheStoreWaits)
+{
+    f.manualProfile(lot, analyte);
+    runSync(f.repo.addEntry(lot.id, analyte.id, 107, false, "x"));
+    open();
+    ASSERT_TRUE(waitUntil([&] { return panel->panelFields() != nullptr; }));
+    QPointer<CorrectiveActionFields> fields = panel->panelFields();
+    ASSERT_GE(fields->checkBoxes().size(), 2);
+    const QString first = fields->checkBoxes()[0]->text();
+    fields->checkBoxes()[0]->click();
+    QTest::keyClicks(fields->textField(), "Recalibrated");
+
+    OtherConnection other(f.database.path());
+    other.holdWrite(QStringLiteral("other_write"), 1200);
+    panel->panelSaveButton()->click();
+    ASSERT_TRUE(panel->state().savingAction);
+    const auto tries = std::vector<std::pair<const char *, std::function<void()>>>{
+        {"typing", [&] { QTest::keyClicks(fields->textField(), " twice"); }},
+        {"a tick", [&] { QTest::mouseClick(fields->checkBoxes()[1], Qt::LeftButton); }},
+        {"an untick by key", [&] { QTest::keyClick(fields->checkBoxes()[0], Qt::Key_Space); }},
+        {"reset", [&] { panel->findChild<QPushButton *>(QStringLiteral("panelResetButton"))->click(); }},
+    };
+    for (const auto &[what, attempt] : tries) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(fields);
+        attempt();
+        EXPECT_EQ(snack(), storeBusyText());
+        SnackBar::current(panel)->hide();
+        EXPECT_EQ(fields->textField()->toPlainText(), QStringLiteral("Recalibrated"));
+        EXPECT_TRUE(fields->checkBoxes()[0]->isChecked());
+        EXPECT_FALSE(fields->checkBoxes()[1]->isChecked());
+    }
+    ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("اقدام اصلاحی ثبت شد"); }));
+    EXPECT_EQ(stored().front().correctiveAction, first + QStringLiteral("؛ Recalibrated"));
 }

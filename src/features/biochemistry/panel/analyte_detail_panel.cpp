@@ -11,6 +11,7 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/field_hold.h"
 #include "core/widgets/progress_ring.h"
 #include "core/widgets/scroll_keeper.h"
 #include "core/widgets/status_badge.h"
@@ -362,6 +363,14 @@ void AnalyteDetail::refreshEntryCard()
     refreshRecorder();
     if (m_panelBusy)
         m_panelBusy->setBusy(m_state->savingAction);
+    // The action stored is the one the panel shows: its ticks and text wait for the store.
+    if (!m_state->savingAction || !m_panelFields) {
+        m_panelHold.reset();
+        m_panelHeld = nullptr;
+    } else if (m_panelHeld != m_panelFields) {
+        m_panelHold = std::make_unique<FieldHold>(m_panelFields.data());
+        m_panelHeld = m_panelFields.data();
+    }
 }
 
 // ---- the other cards ----
@@ -565,7 +574,13 @@ QWidget *AnalyteDetail::violationsCard(const AnalyteQc &qc)
         });
         auto *reset = textButton(QStringLiteral("بازنشانی"), QStringLiteral("restart_alt"), card);
         reset->setObjectName(QStringLiteral("panelResetButton"));
-        connect(reset, &QPushButton::clicked, this, [this] { m_state->resetActionPanel(); });
+        connect(reset, &QPushButton::clicked, this, [this] {
+            if (m_state->savingAction) {
+                tellStoreBusy(this);
+                return;
+            }
+            m_state->resetActionPanel();
+        });
         buttons->addWidget(m_panelSave);
         buttons->addWidget(reset);
         buttons->addStretch(1);

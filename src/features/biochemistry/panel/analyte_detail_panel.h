@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QGridLayout;
@@ -28,6 +29,7 @@ class AppCard;
 class BusyButton;
 class ElidedLabel;
 class EntryListView;
+class FieldHold;
 class LeveyJenningsChart;
 class ProgressRing;
 
@@ -103,6 +105,9 @@ private:
     QPointer<QLabel> m_panelCounter;
     QPointer<QPushButton> m_panelSave;
     QPointer<BusyButton> m_panelBusy;
+    // The panel's ticks and text while they are stored, and the fields so held.
+    std::unique_ptr<FieldHold> m_panelHold;
+    QPointer<QWidget> m_panelHeld;
     int m_panelSuggestions = 0;
     // The cards above the chart and the violations card stay while what they show stays; the
     // tiles' values change in place.

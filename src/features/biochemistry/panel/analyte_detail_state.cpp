@@ -8,6 +8,7 @@
 #include "core/utils/stats.h"
 #include "core/widgets/failure_notice.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/field_hold.h"
 #include "core/widgets/field_reveal.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/user_repository.h"
@@ -223,8 +224,11 @@ std::optional<EvaluatedPoint> AnalyteDetailState::pointOf(const AnalyteQc &qc, q
 
 QCoro::Task<> AnalyteDetailState::addEntry()
 {
-    if (saving)
+    // What was typed for this press stays in the field; the press says it was not taken.
+    if (saving) {
+        tellStoreBusy(view);
         co_return;
+    }
     QPointer<AnalyteDetailState> self(this);
     const QString text = valueField ? valueField->text() : QString();
     const NumberInput read = Numbers::read(text);
@@ -296,8 +300,8 @@ QCoro::Task<> AnalyteDetailState::addEntry()
         lease.release();
         if (!self)
             co_return;
-        if (valueField)
-            valueField->clear();
+        // A value typed while this one was stored stays for its own press.
+        clearIfStillHolds(valueField, text);
         const std::optional<qint64> storedId = m_newestId.of(stored.points);
         qc = std::move(stored);
         loading = false;
@@ -377,8 +381,10 @@ void AnalyteDetailState::redrawActions(const std::function<void()> &change)
 
 QCoro::Task<> AnalyteDetailState::saveCorrectiveAction(EvaluatedPoint target)
 {
-    if (savingAction)
+    if (savingAction) {
+        tellStoreBusy(view);
         co_return;
+    }
     QPointer<AnalyteDetailState> self(this);
     const QString text = composeAction(
         tickedInOrder(Westgard::suggestedActions(target.result.hits), checkedActions), actionText);

@@ -6,6 +6,7 @@
 #include "core/utils/jalali_utils.h"
 #include "core/widgets/failure_notice.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/field_hold.h"
 #include "core/widgets/field_reveal.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/text_field.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 
 #include <exception>
+#include <memory>
 
 namespace qc {
 
@@ -240,8 +242,10 @@ void SavableToolState::clearEditing()
 
 QCoro::Task<> SavableToolState::saveRecord()
 {
-    if (m_saving)
+    if (m_saving) {
+        toolSnack(storeBusyText(), colors::warning);
         co_return;
+    }
     const std::optional<ToolReport> report = reportOrRefuse(saveNeedsDataText());
     if (!report)
         co_return;
@@ -257,6 +261,8 @@ QCoro::Task<> SavableToolState::saveRecord()
     QPointer<SavableToolState> self(this);
     BusyScope busy(this, m_saving);
     Q_EMIT changed();
+    // The record said to be saved is the one the tab shows.
+    auto held = std::make_unique<FieldHold>(m_tab.data());
     QString notDone = editing ? QStringLiteral("تغییرات ذخیره نشد") : QStringLiteral("نتیجه ذخیره نشد");
     try {
         if (editing) {
@@ -274,6 +280,7 @@ QCoro::Task<> SavableToolState::saveRecord()
             m_loadedCreatedAt = JalaliUtils::nowMs();
             Q_EMIT changed();
         }
+        held.reset();
         notDone = recordsNotReadText();
         QCoro::Task<> reloading = refreshRecords();
         co_await std::move(reloading);
@@ -290,8 +297,10 @@ QCoro::Task<> SavableToolState::saveRecord()
 
 bool SavableToolState::loadRecord(const sqlite::Row &row)
 {
-    if (m_saving)
+    if (m_saving) {
+        toolSnack(storeBusyText(), colors::warning);
         return false;
+    }
     const std::optional<OrderedJson> payload = readRecordPayload(row.value(QStringLiteral("payload")));
     if (!payload) {
         // The tab keeps what it showed.
@@ -309,8 +318,10 @@ bool SavableToolState::loadRecord(const sqlite::Row &row)
 
 QCoro::Task<> SavableToolState::deleteRecord(sqlite::Row row)
 {
-    if (m_saving)
+    if (m_saving) {
+        toolSnack(storeBusyText(), colors::warning);
         co_return;
+    }
     ValidationRepository &repo = vRepo();
     const qint64 id = row.value(QStringLiteral("id")).toLongLong();
     QString name = row.value(QStringLiteral("title")).toString().trimmed();
@@ -322,8 +333,12 @@ QCoro::Task<> SavableToolState::deleteRecord(sqlite::Row row)
     QCoro::Task<std::optional<bool>> asking = confirm(
         m_tab, QStringLiteral("حذف سابقه"), QStringLiteral("سابقه‌ی «") + name + QStringLiteral("» حذف شود؟"));
     const std::optional<bool> answer = co_await std::move(asking);
-    if (!self || answer != true || m_saving)
+    if (!self || answer != true)
         co_return;
+    if (m_saving) {
+        toolSnack(storeBusyText(), colors::warning);
+        co_return;
+    }
     QString notDone = QStringLiteral("سابقه\u200cی «") + name + QStringLiteral("» حذف نشد");
     try {
         QCoro::Task<> removing = repo.remove(id);
@@ -345,8 +360,10 @@ QCoro::Task<> SavableToolState::deleteRecord(sqlite::Row row)
 
 void SavableToolState::newRecord()
 {
-    if (m_saving)
+    if (m_saving) {
+        toolSnack(storeBusyText(), colors::warning);
         return;
+    }
     m_hooks.clearInputs();
     setTitleText(QString());
     clearEditing();

@@ -90,7 +90,8 @@ public:
     // The tool's rows as history() returned them, newest first.
     const sqlite::Rows &records() const { return m_records; }
     bool printing() const { return m_printing; }
-    // True while a save runs; saving, loading, deleting and starting afresh then do nothing.
+    // True while a save runs; the tab's fields are held, and saving, loading, deleting and
+    // starting afresh are not taken and say so.
     bool saving() const { return m_saving; }
 
     SavableToolHooks &hooks() const { return m_hooks; }
