@@ -197,5 +197,25 @@ TEST_F(FailedHemaTest, WhileASaveWaitsTheFormKeepsWhatItStores)
     }
 }
 
+// A limit typed while the reset of the remembered limits waits for another program stays in its
+// field and in force; the limits not touched meanwhile go back to their defaults.
+TEST_F(FailedHemaTest, ALimitTypedWhileTheResetIsStoredStaysInItsField)
+{
+    runSync(ui.db().setSetting(ReplicateCbcTab::settingKey(), QStringLiteral(R"({"Hb":2})")));
+    auto *r = place(new ReplicateCbcTab);
+    ASSERT_TRUE(waitUntil([&] { return r->cvLoaded(); }));
+    test::OtherConnection other(ui.database.path());
+    other.holdWrite(QStringLiteral("other_write"), 1200);
+    QTest::mouseClick(r->resetButton(), Qt::LeftButton);
+    retype(field(r, "WBC", 1), "2.5");
+    const QString hbDefault = ReplicateCbcTabState::limitText(cbcParams[param("Hb")].defaultCv);
+    ASSERT_TRUE(waitUntil([&] { return field(r, "Hb", 1)->text() == hbDefault; }));
+    EXPECT_EQ(field(r, "WBC", 1)->text(), QStringLiteral("2.5"));
+    EXPECT_TRUE(waitUntil([&] { return setting(ReplicateCbcTab::settingKey()) == QStringLiteral(R"({"WBC":2.5})"); }))
+        << setting(ReplicateCbcTab::settingKey()).value_or(QString()).toStdString();
+    EXPECT_EQ(r->replicate().limitInForce(param("WBC"), QString()), 2.5);
+    other.release();
+}
+
 } // namespace
 } // namespace qc

@@ -1,6 +1,8 @@
-// The users and settings pages say when a write fails, and keep what was typed.
+// The users and settings pages say when a write fails, and keep what was typed; a write that
+// waits for another program stores what the field shows.
 #include "core/theme/app_theme.h"
 #include "core/widgets/field_block.h"
+#include "core/widgets/field_hold.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/session_controller.h"
 #include "features/auth/user_repository.h"
@@ -10,6 +12,7 @@
 #include "features/users/users_page.h"
 #include "support/failing_file.h"
 #include "support/form_fixture.h"
+#include "support/other_connection.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -18,6 +21,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace qc;
 using namespace qc::test;
@@ -122,4 +127,73 @@ TEST(FailedSettings, ALaboratoryNameThatCannotBeStoredSaysSoAndStaysInTheField)
     EXPECT_EQ(card->field()->text(), QStringLiteral("آزمایشگاه پارس"));
     EXPECT_EQ(runSync(f.db().getSetting(QStringLiteral("lab_name"))), QStringLiteral("آزمایشگاه مهر"));
     EXPECT_EQ(labNameNotifier().value(), QStringLiteral("آزمایشگاه مهر"));
+}
+
+// Another program holds the file, so the write waits: the field stays as it was at the press
+// (a key and a second press each say that the store runs), and what is stored is what it shows.
+TEST_F(FailedUsersTest, WhileTheWriteWaitsTheFieldKeepsWhatItStores)
+{
+    SettingsPage settings;
+    settings.resize(1000, 900);
+    settings.show();
+    LabNameCard *card = settings.labNameCard();
+    NewUserDialog *dialog = nullptr;
+    struct Case {
+        const char *what;
+        std::function<QLineEdit *()> open; // the field, with the text to store
+        std::function<void()> press;
+        std::function<bool()> saving;
+        std::function<QString()> stored;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"new account",
+         [&] {
+             QTest::mouseClick(page->addButton(), Qt::LeftButton);
+             dialog = waitForDialog<NewUserDialog>();
+             EXPECT_TRUE(dialog);
+             if (!dialog)
+                 return static_cast<QLineEdit *>(nullptr);
+             dialog->fullName()->field()->setText(QStringLiteral("مریم احمدی"));
+             dialog->password()->field()->setText(QStringLiteral("pw12"));
+             dialog->username()->field()->setText(QStringLiteral("maryam"));
+             return dialog->username()->field();
+         },
+         [&] { QTest::keyClick(dialog->password()->field(), Qt::Key_Return); }, [&] { return dialog && dialog->saving(); },
+         [&] {
+             QStringList names;
+             for (const User &u : runSync(f.registry.get<UserRepository>().all()))
+                 names << u.username;
+             return names.join(QLatin1Char(' '));
+         },
+         QStringLiteral("maryam")},
+        {"laboratory name",
+         [&] {
+             card->field()->setText(QStringLiteral("آزمایشگاه پارس"));
+             return card->field();
+         },
+         [&] { QTest::keyClick(card->field(), Qt::Key_Return); }, [&] { return card->saving(); },
+         [&] { return runSync(f.db().getSetting(QStringLiteral("lab_name"))).value_or(QString()); },
+         QStringLiteral("آزمایشگاه پارس")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QLineEdit *field = c.open();
+        ASSERT_TRUE(field);
+        OtherConnection other(f.database.path());
+        other.holdWrite(QStringLiteral("other_write"), 1200);
+        c.press();
+        ASSERT_TRUE(c.saving());
+        QTest::keyClicks(field, "x");
+        EXPECT_EQ(field->text(), c.typed);
+        ASSERT_TRUE(SnackBar::current(field));
+        EXPECT_EQ(SnackBar::current(field)->message(), storeBusyText());
+        SnackBar::current(field)->hide();
+        c.press();
+        ASSERT_TRUE(SnackBar::current(field));
+        EXPECT_EQ(SnackBar::current(field)->message(), storeBusyText());
+        EXPECT_TRUE(waitUntil([&] { return c.stored().contains(c.typed); })) << c.stored().toStdString();
+        EXPECT_FALSE(c.stored().contains(c.typed + QLatin1Char('x')));
+        other.release();
+    }
 }

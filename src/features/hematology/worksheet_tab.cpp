@@ -571,6 +571,9 @@ QCoro::Task<> ReplicateCbcTab::resetCvDefaults()
     const bool resetBefore = std::exchange(m_resetDone, true);
     const bool pendingBefore = std::exchange(m_writePending, false);
     const bool loadedBefore = m_cvLoaded;
+    std::array<QString, cbcParams.size()> shown;
+    for (std::size_t i = 0; i < cbcParams.size(); ++i)
+        shown[i] = field(i, 1)->text();
     try {
         QCoro::Task<> writing = AppRegistry::current().database().setSetting(settingKey(), QStringLiteral("{}"));
         co_await std::move(writing);
@@ -594,6 +597,9 @@ QCoro::Task<> ReplicateCbcTab::resetCvDefaults()
     if (!self)
         co_return;
     for (std::size_t i = 0; i < cbcParams.size(); ++i) {
+        // A limit typed while "{}" was written stays in its field, as it stays in force.
+        if (self->field(i, 1)->text() != shown[i])
+            continue;
         self->m_cvEdited[i] = false;
         self->field(i, 1)->setText(ReplicateCbcTabState::limitText(cbcParams[i].defaultCv));
     }

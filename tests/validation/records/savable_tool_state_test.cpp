@@ -1,5 +1,7 @@
 // The save, load, delete, new and print flows of a tool tab over a real database file.
 #include "core/theme/app_theme.h"
+#include "core/widgets/field_hold.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
 #include "support/failing_file.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace qc;
@@ -73,7 +76,8 @@ TEST_F(SavableToolTest, TwoSavesStoreOneRowThatTheListHighlights)
     EXPECT_EQ(tool->section->saveButton()->text(), "ذخیره تغییرات");
 }
 
-TEST_F(SavableToolTest, WhileASaveRunsSaveLoadDeleteAndNewDoNothing)
+// A press that is not taken says so; the inputs hold what is being saved.
+TEST_F(SavableToolTest, WhileASaveRunsSaveLoadDeleteAndNewAreNotTakenAndSaySo)
 {
     const qint64 other = storeRaw("B", R"({"value":"other"})", QVariant(), "Someone", kNowruz0905 - 1000);
     runSync(tool->state->refreshRecords());
@@ -87,6 +91,18 @@ TEST_F(SavableToolTest, WhileASaveRunsSaveLoadDeleteAndNewDoNothing)
     EXPECT_FALSE(tool->state->loadRecord(otherRow));
     tool->state->newRecord();
     Started<bool> deleting(ended(tool->state->deleteRecord(otherRow)));
+    ASSERT_EQ(services.snacks.size(), 4u);
+    for (const FakeRecordServices::Snack &told : services.snacks) {
+        EXPECT_EQ(told.message, storeBusyText());
+        EXPECT_EQ(told.color, colors::warning);
+    }
+    for (QLineEdit *input : {tool->value, tool->state->titleController()->edit()}) {
+        QTest::keyClicks(input, "x");
+        ASSERT_TRUE(SnackBar::current(tool.get()));
+        EXPECT_EQ(SnackBar::current(tool.get())->message(), storeBusyText());
+    }
+    EXPECT_EQ(tool->value->text(), "A value");
+    EXPECT_EQ(tool->state->titleText(), "A");
     hold->release();
     ASSERT_TRUE(waitUntil([&] { return !tool->state->saving() && deleting.done(); }));
 
@@ -370,9 +386,10 @@ TEST_F(SavableToolTest, ATabClosedDuringAnAwaitIsLeftAlone)
     type("y", "y");
 
     auto hold = std::make_unique<WorkerHold>(db());
+    // The delete first: one pressed while a save runs is not taken (and says so at once).
+    Started<bool> deleting(ended(tool->state->deleteRecord(row)));
     Started<bool> saving(ended(tool->state->saveRecord()));
     Started<bool> printing(ended(tool->state->printRecord()));
-    Started<bool> deleting(ended(tool->state->deleteRecord(row)));
     Started<bool> refreshing(ended(tool->state->refreshRecords()));
     tool.reset();
     hold->release();
