@@ -220,3 +220,90 @@ TEST(PdfChartGeometry, ReferenceLabelsStandApartInTheOrderOfTheirLines)
 
 } // namespace
 } // namespace qc
+
+namespace qc {
+namespace {
+
+// Records where every plain text (the chart's numbers and line labels) and every dot is drawn.
+class PlacingCanvas : public test::RecordingCanvas {
+public:
+    using test::RecordingCanvas::RecordingCanvas;
+    struct Placed {
+        QString text;
+        QRectF box;  // on the page, y downwards
+    };
+    void plainText(QPointF baseline, const QString &text, const QFont &font, const QColor &color) override
+    {
+        test::RecordingCanvas::plainText(baseline, text, font, color);
+        const double size = font.pointSizeF();
+        placed.append({text, QRectF(baseline.x(), baseline.y() - size, plainTextWidth(text, font), size * 1.3)});
+    }
+    QList<Placed> placed;
+};
+
+// The chart of the combined report and of a tool report, for a few to very many results and at
+// the page's width and a narrow one, with labels short and long: no label printed beside the
+// plot stands over a result, and every label lies whole on the chart.
+TEST(ChartPainter, NoLabelStandsOverAPoint)
+{
+    QPdfWriter device(QStringLiteral("/dev/null"));
+    const PdfMetrics metrics(&device);
+    const QFont font = PdfFonts::load().font(6.5);
+    const struct {
+        const char *name;
+        double mean, sd;
+        int decimals;
+    } scales[] = {{"mean 100", 100, 2, 2}, {"mean 1234567.25", 1234567.25, 31000, 2}, {"mean 0.0042", 0.0042, 0.0003, 6}};
+    for (const double width : {539.0, 300.0}) {
+        for (const int n : {1, 2, 20, 500}) {
+            for (const auto &scale : scales) {
+                for (const bool yTicks : {false, true}) {
+                    SCOPED_TRACE(std::to_string(width) + " wide, " + std::to_string(n) + " points, " + scale.name +
+                                 (yTicks ? ", y labels" : ""));
+                    QList<QPointF> included, excluded;
+                    for (int i = 0; i < n; ++i) {
+                        // Every line in turn, the newest two on the mean, one far out.
+                        double k = (i % 7) - 3;
+                        if (i >= n - 2)
+                            k = 0;
+                        if (n > 2 && i == n / 2)
+                            k = 9;
+                        (i % 11 == 4 ? excluded : included).append(QPointF(i + 1, scale.mean + k * scale.sd));
+                    }
+                    QList<PdfSeries> series{PdfSeries(included)};
+                    if (!excluded.isEmpty())
+                        series.append(PdfSeries(excluded, Qt::red, false, true, false, 1.1, {}, PdfMarker::cross));
+                    QList<PdfRefLine> lines;
+                    for (int k = 3; k >= -3; --k) {
+                        const QString name = k == 0 ? QStringLiteral("Mean ") : QStringLiteral("%1%2SD ").arg(k > 0 ? "+" : "").arg(k);
+                        lines.append(PdfRefLine(scale.mean + k * scale.sd, Qt::blue,
+                                                name + QString::number(scale.mean + k * scale.sd, 'f', scale.decimals)));
+                    }
+                    PlacingCanvas canvas(metrics);
+                    const QRectF rect(28, 100, width, 190);
+                    ChartPainter(font, series, lines, true, yTicks).paint(canvas, rect);
+                    ASSERT_FALSE(canvas.placed.isEmpty());
+                    QList<QRectF> markers;
+                    for (const QPointF &d : canvas.discs)
+                        markers.append(QRectF(d - QPointF(2.3, 2.3), QSizeF(4.6, 4.6)));
+                    const PdfChartGeometry g = PdfChartGeometry::compute(
+                        series, lines, true, yTicks, rect.size(),
+                        [&](const QString &t) { return canvas.plainTextWidth(t, font); });
+                    for (const QPointF &p : excluded)
+                        markers.append(QRectF(QPointF(rect.left() + g.X(p.x()) - 2.8, rect.bottom() - g.Y(p.y()) - 2.8),
+                                              QSizeF(5.6, 5.6)));
+                    ASSERT_EQ(markers.size(), n);
+                    for (const PlacingCanvas::Placed &label : canvas.placed) {
+                        EXPECT_GE(label.box.left(), rect.left() - 1e-9) << label.text.toStdString();
+                        EXPECT_LE(label.box.right(), rect.right() + 1e-9) << label.text.toStdString();
+                        for (const QRectF &m : markers)
+                            EXPECT_FALSE(label.box.intersects(m)) << label.text.toStdString() << " over a point";
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace qc

@@ -50,7 +50,7 @@ QList<QList<QPointF>> PdfChartGeometry::runs(const PdfSeries &series) const
 }
 
 PdfChartGeometry PdfChartGeometry::compute(const QList<PdfSeries> &series, const QList<PdfRefLine> &lines, bool indexX,
-                                           bool yTicks, QSizeF size)
+                                           bool yTicks, QSizeF size, const TextWidth &textWidth)
 {
     PdfChartGeometry g;
     const double W = size.width();
@@ -110,17 +110,31 @@ PdfChartGeometry PdfChartGeometry::compute(const QList<PdfSeries> &series, const
         g.xHi = hi + widen;
     }
 
-    g.left = yTicks ? 38 : 6;
-    g.right = labelled ? W - 62 : W - 8;
     g.bottom = 14;
     g.top = H - 6;
-
     if (yTicks) {
         for (int j = 0; j <= 4; ++j) {
             const double v = g.yLo + j * (g.yHi - g.yLo) / 4;
             g.yTicks.append(Tick{v, g.Y(v), Numbers::fixed(v, 2)});
         }
     }
+    double leftRoom = yTicks ? 38 : 6, rightRoom = labelled ? 62 : 8;
+    if (textWidth) {
+        for (const Tick &t : g.yTicks)
+            leftRoom = std::max(leftRoom, std::ceil(textWidth(t.text) + kLabelGap + 1));
+        for (const PdfRefLine &l : lines)
+            if (std::isfinite(l.y) && !l.label.isEmpty())
+                rightRoom = std::max(rightRoom, std::ceil(kLabelGap + textWidth(l.label) + 2));
+    }
+    // However long the labels, the plot keeps a third of the width.
+    const double labelRoom = std::max(0.0, W * 2 / 3);
+    if (leftRoom + rightRoom > labelRoom && leftRoom + rightRoom > 0) {
+        const double scale = labelRoom / (leftRoom + rightRoom);
+        leftRoom = std::max(yTicks ? 38.0 : 6.0, leftRoom * scale);
+        rightRoom = std::max(labelled ? 62.0 : 8.0, rightRoom * scale);
+    }
+    g.left = leftRoom;
+    g.right = W - rightRoom;
     if (indexX) {
         const double a = std::round(xMin);
         const double b = std::round(xMax);
@@ -179,7 +193,9 @@ void ChartPainter::hLine(PdfCanvas &canvas, const QColor &color, double xFrom, d
 void ChartPainter::paint(PdfCanvas &canvas, const QRectF &rect) const
 {
     m_rect = rect;
-    const PdfChartGeometry g = PdfChartGeometry::compute(m_series, m_lines, m_indexX, m_yTicks, rect.size());
+    const PdfChartGeometry g = PdfChartGeometry::compute(
+        m_series, m_lines, m_indexX, m_yTicks, rect.size(),
+        [&](const QString &text) { return canvas.plainTextWidth(text, m_font); });
     if (g.empty)
         return;
 
@@ -220,7 +236,7 @@ void ChartPainter::paint(PdfCanvas &canvas, const QRectF &rect) const
         hLine(canvas, l.color, g.left, g.right, y, l.width, l.dashed);
         const double baseline = g.labelBaselines.value(i, qQNaN());
         if (!l.label.isEmpty() && std::isfinite(baseline))
-            canvas.plainText(page(QPointF(g.right + 3, baseline)), l.label, m_font, l.color);
+            canvas.plainText(page(QPointF(g.right + PdfChartGeometry::kLabelGap, baseline)), l.label, m_font, l.color);
     }
 
     for (const PdfSeries &series : m_series) {

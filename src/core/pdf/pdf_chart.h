@@ -11,6 +11,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qc {
@@ -74,8 +75,14 @@ struct PdfChartGeometry {
     static constexpr double kLabelDrop = 2.2;     // a label's baseline under its line
     static constexpr double kLabelSpacing = 8.5;  // baselines of stacked labels, apart
 
+    // The width a text takes in the chart's number font; without it, the margins keep the room
+    // beside the plot that short labels take (38 pt at the left, 62 pt at the right). With it,
+    // a margin grows as the widest y label or reference-line label needs, so that each stands
+    // whole beside the plot, where no point is.
+    using TextWidth = std::function<double(const QString &)>;
+    static constexpr double kLabelGap = 3;  // between the plot and a label beside it
     static PdfChartGeometry compute(const QList<PdfSeries> &series, const QList<PdfRefLine> &lines, bool indexX,
-                                    bool yTicks, QSizeF size);
+                                    bool yTicks, QSizeF size, const TextWidth &textWidth = {});
     double X(double x) const { return left + (x - xLo) / (xHi - xLo) * (right - left); }
     double Y(double y) const { return bottom + (y - yLo) / (yHi - yLo) * (top - bottom); }
     // The place of a point, none when either value is not finite.
