@@ -164,3 +164,61 @@ TEST(LabelBoxWithin, MovesAnEdgeLabelInsideAndLeavesOthersCentred)
 
 } // namespace
 } // namespace qc::charts
+
+#include "core/charts/chart_paint.h"
+
+namespace qc::charts {
+namespace {
+
+QRectF square(QPointF centre, double reach)
+{
+    return QRectF(centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+}
+
+// A tooltip never hides the point it tells of or the points next to it, and never leaves the
+// widget: centred above the point when that is clear, else below it, beside it, or wherever
+// is clear nearest to it.
+TEST(TooltipBox, ClearOfThePointAndItsNeighboursInsideTheWidget)
+{
+    const QRectF bounds(0, 0, 400, 300);
+    const QSizeF size(100, 50);
+    struct Case {
+        const char *name;
+        QPointF anchor;
+        std::vector<QPointF> neighbours;
+        std::optional<QRectF> expected;
+    };
+    const Case cases[] = {
+        {"room above", {200, 150}, {}, QRectF(150, 90, 100, 50)},
+        {"no room above", {200, 20}, {}, std::nullopt},
+        {"at the right edge", {395, 150}, {}, QRectF(300, 90, 100, 50)},
+        {"neighbours just above at both sides", {200, 150}, {{170, 120}, {230, 120}}, std::nullopt},
+        {"neighbours above and below", {200, 150}, {{190, 95}, {210, 205}}, std::nullopt},
+        {"near the top, a neighbour below", {15, 20}, {{30, 45}}, std::nullopt},
+        {"a line of close points", {200, 150}, {{185, 140}, {215, 160}, {170, 130}, {230, 170}}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QRectF> keep{square(c.anchor, 7)};
+        for (QPointF n : c.neighbours)
+            keep.push_back(square(n, 7));
+        const QRectF box = tooltipBox(size, c.anchor, keep, bounds);
+        EXPECT_EQ(box.size(), size);
+        EXPECT_TRUE(bounds.contains(box));
+        for (const QRectF &k : keep)
+            EXPECT_FALSE(box.intersects(k)) << k.center().x() << "," << k.center().y();
+        if (c.expected) {
+            EXPECT_EQ(box, *c.expected);
+        }
+        if (std::string(c.name) == "no room above") {
+            EXPECT_GT(box.top(), c.anchor.y() + 7);  // under the point, centred
+            EXPECT_DOUBLE_EQ(box.center().x(), c.anchor.x());
+        }
+    }
+    // The point itself stays clear even when a chart names nothing to keep clear.
+    const QRectF top = tooltipBox(size, {200, 20}, {}, bounds);
+    EXPECT_FALSE(top.intersects(square({200, 20}, 5)));
+}
+
+} // namespace
+} // namespace qc::charts

@@ -10,6 +10,8 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace qc::charts {
 
@@ -72,26 +74,116 @@ QList<TooltipLine> tooltipLines(const QString &text, const QFont &font, double m
     return out;
 }
 
-QRectF paintTooltip(QPainter &p, QPointF anchor, const QString &text, const QRectF &bounds, double pixelSize,
-                    double maxWidth)
+namespace {
+
+constexpr double kTooltipPad = 8;
+constexpr double kTooltipGap = 10;
+constexpr double kAnchorReach = 6;
+constexpr double kClearance = 3;  // between a tooltip and a marker it keeps clear of
+
+// The text area of a tooltip: as wide as its widest line, as tall as its lines.
+QSizeF tooltipTextSize(const QList<TooltipLine> &lines)
 {
-    const QFont font = chartFont(pixelSize);
-    p.save();
-    p.setFont(font);
-    const QList<TooltipLine> lines = tooltipLines(text, font, maxWidth);
     double width = 0, height = 0;
     for (const TooltipLine &line : lines) {
         width = std::max(width, line.box.width());
         height = std::max(height, line.box.bottom());
     }
-    const double pad = 8;
-    const QSizeF size(width + 2 * pad, height + 2 * pad);
-    const double left =
-        std::clamp(anchor.x() - size.width() / 2, bounds.left(), std::max(bounds.left(), bounds.right() - size.width()));
-    double top = anchor.y() - 10 - size.height();
-    if (top < bounds.top())
-        top = anchor.y() + 10;
-    const QRectF box(QPointF(left, top), size);
+    return {width, height};
+}
+
+double overlap(const QRectF &box, const std::vector<QRectF> &rects)
+{
+    double area = 0;
+    for (const QRectF &r : rects) {
+        const QRectF common = box.intersected(r);
+        area += common.width() * common.height();
+    }
+    return area;
+}
+
+} // namespace
+
+QSizeF tooltipSize(const QString &text, double pixelSize, double maxWidth)
+{
+    const QSizeF inner = tooltipTextSize(tooltipLines(text, chartFont(pixelSize), maxWidth));
+    return {inner.width() + 2 * kTooltipPad, inner.height() + 2 * kTooltipPad};
+}
+
+QRectF tooltipBox(QSizeF size, QPointF anchor, const std::vector<QRectF> &given, const QRectF &bounds)
+{
+    // The point itself is kept clear whatever the chart names.
+    std::vector<QRectF> keepClear = given;
+    keepClear.emplace_back(anchor - QPointF(kAnchorReach, kAnchorReach), QSizeF(2 * kAnchorReach, 2 * kAnchorReach));
+    const QPointF wanted(anchor.x() - size.width() / 2, anchor.y() - kTooltipGap - size.height());
+    const auto inside = [&](QPointF topLeft) {
+        return QPointF(std::clamp(topLeft.x(), bounds.left(), std::max(bounds.left(), bounds.right() - size.width())),
+                       std::clamp(topLeft.y(), bounds.top(), std::max(bounds.top(), bounds.bottom() - size.height())));
+    };
+    // A box clear of rectangles can be moved until an edge of it meets one of theirs or the
+    // bounds: only those places, and the wanted ones, need to be tried.
+    std::vector<double> xs{wanted.x(), bounds.left(), bounds.right() - size.width()};
+    std::vector<double> ys{wanted.y(), anchor.y() + kTooltipGap, bounds.top(), bounds.bottom() - size.height()};
+    for (const QRectF &r : keepClear) {
+        xs.push_back(r.left() - size.width() - kClearance);
+        xs.push_back(r.right() + kClearance);
+        ys.push_back(r.top() - size.height() - kClearance);
+        ys.push_back(r.bottom() + kClearance);
+    }
+    QRectF best;
+    double bestOverlap = std::numeric_limits<double>::infinity(), bestDistance = 0;
+    for (double x : xs) {
+        for (double y : ys) {
+            const QRectF box(inside(QPointF(x, y)), size);
+            const double covered = overlap(box, keepClear);
+            const QPointF d = box.topLeft() - wanted;
+            const double distance = std::hypot(d.x(), d.y());
+            if (covered < bestOverlap - 1e-9 || (covered <= bestOverlap + 1e-9 && distance < bestDistance)) {
+                best = box;
+                bestOverlap = covered;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
+}
+
+std::vector<QRectF> markersNear(const std::vector<QPointF> &points, int index, double reach, int nearest)
+{
+    std::vector<QRectF> out;
+    if (index < 0 || index >= int(points.size()))
+        return out;
+    const QPointF at = points[size_t(index)];
+    std::vector<std::pair<double, int>> byDistance;
+    for (int i = 0; i < int(points.size()); ++i) {
+        const QPointF d = points[size_t(i)] - at;
+        byDistance.emplace_back(std::hypot(d.x(), d.y()), i);
+    }
+    const size_t kept = std::min(byDistance.size(), size_t(std::max(0, nearest)) + 1);
+    std::partial_sort(byDistance.begin(), byDistance.begin() + qsizetype(kept), byDistance.end());
+    std::vector<int> chosen{index - 1, index + 1};
+    for (size_t k = 0; k < kept; ++k)
+        chosen.push_back(byDistance[k].second);
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    for (int i : chosen) {
+        if (i < 0 || i >= int(points.size()) || !std::isfinite(points[size_t(i)].x()) ||
+            !std::isfinite(points[size_t(i)].y()))
+            continue;
+        out.emplace_back(points[size_t(i)] - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+    }
+    return out;
+}
+
+QRectF paintTooltip(QPainter &p, QPointF anchor, const QString &text, const QRectF &bounds, double pixelSize,
+                    double maxWidth, const std::vector<QRectF> &keepClear)
+{
+    const QFont font = chartFont(pixelSize);
+    p.save();
+    p.setFont(font);
+    const QList<TooltipLine> lines = tooltipLines(text, font, maxWidth);
+    const double width = tooltipTextSize(lines).width();
+    const QRectF box = tooltipBox(tooltipSize(text, pixelSize, maxWidth), anchor, keepClear, bounds);
     p.setPen(Qt::NoPen);
     p.setBrush(AppTheme::current().isDark() ? kTooltipOnDark : kTooltipOnLight);
     p.drawRoundedRect(box, 6, 6);
@@ -100,8 +192,8 @@ QRectF paintTooltip(QPainter &p, QPointF anchor, const QString &text, const QRec
         QTextOption option(Qt::AlignHCenter);
         option.setTextDirection(line.direction);
         option.setWrapMode(QTextOption::WordWrap);
-        p.drawText(QRectF(box.left() + pad, box.top() + pad + line.box.top(), width, line.box.height()), line.text,
-                   option);
+        p.drawText(QRectF(box.left() + kTooltipPad, box.top() + kTooltipPad + line.box.top(), width, line.box.height()),
+                   line.text, option);
     }
     p.restore();
     return box;

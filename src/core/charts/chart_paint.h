@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <vector>
@@ -38,9 +39,22 @@ struct TooltipLine {
 };
 QList<TooltipLine> tooltipLines(const QString &text, const QFont &font, double maxWidth);
 
-// Paints text (its tooltipLines) in a rounded box above anchor, or below it when there is no
-// room above, moved sideways to stay inside bounds. Returns the box.
+// The size of the box paintTooltip draws for text.
+QSizeF tooltipSize(const QString &text, double pixelSize = 11, double maxWidth = 160);
+
+// Where a tooltip box of size stands for the point at anchor: inside bounds and clear of every
+// rectangle of keepClear (the point's marker and its neighbours'; a small square about the
+// anchor always), as near as that allows to
+// its place centred above the point (10 pixels from it); where no place is clear, the one that
+// covers the least of them.
+QRectF tooltipBox(QSizeF size, QPointF anchor, const std::vector<QRectF> &keepClear, const QRectF &bounds);
+
+// The squares (half side reach) of the markers a tooltip of point `index` keeps clear of: its
+// own, those of the points next to it in the list, and of the points nearest to it.
+std::vector<QRectF> markersNear(const std::vector<QPointF> &points, int index, double reach, int nearest = 4);
+
+// Paints text (its tooltipLines) in a rounded box at tooltipBox. Returns the box.
 QRectF paintTooltip(QPainter &painter, QPointF anchor, const QString &text, const QRectF &bounds,
-                    double pixelSize = 11, double maxWidth = 160);
+                    double pixelSize = 11, double maxWidth = 160, const std::vector<QRectF> &keepClear = {});
 
 } // namespace qc::charts

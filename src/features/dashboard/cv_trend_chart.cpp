@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QTextOption>
 
+#include <algorithm>
+
 namespace qc {
 
 namespace {
@@ -109,7 +111,12 @@ void CvTrendChart::paintEvent(QPaintEvent *)
 
     if (m_hovered && m_model.hasPoint(*m_hovered) && shown.hasPoint(*m_hovered)) {
         const QPointF at = map.toPixel(double(*m_hovered), shown.items().at(size_t(*m_hovered)).cv);
-        charts::paintTooltip(p, at, m_model.tooltipText(*m_hovered), rect());
+        const std::vector<QPointF> pixels = shown.pixelPoints(plot);
+        const auto own = std::find_if(pixels.begin(), pixels.end(), [&](QPointF q) { return q == at; });
+        const std::vector<QRectF> keepClear =
+            own == pixels.end() ? std::vector<QRectF>{}
+                                : charts::markersNear(pixels, int(own - pixels.begin()), kDotRadius + 1.5);
+        charts::paintTooltip(p, at, m_model.tooltipText(*m_hovered), rect(), 11, 160, keepClear);
     }
 }
 

@@ -279,60 +279,53 @@ TEST(ChartAnimation, InterpolatesRangesAndCommonPoints)
 }
 
 
-// Labels of the reference lines stand where no result is: the newest points on +2SD, on the
-// mean and on -2SD (all labelled at the right end) push those labels away, never under them.
-TEST(ChartLabels, NoLabelCoversAMarkerOrAnotherLabel)
+// Labels of the reference lines stand beside the plot's border, at the end their line names,
+// where no result can be: each centred on its line while there is room, and where a far result
+// draws the lines close together, stacked apart in the order of their lines.
+TEST(ChartLabels, LabelsStandBesideThePlotOnTheirLinesOrStackedInOrder)
 {
     struct Case {
         const char *name;
         std::vector<double> values;
+        bool crowded;
     };
     const std::vector<Case> cases{
-        {"quiet series", {100, 100.5, 99.5, 100.2, 99.8, 100.1}},
-        {"newest on the right-hand lines", {100, 101, 99, 104, 100, 96}},
-        {"every line hit at both ends", {106, 104, 102, 100, 98, 96, 94, 94, 96, 98, 100, 102, 104, 106}},
-        {"a long dense series", [] {
-             std::vector<double> v;
-             for (int i = 0; i < 400; ++i)
-                 v.push_back(100 + 6 * std::sin(i * 0.37));
-             return v;
-         }()},
+        {"quiet series", {100, 100.5, 99.5, 100.2, 99.8, 100.1}, false},
+        {"every line hit at both ends", {106, 104, 102, 100, 98, 96, 94, 94, 96, 98, 100, 102, 104, 106}, false},
+        {"one result far out", {100, 101, 99, 400, 100}, true},
     };
-    const QRectF frame(10, 10, 600, 280);
+    const QRectF frame(110, 10, 400, 280);
     const QRectF plot = frame.adjusted(LjChartModel::kEdgeRoom, 0, -LjChartModel::kEdgeRoom, 0);
-    const std::vector<QSizeF> sizes(7, QSizeF(92, 18));
+    const std::vector<QSizeF> sizes{{80, 18}, {84, 18}, {80, 18}, {96, 18}, {78, 18}, {82, 18}, {78, 18}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<LjPoint> points;
         for (double v : c.values)
             points.push_back(pt(v, std::abs(v - 100) > 4));
         const LjChartModel model(points, 100, 2);
+        const LjChartModel::LabelGutters gutters = model.labelGutters(sizes);
+        EXPECT_DOUBLE_EQ(gutters.left, 80 + LjChartModel::kLabelGap);   // the widest of +3, +1, -1, -3SD
+        EXPECT_DOUBLE_EQ(gutters.right, 96 + LjChartModel::kLabelGap);  // the mean's
         const std::vector<QRectF> boxes = model.labelBoxes(plot, frame, sizes);
         const std::vector<LjRefLine> lines = model.referenceLines();
         ASSERT_EQ(boxes.size(), lines.size());
-        const bool dense = c.values.size() > 100;
         for (size_t k = 0; k < boxes.size(); ++k) {
-            // Still on its own line and inside the plot's border.
-            EXPECT_NEAR(boxes[k].center().y(), model.toPixel(0, lines[k].value, plot).y(), 1e-9);
-            EXPECT_GE(boxes[k].left(), frame.left());
-            EXPECT_LE(boxes[k].right(), frame.right());
-            for (size_t j = 0; j < k; ++j)
-                EXPECT_FALSE(boxes[k].intersects(boxes[j])) << k << " over " << j;
-            if (dense)
-                continue; // a line crossed everywhere has no free place; the label keeps its end
-            for (int i = 0; i < int(points.size()); ++i) {
-                const QPointF m = model.pointPosition(i, plot);
-                const QRectF marker(m.x() - 5.5, m.y() - 5.5, 11, 11);
-                EXPECT_FALSE(boxes[k].intersects(marker)) << lines[k].label.toStdString() << " covers point " << i;
+            EXPECT_EQ(boxes[k].size(), sizes[k]);
+            if (lines[k].labelLeft) {
+                EXPECT_DOUBLE_EQ(boxes[k].right(), frame.left() - LjChartModel::kLabelGap);
+            } else {
+                EXPECT_DOUBLE_EQ(boxes[k].left(), frame.right() + LjChartModel::kLabelGap);
             }
-        }
-        if (c.values.size() == 6 && c.values[1] == 100.5) {
-            // Nothing in the way of the SD lines: each of their labels at the end its line names
-            // (the mean's label, crossed by every point, has moved).
-            for (size_t k = 0; k < boxes.size(); ++k) {
-                if (lines[k].dashed) {
-                    EXPECT_DOUBLE_EQ(lines[k].labelLeft ? boxes[k].left() : boxes[k].right(),
-                                     lines[k].labelLeft ? frame.left() + 2 : frame.right() - 2);
+            EXPECT_GE(boxes[k].top(), frame.top());
+            EXPECT_LE(boxes[k].bottom(), frame.bottom());
+            if (!c.crowded) {
+                EXPECT_NEAR(boxes[k].center().y(), model.toPixel(0, lines[k].value, plot).y(), 1e-9);
+            }
+            for (size_t j = 0; j < k; ++j) {
+                EXPECT_FALSE(boxes[k].intersects(boxes[j])) << k << " over " << j;
+                // The lines run from +3SD down: so do their labels at each end.
+                if (lines[j].labelLeft == lines[k].labelLeft) {
+                    EXPECT_LT(boxes[j].top(), boxes[k].top()) << j << " and " << k;
                 }
             }
         }

@@ -342,3 +342,83 @@ TEST(ChartPaint, AChartExtendedByAddedResultsIsTheChartOfTheSeries)
 }
 
 } // namespace qc
+
+namespace qc {
+namespace {
+
+QRectF markerBox(const LjChartModel &model, int i, const QRectF &plot)
+{
+    const QPointF m = model.pointPosition(i, plot);
+    const double r = LjChartModel::kMarkerReach;
+    return QRectF(m.x() - r, m.y() - r, 2 * r, 2 * r);
+}
+
+// n results against mean 50 and SD 2 of a pattern: the newest two on the mean, as the chart that
+// hid them drew; every line met at both ends; and one result far out, which draws the lines so
+// close together that their labels must be stacked.
+AnalyteQc patternSeries(int n, const char *pattern)
+{
+    const std::string kind = pattern;
+    std::vector<Entry> entries;
+    for (int i = 0; i < n; ++i) {
+        double v = 50 + 2 * ((i % 7) - 3);  // +3SD .. -3SD in turn
+        if (kind == "newest on the mean" && i >= n - 2)
+            v = 50 + (i - n + 1.5) * 0.2;
+        if (kind == "one far out" && i == n / 2)
+            v = 50 + 2 * 40;
+        entries.push_back(entry(i + 1, v, i % 11 == 4));
+    }
+    return evaluated(profile(50, 2), entries);
+}
+
+// The chart as wide as the analyte panel gives it in a 1280x820 window and in a 900x600 one
+// (where the panel takes the whole width), and a narrow one.
+constexpr int kWideChart = 642, kCompactChart = 814;
+
+// No label of a reference line stands over a result, whatever the series and the width: the
+// labels stand beside the plot, whole inside the widget and apart from each other; the hover
+// tooltip leaves the hovered result and the results next to it in view.
+TEST(ChartLabels, NoLabelOrTooltipCoversAResult)
+{
+    for (const int width : {kWideChart, kCompactChart, 420}) {
+        for (const int n : {1, 2, 20, 500}) {
+            for (const char *pattern : {"newest on the mean", "every line", "one far out"}) {
+                SCOPED_TRACE(std::to_string(width) + " wide, " + std::to_string(n) + " results, " + pattern);
+                LjChartCanvas canvas;
+                canvas.resize(width, LjChartModel::kChartHeight);
+                canvas.setModel(LjChartModel::fromQc(patternSeries(n, pattern)));
+                const LjChartModel &model = canvas.model();
+                ASSERT_FALSE(model.isEmpty());
+                const QRectF plot = canvas.plotRect();
+                const std::vector<QRectF> labels = canvas.labelRects();
+                const std::vector<LjRefLine> lines = model.referenceLines();
+                ASSERT_EQ(labels.size(), lines.size());
+                EXPECT_GT(plot.width(), width / 3.0);
+                for (size_t k = 0; k < labels.size(); ++k) {
+                    const std::string label = lines[k].label.toStdString();
+                    EXPECT_TRUE(QRectF(canvas.rect()).contains(labels[k])) << label;
+                    for (size_t j = 0; j < k; ++j)
+                        EXPECT_FALSE(labels[k].intersects(labels[j])) << label << " over " << lines[j].label.toStdString();
+                    for (int i = 0; i < int(model.points().size()); ++i)
+                        EXPECT_FALSE(labels[k].intersects(markerBox(model, i, plot))) << label << " covers result " << i;
+                }
+                // The hovered result and its neighbours, for a few results along the series.
+                for (const int i : {0, n / 2, n - 2, n - 1}) {
+                    if (i < 0)
+                        continue;
+                    sendMouse(&canvas, QEvent::MouseMove, model.pointPosition(i, plot));
+                    ASSERT_FALSE(canvas.hovered().empty()) << i;
+                    const std::optional<QRectF> tip = canvas.tooltipRect();
+                    ASSERT_TRUE(tip) << i;
+                    EXPECT_TRUE(QRectF(canvas.rect()).contains(*tip)) << i;
+                    for (const int hovered : canvas.hovered())
+                        for (int j = std::max(0, hovered - 1); j <= std::min(n - 1, hovered + 1); ++j)
+                            EXPECT_FALSE(tip->intersects(markerBox(model, j, plot))) << "hovering " << i << " covers " << j;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace qc

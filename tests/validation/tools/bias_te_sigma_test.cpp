@@ -222,42 +222,13 @@ TEST_F(SigmaTool, SaveLoadAndTheSummary)
     EXPECT_EQ(printer.jobs[0].name, "bias_te_sigma_report");
 }
 
-TEST_F(SigmaTool, ReferenceLabelsStayInsideThePlotAndApart)
+// Whatever the range (those of built charts and those an animation passes through) and the
+// width, the labels of the lines at 6 and 3 stand beside the plot, where no bar can be: whole
+// inside the widget, apart, "Sigma 6" over "Sigma 3", each centred on its line while the lines
+// leave room for that.
+TEST_F(SigmaTool, ReferenceLabelsStandBesideThePlotApartAndInOrder)
 {
-    // Ranges from the default one to a negative sigma far below zero and one far above 6.
-    const QList<QList<double>> ranges = {
-        {2.4}, {5.9, 6.1}, {-70}, {-1.2, 7.8}, {120}, {3.0}, {-3, 2.9}, {-500, 500}, {6.0, 3.0}, {-12, -11},
-    };
-    const QSizeF label(72, 17);
-    for (const QList<double> &sigmas : ranges) {
-        QList<QString> names;
-        for (int i = 0; i < sigmas.size(); ++i)
-            names << QStringLiteral("تست %1").arg(i + 1);
-        const SigmaBarModel m = SigmaBarModel::build(names, sigmas);
-        for (const QSizeF size : {QSizeF(900, 260), QSizeF(360, 260)}) {
-            const QRectF plot = SigmaBarModel::plotRect(size);
-            const std::vector<SigmaBarModel::RefLabel> refs = m.refLabels(size, label);
-            // Both lines lie in every range that reaches 6 (the top is at least 6.5).
-            ASSERT_EQ(refs.size(), m.yMin <= 3 ? 2u : 1u) << sigmas.first();
-            for (const SigmaBarModel::RefLabel &r : refs) {
-                EXPECT_TRUE(plot.contains(r.box)) << sigmas.first() << " " << size.width() << " " << r.value;
-                // Next to its own line: never further from it than a label's height and its gap.
-                const double y = m.yToPixel(r.value, plot);
-                EXPECT_LE(std::min(std::abs(r.box.top() - y), std::abs(r.box.bottom() - y)), label.height() + 6 + 2 * 4 + 1)
-                    << sigmas.first() << " " << r.value;
-            }
-            if (refs.size() == 2) {
-                EXPECT_FALSE(refs[0].box.intersects(refs[1].box)) << sigmas.first() << " " << size.width();
-            }
-        }
-    }
-}
-
-// Whatever the range (those of built charts and those an animation passes through), no label is
-// cut, lies over the other, or has a dashed line or the zero line running through it.
-TEST_F(SigmaTool, NoLineRunsThroughAReferenceLabelWhateverTheRange)
-{
-    const QSizeF label(72, 17);
+    const QSizeF label = SigmaBarModel::refLabelSize();
     QList<QPair<double, double>> ranges;
     const double lows[] = {0, -0.5, -1, -2, -3, -4, -6, -9, -13, -20, -35, -60, -71, -100, -180, -300, -501, -1000, -5000};
     const double highs[] = {6.5, 7, 7.5, 8, 9, 10, 12, 15, 20, 30, 45, 70, 100, 121, 200, 400, 501, 1000, 5000};
@@ -265,37 +236,37 @@ TEST_F(SigmaTool, NoLineRunsThroughAReferenceLabelWhateverTheRange)
         for (double hi : highs)
             ranges.append({lo, hi});
     for (const auto &[lo, hi] : ranges) {
-        SigmaBarModel m = SigmaBarModel::build({QStringLiteral("a")}, {1.0});
+        SigmaBarModel m = SigmaBarModel::build({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {hi - 1, 4, lo + 1});
         m.yMin = lo;
         m.yMax = hi;
         m.zeroLine = lo < 0;
         for (const QSizeF size : {QSizeF(900, 260), QSizeF(360, 260), QSizeF(200, 260)}) {
             const QRectF plot = SigmaBarModel::plotRect(size);
             const std::vector<SigmaBarModel::RefLabel> refs = m.refLabels(size, label);
-            ASSERT_EQ(refs.size(), 2u);
-            std::vector<double> lines{m.yToPixel(6, plot), m.yToPixel(3, plot)};
-            if (m.zeroLine)
-                lines.push_back(m.yToPixel(0, plot));
             const std::string where = "range " + std::to_string(lo) + ".." + std::to_string(hi) + " width " +
                                       std::to_string(size.width());
+            ASSERT_EQ(refs.size(), 2u) << where;
             for (const SigmaBarModel::RefLabel &r : refs) {
                 EXPECT_EQ(r.box.size(), label) << where;
-                EXPECT_TRUE(plot.contains(r.box)) << where << " " << r.value;
-                for (double y : lines)
-                    EXPECT_FALSE(y >= r.box.top() && y <= r.box.bottom()) << where << " label " << r.value << " line at " << y;
+                EXPECT_TRUE(QRectF(QPointF(0, 0), size).contains(r.box)) << where << " " << r.value;
+                EXPECT_GT(r.box.left(), plot.right()) << where << " " << r.value;
+                for (int i = 0; i < int(m.sigmas.size()); ++i)
+                    EXPECT_FALSE(r.box.intersects(m.barRect(i, plot))) << where << " label " << r.value << " bar " << i;
             }
             EXPECT_FALSE(refs[0].box.intersects(refs[1].box)) << where;
+            EXPECT_LT(refs[0].box.top(), refs[1].box.top()) << where;
+            const double six = m.yToPixel(6, plot), three = m.yToPixel(3, plot);
+            if (three - six >= label.height() + 2) {
+                EXPECT_NEAR(refs[0].box.center().y(), six, 1e-9) << where;
+                EXPECT_NEAR(refs[1].box.center().y(), three, 1e-9) << where;
+            }
         }
     }
-    // The chart of a negative sigma that showed "Sigma 6" over "Sigma 3": each label still reads
-    // next to its own line, 6 over 3.
-    const SigmaBarModel negative = SigmaBarModel::build({QStringLiteral("Glucose")}, {-70});
-    const QRectF plot = SigmaBarModel::plotRect(QSizeF(900, 260));
-    const std::vector<SigmaBarModel::RefLabel> refs = negative.refLabels(QSizeF(900, 260), label);
-    ASSERT_EQ(refs.size(), 2u);
-    EXPECT_LE(refs[0].box.left(), refs[1].box.left());
-    EXPECT_LE(refs[0].box.top(), refs[1].box.top() + 1e-9);
-    EXPECT_LT(refs[0].box.top() - negative.yToPixel(3, plot), label.height() + 12);
+    // A range above 3 has the one line at 6.
+    EXPECT_EQ(SigmaBarModel::build({QStringLiteral("a")}, {12}).refLabels(QSizeF(900, 260), label).size(), 2u);
+    SigmaBarModel high = SigmaBarModel::build({QStringLiteral("a")}, {12});
+    high.yMin = 4;
+    EXPECT_EQ(high.refLabels(QSizeF(900, 260), label).size(), 1u);
 }
 
 // A negative sigma or bias in the results table keeps its minus at its left.

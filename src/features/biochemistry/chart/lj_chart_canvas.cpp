@@ -93,11 +93,34 @@ void LjChartCanvas::extendModel(const AnalyteQc &qc)
     m_animation->restart(false);
 }
 
+namespace {
+
+QFont lineLabelFont()
+{
+    return chartFont(10.5, true);
+}
+
+// The reference-line labels of a chart as the font draws them.
+std::vector<QSizeF> lineLabelSizes(const LjChartModel &model)
+{
+    const QFontMetricsF metrics(lineLabelFont());
+    std::vector<QSizeF> sizes;
+    for (const LjRefLine &line : model.referenceLines())
+        sizes.emplace_back(metrics.horizontalAdvance(line.label), metrics.height());
+    return sizes;
+}
+
+} // namespace
+
 QRectF LjChartCanvas::frameRect() const
 {
-    // Room below for the point numbers, a little at the other sides.
+    // Room below for the point numbers, a little at the other sides, and beside the border the
+    // labels of the lines, measured from their texts: no label can stand over a result.
     const double bottomRoom = QFontMetricsF(chartFont(10, false)).height() + 6;
-    return QRectF(10, 10, std::max(1.0, width() - 20.0), std::max(1.0, height() - 10.0 - bottomRoom));
+    const LjChartModel::LabelGutters gutters = m_model.labelGutters(lineLabelSizes(m_model));
+    const double left = 10 + gutters.left;
+    return QRectF(left, 10, std::max(1.0, width() - left - 10.0 - gutters.right),
+                  std::max(1.0, height() - 10.0 - bottomRoom));
 }
 
 QRectF LjChartCanvas::plotRect() const
@@ -106,6 +129,15 @@ QRectF LjChartCanvas::plotRect() const
     const QRectF frame = frameRect();
     const double room = std::min(LjChartModel::kEdgeRoom, frame.width() / 4);
     return frame.adjusted(room, 0, -room, 0);
+}
+
+std::vector<QRectF> LjChartCanvas::labelRects() const
+{
+    if (m_model.isEmpty())
+        return {};
+    if (m_plan && m_plan->size == size())
+        return m_plan->labelBoxes;
+    return m_model.labelBoxes(plotRect(), frameRect(), lineLabelSizes(m_model));
 }
 
 LjChartCanvas::Plan LjChartCanvas::makePlan(const LjChartModel &shown) const
@@ -152,12 +184,8 @@ LjChartCanvas::Plan LjChartCanvas::makePlan(const LjChartModel &shown) const
 
     plan.visible = shown.visible(plot);
 
-    const QFontMetricsF labelMetrics(chartFont(10.5, true));
-    std::vector<QSizeF> sizes;
-    for (const LjRefLine &line : shown.referenceLines())
-        sizes.emplace_back(labelMetrics.horizontalAdvance(line.label), labelMetrics.height());
-    // Labels stand where no result is, so the point the user is told to click stays in view.
-    plan.labelBoxes = shown.labelBoxes(plot, frame, sizes);
+    // Beside the plot, so the point the user is told to click stays in view.
+    plan.labelBoxes = shown.labelBoxes(plot, frame, lineLabelSizes(shown));
     return plan;
 }
 
@@ -267,7 +295,7 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
     }
 
     // Reference lines above the series, each with its label on a background.
-    p.setFont(chartFont(10.5, true));
+    p.setFont(lineLabelFont());
     const std::vector<LjRefLine> lines = shown.referenceLines();
     const std::vector<QRectF> &boxes = plan.labelBoxes;
     for (size_t k = 0; k < lines.size(); ++k) {
@@ -280,6 +308,13 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
         p.drawLine(QPointF(frame.left(), py), QPointF(frame.right(), py));
 
         const QRectF box = boxes[k];
+        // A label stacked away from its line is joined to it across the gap.
+        if (std::abs(box.center().y() - py) > 1) {
+            const bool left = box.right() <= frame.left();
+            p.setPen(QPen(line.color, 1));
+            p.drawLine(QPointF(left ? frame.left() : frame.right(), py),
+                       QPointF(left ? box.right() : box.left(), box.center().y()));
+        }
         p.fillRect(box, theme.surface()); // the card under the chart
         p.setPen(line.color);
         QTextOption option(Qt::AlignCenter);
@@ -288,18 +323,44 @@ void LjChartCanvas::paintEvent(QPaintEvent *)
     }
 
     if (!m_hovered.empty())
-        paintTooltip(p, shown);
+        charts::paintTooltip(p, shown.pointPosition(m_hovered.front(), plot), tooltipText(), rect(), 11,
+                             kTooltipMaxWidth, tooltipKeepClear(shown));
 }
 
-void LjChartCanvas::paintTooltip(QPainter &p, const LjChartModel &shown)
+QString LjChartCanvas::tooltipText() const
 {
-    const QRectF plot = plotRect();
     QStringList blocks;
     for (int i : m_hovered)
         blocks << m_model.tooltipText(i);
-    const QString text = blocks.join(QLatin1Char('\n'));
+    return blocks.join(QLatin1Char('\n'));
+}
 
-    charts::paintTooltip(p, shown.pointPosition(m_hovered.front(), plot), text, rect(), 11, kTooltipMaxWidth);
+std::vector<QRectF> LjChartCanvas::tooltipKeepClear(const LjChartModel &shown) const
+{
+    const QRectF plot = plotRect();
+    const int n = int(shown.points().size());
+    std::vector<QRectF> out;
+    for (int hovered : m_hovered) {
+        for (int i = hovered - 1; i <= hovered + 1; ++i) {
+            if (i < 0 || i >= n)
+                continue;
+            const QPointF m = shown.pointPosition(i, plot);
+            if (!std::isfinite(m.y()))
+                continue;
+            const double r = LjChartModel::kMarkerReach;
+            out.emplace_back(m.x() - r, m.y() - r, 2 * r, 2 * r);
+        }
+    }
+    return out;
+}
+
+std::optional<QRectF> LjChartCanvas::tooltipRect() const
+{
+    if (m_hovered.empty())
+        return std::nullopt;
+    const QSizeF size = charts::tooltipSize(tooltipText(), 11, kTooltipMaxWidth);
+    return charts::tooltipBox(size, m_model.pointPosition(m_hovered.front(), plotRect()), tooltipKeepClear(m_model),
+                              rect());
 }
 
 void LjChartCanvas::updateHover(QPointF pos)

@@ -40,8 +40,14 @@ public:
     // The plot's border: as high as plotRect(), a little wider, so markers at the ends are whole.
     QRectF frameRect() const;
 
+    // Where the labels of the reference lines stand, in the order of referenceLines().
+    std::vector<QRectF> labelRects() const;
+
     // The points whose tooltip shows now (empty when none).
     const std::vector<int> &hovered() const { return m_hovered; }
+    // Where that tooltip stands: clear of the markers of the hovered points and of the results
+    // next to them, inside the widget.
+    std::optional<QRectF> tooltipRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -61,7 +67,8 @@ private:
     };
     Plan makePlan(const LjChartModel &shown) const;
     void updateHover(QPointF pos);
-    void paintTooltip(QPainter &p, const LjChartModel &shown);
+    QString tooltipText() const;
+    std::vector<QRectF> tooltipKeepClear(const LjChartModel &shown) const;
 
     LjChartModel m_model;    // the chart as it is now (hit tests and tooltips use it)
     LjChartModel m_previous; // where the animation started

@@ -208,81 +208,43 @@ std::vector<LjRefLine> LjChartModel::referenceLines() const
     return out;
 }
 
+LjChartModel::LabelGutters LjChartModel::labelGutters(const std::vector<QSizeF> &sizes) const
+{
+    LabelGutters out;
+    if (isEmpty())
+        return out;
+    const std::vector<LjRefLine> lines = referenceLines();
+    for (size_t k = 0; k < lines.size() && k < sizes.size(); ++k) {
+        double &side = lines[k].labelLeft ? out.left : out.right;
+        side = std::max(side, std::ceil(sizes[k].width()) + kLabelGap);
+    }
+    return out;
+}
+
 std::vector<QRectF> LjChartModel::labelBoxes(const QRectF &plot, const QRectF &frame,
                                              const std::vector<QSizeF> &sizes) const
 {
     const std::vector<LjRefLine> lines = referenceLines();
-    std::vector<QRectF> placed;
-    placed.reserve(lines.size());
-    // Only the markers level with a line can be in the way of its label: gathered for all the
-    // lines in one pass over the results, in result order.
-    std::vector<double> lineY(lines.size()), reachY(lines.size());
-    for (size_t k = 0; k < lines.size(); ++k) {
-        const QSizeF size = k < sizes.size() ? sizes[k] : QSizeF();
-        lineY[k] = toPixel(0, lines[k].value, plot).y();
-        reachY[k] = size.height() / 2 + kMarkerReach;
-    }
-    // By index, each marker's square made again where it is looked at: a long series would
-    // otherwise fill and copy a square per result for every line.
-    const auto marker = [&](int i) {
-        const QPointF m = pointPosition(i, plot);
-        return QRectF(m.x() - kMarkerReach, m.y() - kMarkerReach, 2 * kMarkerReach, 2 * kMarkerReach);
-    };
-    std::vector<std::vector<int>> nearLine(lines.size());
-    if (!isEmpty()) {
-        for (int i = 0; i < int(m_points.size()); ++i) {
-            if (!drawable(m_points[size_t(i)].value))
+    std::vector<QRectF> placed(lines.size());
+    for (const bool left : {true, false}) {
+        std::vector<size_t> side;
+        std::vector<double> wanted, heights;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            if (lines[k].labelLeft != left)
                 continue;
-            const double y = pointPosition(i, plot).y();
-            for (size_t k = 0; k < lines.size(); ++k)
-                if (std::abs(y - lineY[k]) <= reachY[k])
-                    nearLine[k].push_back(i);
+            const QSizeF size = k < sizes.size() ? sizes[k] : QSizeF();
+            side.push_back(k);
+            wanted.push_back(toPixel(0, lines[k].value, plot).y() - size.height() / 2);
+            heights.push_back(size.height());
         }
-    }
-    for (size_t k = 0; k < lines.size(); ++k) {
-        const QSizeF size = k < sizes.size() ? sizes[k] : QSizeF();
-        const double py = lineY[k];
-        const double top = py - size.height() / 2;
-        const double leftmost = frame.left() + 2, rightmost = frame.right() - 2 - size.width();
-        const std::vector<int> &near = nearLine[k];
-        // The markers run left to right in result order, so only those from the first one that
-        // reaches the box to the last one that starts before its end are looked at.
-        auto freeAt = [&](double left) {
-            const QRectF box(left, top, size.width(), size.height());
-            auto it = std::lower_bound(near.begin(), near.end(), box.left(),
-                                       [&](int i, double x) { return marker(i).right() < x; });
-            for (; it != near.end(); ++it) {
-                const QRectF r = marker(*it);
-                if (!(r.left() <= box.right()))
-                    break;
-                if (box.intersects(r))
-                    return false;
-            }
-            for (const QRectF &r : placed)
-                if (box.intersects(r))
-                    return false;
-            return true;
-        };
-        const double preferred = lines[k].labelLeft ? leftmost : rightmost;
-        const double other = lines[k].labelLeft ? rightmost : leftmost;
-        double chosen = preferred;
-        if (!freeAt(preferred)) {
-            bool found = false;
-            if (freeAt(other)) {
-                chosen = other;
-                found = true;
-            }
-            // Along the line from the preferred end towards the other one.
-            const double step = 6.0;
-            const double direction = preferred <= other ? 1.0 : -1.0;
-            for (double left = preferred; !found && (other - left) * direction >= 0; left += step * direction) {
-                if (freeAt(left)) {
-                    chosen = left;
-                    found = true;
-                }
-            }
+        // Lines drawn close together by a far result keep their labels apart, in their order.
+        const std::vector<double> tops = charts::stackLabels(wanted, heights, frame.top(), frame.bottom(), 2.0);
+        for (size_t j = 0; j < side.size(); ++j) {
+            const size_t k = side[j];
+            const QSizeF size = k < sizes.size() ? sizes[k] : QSizeF();
+            const double x = left ? frame.left() - kLabelGap - size.width() : frame.right() + kLabelGap;
+            placed[k] = QRectF(x, tops[j], size.width(), size.height());
         }
-        placed.emplace_back(chosen, top, size.width(), size.height());
     }
     return placed;
 }

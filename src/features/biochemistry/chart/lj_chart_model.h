@@ -98,10 +98,17 @@ public:
 
     // The seven reference lines, from +3SD down to -3SD.
     std::vector<LjRefLine> referenceLines() const;
-    // Where the labels of referenceLines() stand, given their sizes: centred on their lines, at
-    // the end the table gives them when no marker is there, else at the other end, else at the
-    // first place along the line where they cover neither a marker nor a label placed before.
-    // `frame` is the plot's border box (the lines run across it), `plot` maps the points.
+    // The room beside the plot's border that the labels of referenceLines() of these sizes take:
+    // at each end the widest of its labels and the gap to the border.
+    struct LabelGutters {
+        double left = 0, right = 0;
+    };
+    static constexpr double kLabelGap = 4.0;
+    LabelGutters labelGutters(const std::vector<QSizeF> &sizes) const;
+    // Where the labels of referenceLines() stand, given their sizes: beside the plot's border
+    // (`frame`, which the lines run across), where no result can be, at the end the table gives
+    // them, each centred on its line; labels of one end that would touch are stacked apart in the
+    // order of their lines, inside the border's height. `plot` maps the values.
     std::vector<QRectF> labelBoxes(const QRectF &plot, const QRectF &frame, const std::vector<QSizeF> &sizes) const;
     // The whole x values that carry a label (0 .. n - 1); label of x is x + 1.
     std::vector<int> xTicks() const;

@@ -91,8 +91,7 @@ QList<SigmaTier> all()
 
 namespace {
 constexpr double kLeftBand = 30, kBottomBand = 28, kTop = 12, kRight = 8, kBarWidth = 18;
-constexpr double kLabelGap = 6;    // between a reference line and its label
-constexpr double kLabelInset = 4;  // from the plot's left edge
+constexpr double kLabelGap = 4;  // between the plot and a reference line's label beside it
 constexpr double kLabelWidth = 120, kLabelSpacing = 6;  // the names under the bars
 
 QString emptyName()
@@ -165,9 +164,19 @@ QString SigmaBarModel::tooltip(int i) const
     return names.value(i) + QStringLiteral("\nσ=") + Numbers::fixed(sigmas.value(i), 1);
 }
 
+QSizeF SigmaBarModel::refLabelSize()
+{
+    const QFontMetricsF fm(charts::chartFont(10, true));
+    return QSizeF(std::ceil(std::max(fm.horizontalAdvance(QStringLiteral(" Sigma 6 ")),
+                                     fm.horizontalAdvance(QStringLiteral(" Sigma 3 "))) + 2),
+                  fm.height());
+}
+
 QRectF SigmaBarModel::plotRect(QSizeF size)
 {
-    return QRectF(kLeftBand, kTop, std::max(1.0, size.width() - kLeftBand - kRight),
+    // The labels of the reference lines stand in a band of their own right of the plot.
+    const double right = kLabelGap + refLabelSize().width() + kRight;
+    return QRectF(kLeftBand, kTop, std::max(1.0, size.width() - kLeftBand - right),
                   std::max(1.0, size.height() - kTop - kBottomBand));
 }
 
@@ -200,7 +209,7 @@ std::optional<int> SigmaBarModel::barAt(QPointF pos, QSizeF size) const
 std::vector<SigmaBarModel::RefLabel> SigmaBarModel::refLabels(QSizeF size, QSizeF labelSize) const
 {
     const QRectF plot = plotRect(size);
-    const double w = std::min(labelSize.width(), plot.width()), h = std::min(labelSize.height(), plot.height());
+    const double h = labelSize.height();
     std::vector<RefLabel> out;
     for (const auto &[value, color, text] : {std::tuple{6.0, QColor(0x22, 0xC5, 0x5E), QStringLiteral(" Sigma 6 ")},
                                             std::tuple{3.0, QColor(0xEF, 0x44, 0x44), QStringLiteral(" Sigma 3 ")}}) {
@@ -210,77 +219,14 @@ std::vector<SigmaBarModel::RefLabel> SigmaBarModel::refLabels(QSizeF size, QSize
     }
     if (out.empty())
         return out;
-    // Every line drawn across the plot that a label must not lie over: the dashed lines and the
-    // zero line.
-    std::vector<double> lines;
-    for (const RefLabel &r : out)
-        lines.push_back(yToPixel(r.value, plot));
-    if (zeroLine)
-        lines.push_back(yToPixel(0, plot));
-    const auto clear = [&](const QRectF &box) {
-        if (box.top() < plot.top() || box.bottom() > plot.bottom() || box.right() > plot.right() + 1e-9)
-            return false;
-        return std::none_of(lines.cbegin(), lines.cend(),
-                            [&](double y) { return y >= box.top() - 1 && y <= box.bottom() + 1; });
-    };
-    // The places a label may take: just above or just below any of the lines, at the plot's left
-    // or beside the other label. The one nearest to its own line's first place wins (above its
-    // line at the left); a place beside the other label costs a little, so that labels are
-    // stacked where the plot has room for it.
-    const double left = plot.left() + kLabelInset, beside = left + w + 2 * kLabelInset;
-    struct Spot {
-        QRectF box;
-        double cost;
-    };
-    const auto spots = [&](double own) {
-        std::vector<Spot> list;
-        const double wanted = own - kLabelGap - h;
-        for (double y : lines) {
-            for (double top : {y - kLabelGap - h, y + kLabelGap}) {
-                for (double x : {left, beside}) {
-                    const QRectF box(x, top, w, h);
-                    if (clear(box))
-                        list.push_back({box, std::abs(top - wanted) + (x == left ? 0.0 : 2 * h)});
-                }
-            }
-        }
-        return list;
-    };
-    if (out.size() == 1) {
-        const std::vector<Spot> list = spots(lines[0]);
-        const auto best = std::min_element(list.cbegin(), list.cend(),
-                                           [](const Spot &a, const Spot &b) { return a.cost < b.cost; });
-        if (best != list.cend()) {
-            out[0].box = best->box;
-            return out;
-        }
-    } else {
-        const std::vector<Spot> first = spots(lines[0]), second = spots(lines[1]);
-        double bestCost = std::numeric_limits<double>::infinity();
-        for (const Spot &a : first) {
-            for (const Spot &b : second) {
-                if (a.cost + b.cost < bestCost && !a.box.adjusted(-2, -2, 2, 2).intersects(b.box)) {
-                    bestCost = a.cost + b.cost;
-                    out[0].box = a.box;
-                    out[1].box = b.box;
-                }
-            }
-        }
-        if (std::isfinite(bestCost))
-            return out;
-    }
-    // A plot too small for any clear place: each label above its own line, stacked apart from
-    // the other inside the plot, as the printed chart stacks its labels.
     std::vector<double> wanted, heights;
     for (const RefLabel &r : out) {
-        wanted.push_back(yToPixel(r.value, plot) - kLabelGap - h);
+        wanted.push_back(yToPixel(r.value, plot) - h / 2);
         heights.push_back(h);
     }
-    const std::vector<double> tops = charts::stackLabels(wanted, heights, plot.top(), plot.bottom(), 4);
+    const std::vector<double> tops = charts::stackLabels(wanted, heights, 0, std::max(h, size.height()), 2);
     for (std::size_t k = 0; k < out.size(); ++k)
-        out[k].box = QRectF(left, tops[k], w, h);
-    if (out.size() == 2 && out[0].box.adjusted(-2, -2, 2, 2).intersects(out[1].box) && beside + w <= plot.right())
-        out[1].box.moveLeft(beside);
+        out[k].box = QRectF(plot.right() + kLabelGap, tops[k], labelSize.width(), h);
     return out;
 }
 
@@ -364,24 +310,33 @@ void SigmaBarChart::paintEvent(QPaintEvent *)
         p.fillPath(path, sigmaTier::color(sigmaTier::forSigma(m_model.sigmas[i])));
     }
     const QFont labelFont = charts::chartFont(10, true);
-    const QFontMetricsF fm(labelFont);
-    const QSizeF labelSize(std::max(fm.horizontalAdvance(QStringLiteral(" Sigma 6 ")),
-                                    fm.horizontalAdvance(QStringLiteral(" Sigma 3 "))) + 2,
-                           fm.height());
+    const QSizeF labelSize = SigmaBarModel::refLabelSize();
     for (const SigmaBarModel::RefLabel &ref : shown.refLabels(size(), labelSize)) {
         const double y = shown.yToPixel(ref.value, plot);
         QPen pen(ref.color, 1);
         pen.setDashPattern({6, 4});
         p.setPen(pen);
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        // A label stacked away from its line is joined to it across the gap.
+        const double mid = ref.box.center().y();
+        if (std::abs(mid - y) > 1) {
+            p.setPen(QPen(ref.color, 1));
+            p.drawLine(QPointF(plot.right(), y), QPointF(ref.box.left(), mid));
+        }
         p.setFont(labelFont);
         p.setPen(ref.color);
         p.drawText(ref.box, Qt::AlignLeft | Qt::AlignVCenter, ref.text);
     }
     charts::paintBorder(p, plot);
-    if (m_hovered)
+    if (m_hovered) {
+        // Clear of the bar it tells of and of the bars beside it.
+        std::vector<QRectF> keepClear;
+        for (int i = *m_hovered - 1; i <= *m_hovered + 1; ++i)
+            if (i >= 0 && i < int(shown.sigmas.size()))
+                keepClear.push_back(shown.barRect(i, plot));
         charts::paintTooltip(p, shown.barRect(*m_hovered, plot).topLeft() + QPointF(kBarWidth / 2, 0),
-                             m_model.tooltip(*m_hovered), QRectF(rect()));
+                             m_model.tooltip(*m_hovered), QRectF(rect()), 11, 160, keepClear);
+    }
 }
 
 void SigmaBarChart::mouseMoveEvent(QMouseEvent *event)

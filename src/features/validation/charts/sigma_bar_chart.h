@@ -61,16 +61,18 @@ struct SigmaBarModel {
     std::optional<int> barAt(QPointF pos, QSizeF size) const;
 
     // The dashed reference lines (6, then 3) that fall inside the range, each with the place of
-    // its label in a widget of the size for a label of labelSize: at the left of the plot, 6 pixels
-    // above its line, or below it where there is no room above; where the lines stand too close
-    // for that, above or below both of them, stacked or side by side. Every label lies inside the
-    // plot, apart from the other, and no dashed line nor the zero line runs through it.
+    // its label in a widget of the size for a label of labelSize: in the band right of the plot,
+    // where no bar can be, centred on its line; where the lines stand too close for that, stacked
+    // apart in their order (6 over 3), inside the widget.
     struct RefLabel {
         double value = 0;
         QString text;
         QColor color;
         QRectF box;
     };
+    // The size of the larger label in its font (bold, 10 pixels), as the band right of the
+    // plot is measured from it.
+    static QSizeF refLabelSize();
     std::vector<RefLabel> refLabels(QSizeF size, QSizeF labelSize) const;
 
     // Part-way (t in 0..1) from one chart to another: the range and the bars both charts have

@@ -183,7 +183,9 @@ void ValidationChartCanvas::paintEvent(QPaintEvent *)
     paintTitles(p, shown, plot, area);
 
     if (m_hovered && *m_hovered < int(data.size()))
-        charts::paintTooltip(p, shown.dataPixel(*m_hovered, area), m_model.tooltip(*m_hovered), QRectF(rect()));
+        charts::paintTooltip(p, shown.dataPixel(*m_hovered, area), m_model.tooltip(*m_hovered), QRectF(rect()), 11,
+                             160, charts::markersNear(std::vector<QPointF>(pixels.begin(), pixels.end()), *m_hovered,
+                                                 kDotRadius + kDotRim));
 }
 
 void ValidationChartCanvas::mouseMoveEvent(QMouseEvent *event)
