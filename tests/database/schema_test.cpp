@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 using namespace qc;
 using qc::test::runSync;
 
@@ -366,6 +368,32 @@ TEST(SchemaOpen, AnEmptyFileIsTakenAsANewDatabase)
     AppDatabase db(path);
     runSync(db.init());
     EXPECT_EQ(runSync(db.getSetting("lab_name")), QStringLiteral("آزمایشگاه"));
+}
+
+// A version that cannot be read is not the version 0 of a new file: taken for one, the open would
+// create every table again over the file's own and fail with "table settings already exists".
+TEST(SchemaOpen, AVersionThatCannotBeReadFailsWithItsOwnError)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("held.db");
+    writeOldFile(path, 5);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        sqlite::Connection c(path);
+        sqlite3_busy_timeout(c.handle(), 20);
+        try {
+            const int version = Schema::storedVersion(c);
+            ADD_FAILURE() << "read version " << version << " from a file another program holds";
+        } catch (const sqlite::SqliteError &e) {
+            EXPECT_EQ(e.primaryCode(), SQLITE_BUSY) << e.message().toStdString();
+        }
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    sqlite::Connection c(path);
+    EXPECT_EQ(Schema::storedVersion(c), 5);
 }
 
 TEST(SchemaOpen, TwoHandlesOnOnePathShareOneConnection)

@@ -44,20 +44,6 @@ namespace {
 std::mutex g_connectionsMutex;
 std::map<QString, std::weak_ptr<sqlite::Connection>> g_connections;
 
-int userVersion(sqlite::Connection &conn)
-{
-    try {
-        const sqlite::Rows rows = conn.query(QStringLiteral("PRAGMA user_version"));
-        if (rows.empty() || rows.front().isEmpty())
-            return 0;
-        bool ok = false;
-        const int v = rows.front().first().toInt(&ok);
-        return ok ? v : 0;
-    } catch (const sqlite::SqliteError &) {
-        return 0;
-    }
-}
-
 QString readOnlyText(const QString &detail)
 {
     return QStringLiteral("پرونده‌ی داده یا پوشه‌ی آن فقط‌خواندنی است و نمی‌توان در آن نوشت.") +
@@ -116,11 +102,11 @@ std::shared_ptr<sqlite::Connection> openOnWorker(const QString &path)
     conn->execBatch(QStringLiteral("PRAGMA foreign_keys = ON"));
     refuseReadOnly(*conn);
     checkWhole(*conn);
-    if (userVersion(*conn) == Schema::version) {
+    if (Schema::storedVersion(*conn) == Schema::version) {
         probeWrite(*conn);
     } else {
         sqlite::Transaction tx(*conn, "BEGIN EXCLUSIVE");
-        const int version = userVersion(*conn);
+        const int version = Schema::storedVersion(*conn);
         if (version == 0) {
             Schema::createAll(*conn);
             Schema::seed(*conn);

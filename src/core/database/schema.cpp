@@ -96,6 +96,16 @@ QString Schema::createStatementFor(const QString &table)
     return {};
 }
 
+int Schema::storedVersion(sqlite::Connection &conn)
+{
+    const sqlite::Rows rows = conn.query(QStringLiteral("PRAGMA user_version"));
+    if (rows.empty() || rows.front().isEmpty())
+        return 0;
+    bool ok = false;
+    const int v = rows.front().first().toInt(&ok);
+    return ok ? v : 0;
+}
+
 void Schema::createAll(sqlite::Connection &conn)
 {
     conn.execBatch(createStatements().join(QLatin1Char('\n')));

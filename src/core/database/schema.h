@@ -19,6 +19,11 @@ public:
     // The statement that creates one table, by name (as used by the upgrade steps).
     static QString createStatementFor(const QString &table);
 
+    // The file's "PRAGMA user_version"; a missing value counts as 0. A file that cannot be read
+    // (locked by another program, an I/O error) fails with SQLite's own error: taken for a new
+    // file, it would be created again over its tables.
+    static int storedVersion(sqlite::Connection &conn);
+
     static void createAll(sqlite::Connection &conn);
     static void seed(sqlite::Connection &conn);
     // Brings a file of oldVersion (1..4) to the current version; each step only when due.
