@@ -6,6 +6,8 @@
 #include "features/validation/tools/tool_pieces.h"
 #include "support/ui_fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -167,6 +169,37 @@ TEST_F(Repeatability, OnlyTheUsersEditsWriteTheMemory)
     state().cvController()->edit()->clear();
     QTest::keyClicks(state().cvController()->edit(), "3");
     EXPECT_EQ(stored(), QStringLiteral(R"({"glucose":3.0})"));
+}
+
+// The memory keeps a limit only as the verdict reads it: one the range rule refuses is neither
+// stored when typed nor filled in from an older memory.
+TEST_F(Repeatability, ALimitTheVerdictRefusesIsNotRemembered)
+{
+    runSync(f.db().setSetting(RepeatabilityTabState::settingsKey(), R"({"glucose":5.0,"alt":1e13})"));
+    open();
+    EXPECT_FALSE(state().cvMap().contains("alt"));
+    QTest::keyClicks(state().testField()->edit(), "ALT");
+    EXPECT_EQ(state().cvController()->text(), QString());
+
+    // Pasted whole, so that no shorter text on the way is a limit of its own.
+    auto paste = [&](const QString &text) {
+        QGuiApplication::clipboard()->setText(text);
+        QLineEdit *edit = state().cvController()->edit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit->text(), text);
+    };
+    state().testField()->setText("Chol");
+    for (const char *refused : {"1e13", "1e-400", "0"}) {
+        SCOPED_TRACE(refused);
+        paste(QString::fromLatin1(refused));
+        EXPECT_FALSE(state().calc().limit);
+        EXPECT_EQ(stored(), QStringLiteral(R"({"glucose":5.0,"alt":1e13})"));
+        EXPECT_FALSE(state().cvMap().contains("chol"));
+    }
+    paste(QStringLiteral("1e2"));
+    EXPECT_EQ(stored(), QStringLiteral(R"({"glucose":5.0,"chol":100.0})"));
 }
 
 TEST_F(Repeatability, ALimitTypedBeforeTheMemoryIsReadKeepsTheOtherTests)

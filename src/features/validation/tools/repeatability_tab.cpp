@@ -3,6 +3,7 @@
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/json_text.h"
+#include "core/utils/numbers.h"
 #include "core/utils/text.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/flow_layout.h"
@@ -24,7 +25,16 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The numeric members of a stored memory text; anything that is not an object reads as empty.
+// The CV limit as the verdict takes it: a number the program carries, above 0. An empty field,
+// 0 or below, or text the range rule refuses (readParam gives no value then) sets none, and none
+// is remembered or filled in either.
+std::optional<double> limitOf(std::optional<double> value)
+{
+    return value && Numbers::carried(*value) && *value > 0 ? value : std::nullopt;
+}
+
+// The members of a stored memory text that are limits (see limitOf); anything that is not an
+// object reads as empty.
 Json numericMembers(const std::optional<QString> &text)
 {
     Json out = Json::object();
@@ -34,8 +44,10 @@ Json numericMembers(const std::optional<QString> &text)
     if (!parsed.is_object())
         return out;
     for (const auto &[key, value] : parsed.items()) {
-        if (value.is_number())
-            out[key] = value.get<double>();
+        if (!value.is_number())
+            continue;
+        if (const std::optional<double> limit = limitOf(value.get<double>()))
+            out[key] = *limit;
     }
     return out;
 }
@@ -81,10 +93,8 @@ RepeatabilityResult RepeatabilityTabState::calc(const QString &data, const QStri
     // An empty field, or a limit of 0 or below, sets no limit; letters refuse.
     const ParamReading limit = readParam(cv, std::nullopt);
     r.cvMessage = limit.message;
-    if (limit.value && *limit.value > 0)
-        r.limit = limit.value;
-    else
-        r.cvNotAboveZero = limit.value.has_value();
+    r.limit = limitOf(limit.value);
+    r.cvNotAboveZero = !r.limit && limit.value.has_value();
     if (r.limit && r.hasResults() && r.judged()) {
         // A negative mean gives a negative CV: the spread is judged by its size. A mean of 0 with
         // any spread has no meaningful CV and is not accepted.
@@ -134,8 +144,9 @@ void RepeatabilityTabState::onTestChanged()
 void RepeatabilityTabState::rememberCv()
 {
     const QString key = testKey(m_test->text());
-    const std::optional<double> cv = readNumber(m_cv->text());
-    if (key.isEmpty() || !cv || *cv <= 0)
+    // Read as the verdict reads it: a limit the tool refuses to judge by is not remembered either.
+    const std::optional<double> cv = limitOf(readParam(m_cv->text(), std::nullopt).value);
+    if (key.isEmpty() || !cv)
         return;
     const std::string k = key.toStdString();
     m_cvMap[k] = *cv;

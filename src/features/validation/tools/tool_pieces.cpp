@@ -179,11 +179,6 @@ PairList readPairs(const QString &text)
     return memo(text);
 }
 
-std::optional<double> readNumber(const QString &text)
-{
-    return Numbers::parse(text);
-}
-
 ParamReading readParam(const QString &text, std::optional<double> whenEmpty)
 {
     const NumberInput read = Numbers::read(text);

@@ -74,9 +74,6 @@ struct PairList {
 };
 PairList readPairs(const QString &text);
 
-// A single-number field: the text read by the program's number rule, or none.
-std::optional<double> readNumber(const QString &text);
-
 // A parameter field of a tool (a limit, a concentration, an allowed error). An empty field takes
 // the tool's default; a text that is not a number, or a number out of range, refuses like a data
 // field: its message stands under the field, nothing that rests on it is judged or shown, and the
