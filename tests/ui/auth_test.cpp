@@ -87,6 +87,46 @@ TEST_F(Accounts, ActiveListAdminCountAndDuplicates)
     EXPECT_TRUE(runSync(repo().authenticate(QStringLiteral("bahram"), QStringLiteral("new-pw"))).has_value());
 }
 
+// The count that guards the last active administrator is taken where the deactivation is
+// written: what was counted before (a dialog stands between the two) may no longer hold.
+TEST_F(Accounts, TheLastActiveAdministratorIsKeptByTheWriteItself)
+{
+    const qint64 admin = runSync(repo().authenticate(QStringLiteral("admin"), kAdminPw))->id;
+    const qint64 boss = add(QStringLiteral("رئیس"), QStringLiteral("pw12"), QStringLiteral("admin"), QStringLiteral("boss"));
+    const qint64 op = add(QStringLiteral("اپ"), QStringLiteral("pw12"), QStringLiteral("operator"), QStringLiteral("op"));
+    auto isActive = [this](qint64 id) {
+        return database.sync([id](sqlite::Connection &c) {
+            return c.query(QStringLiteral("SELECT is_active FROM users WHERE id = ?"), {id}).front().value("is_active").toLongLong();
+        });
+    };
+
+    // This copy counts two active administrators and asks the user; meanwhile another copy of the
+    // program, which also counted two, deactivates the signed-in one.
+    EXPECT_EQ(runSync(repo().activeAdminCount()), 2);
+    {
+        sqlite::Connection otherCopy(database.path());
+        otherCopy.execute(QStringLiteral("UPDATE users SET is_active = 0 WHERE id = ?"), {admin});
+    }
+    EXPECT_THROW(runSync(repo().setActive(boss, false)), LastActiveAdminError);
+    EXPECT_EQ(isActive(boss), 1);
+    EXPECT_EQ(runSync(repo().activeAdminCount()), 1);
+
+    // What the last administrator does not guard: an operator, an administrator already
+    // deactivated, and any reactivation.
+    runSync(repo().setActive(op, false));
+    EXPECT_EQ(isActive(op), 0);
+    runSync(repo().setActive(admin, false));
+    EXPECT_EQ(isActive(admin), 0);
+    runSync(repo().setActive(admin, true));
+    EXPECT_EQ(isActive(admin), 1);
+    // With two again, either may go, and then the other is the last.
+    runSync(repo().setActive(admin, false));
+    EXPECT_EQ(isActive(admin), 0);
+    EXPECT_THROW(runSync(repo().setActive(boss, false)), LastActiveAdminError);
+    EXPECT_EQ(isActive(boss), 1);
+    EXPECT_EQ(LastActiveAdminError::text(), QStringLiteral("حداقل یک مدیر فعال باید باقی بماند"));
+}
+
 TEST_F(Accounts, SignInOutcomesAndTheirMessages)
 {
     const qint64 off = add(QStringLiteral("غیرفعال"), QStringLiteral("secret"), QStringLiteral("operator"), QStringLiteral("off"));

@@ -297,14 +297,45 @@ TEST_F(UsersPageTest, RefusesToDeactivateOnesOwnAccountOrTheLastActiveAdministra
     EXPECT_EQ(page->users().front().id, boss);
     EXPECT_FALSE(page->users().front().isActive);
 
-    // Reactivating is never refused, even with a single active administrator.
-    runSync(repo().setActive(me, false));
+    // Reactivating is never refused, not even in a file left without an active administrator.
+    f.database.sync([me](sqlite::Connection &c) { c.execute(QStringLiteral("UPDATE users SET is_active = 0 WHERE id = ?"), {me}); });
     Started<bool> back(ended(page->toggleActive(page->users().front())));
     ask = waitForDialog<ActivationDialog>();
     ASSERT_NE(ask, nullptr);
     QTest::mouseClick(ask->actionButton(), Qt::LeftButton);
     ASSERT_TRUE(back.waitDone());
     EXPECT_EQ(stored(QStringLiteral("boss"))->isActive.toLongLong(), 1);
+}
+
+// Two copies of the program, each signed in as one of two administrators, each deactivating the
+// other: the second write finds the count changed since its own check and is refused.
+TEST_F(UsersPageTest, TwoCopiesCannotEachDeactivateTheOtherAdministrator)
+{
+    signInAsAdmin();
+    const qint64 me = session().user()->id;
+    const qint64 boss = addAccount(QStringLiteral("boss"), QStringLiteral("admin"));
+    auto page = openPage();
+
+    Started<bool> toggling(ended(page->toggleActive(page->users().front())));
+    ActivationDialog *ask = waitForDialog<ActivationDialog>();
+    ASSERT_NE(ask, nullptr);
+    // While this copy asks, the other one (signed in as boss) deactivates this copy's administrator.
+    {
+        sqlite::Connection otherCopy(f.database.path());
+        otherCopy.execute(QStringLiteral("UPDATE users SET is_active = 0 WHERE id = ?"), {me});
+    }
+    QTest::mouseClick(ask->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(toggling.waitDone());
+    std::optional<QColor> color;
+    EXPECT_EQ(snack(page.get(), &color), QStringLiteral("حداقل یک مدیر فعال باید باقی بماند"));
+    EXPECT_EQ(color, colors::warning);
+    EXPECT_EQ(stored(QStringLiteral("boss"))->isActive.toLongLong(), 1);
+    // The list is read again: it shows why.
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<User> users = page->users();
+        return std::any_of(users.begin(), users.end(), [&](const User &u) { return u.id == me && !u.isActive; });
+    }));
+    EXPECT_EQ(button(*page, boss, "activeButton")->text(), QStringLiteral("غیرفعال‌سازی"));
 }
 
 TEST_F(UsersPageTest, ANewPasswordThenSignsIn)

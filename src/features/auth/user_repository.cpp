@@ -7,6 +7,15 @@ namespace qc {
 
 namespace {
 
+int activeAdminsOn(sqlite::Connection &c)
+{
+    const sqlite::Rows rows = c.query(QStringLiteral("SELECT COUNT(*) c FROM users WHERE role = 'admin' AND is_active = 1"));
+    if (rows.empty())
+        return 0;
+    const QVariant v = rows.front().value(QStringLiteral("c"));
+    return v.isValid() ? int(v.toLongLong()) : 0;
+}
+
 QList<User> toUsers(const sqlite::Rows &rows)
 {
     QList<User> users;
@@ -17,6 +26,13 @@ QList<User> toUsers(const sqlite::Rows &rows)
 }
 
 } // namespace
+
+LastActiveAdminError::LastActiveAdminError() : std::runtime_error(text().toStdString()) {}
+
+QString LastActiveAdminError::text()
+{
+    return QStringLiteral("حداقل یک مدیر فعال باید باقی بماند");
+}
 
 QCoro::Task<std::optional<User>> UserRepository::authenticate(QString username, QString password) const
 {
@@ -83,7 +99,16 @@ QCoro::Task<qint64> UserRepository::create(QString fullName, QString password, Q
 QCoro::Task<> UserRepository::setActive(qint64 userId, bool active) const
 {
     DatabaseJob<void> job = m_db.run([userId, active](sqlite::Connection &c) {
+        sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
+        if (!active) {
+            const bool activeAdmin =
+                !c.query(QStringLiteral("SELECT id FROM users WHERE id = ? AND role = 'admin' AND is_active = 1"), {userId})
+                     .empty();
+            if (activeAdmin && activeAdminsOn(c) <= 1)
+                throw LastActiveAdminError();
+        }
         c.execute(QStringLiteral("UPDATE users SET is_active = ? WHERE id = ?"), {active ? 1 : 0, userId});
+        tx.commit();
     });
     co_await job;
 }
@@ -99,14 +124,7 @@ QCoro::Task<> UserRepository::changePassword(qint64 userId, QString newPassword)
 
 QCoro::Task<int> UserRepository::activeAdminCount() const
 {
-    DatabaseJob<int> job = m_db.run([](sqlite::Connection &c) {
-        const sqlite::Rows rows =
-            c.query(QStringLiteral("SELECT COUNT(*) c FROM users WHERE role = 'admin' AND is_active = 1"));
-        if (rows.empty())
-            return 0;
-        const QVariant v = rows.front().value(QStringLiteral("c"));
-        return v.isValid() ? int(v.toLongLong()) : 0;
-    });
+    DatabaseJob<int> job = m_db.run([](sqlite::Connection &c) { return activeAdminsOn(c); });
     const int n = co_await job;
     co_return n;
 }

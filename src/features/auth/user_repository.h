@@ -8,8 +8,17 @@
 #include <QList>
 
 #include <optional>
+#include <stdexcept>
 
 namespace qc {
+
+// A deactivation that would leave no active administrator, refused where it is written: another
+// copy of the program may have deactivated the other administrator since this one counted them.
+class LastActiveAdminError : public std::runtime_error {
+public:
+    LastActiveAdminError();
+    static QString text();
+};
 
 class UserRepository {
 public:
@@ -26,6 +35,8 @@ public:
     // Adds an active account; the user name is stored trimmed, the password hashed.
     // An existing user name fails with SQLite's UNIQUE constraint error.
     QCoro::Task<qint64> create(QString fullName, QString password, QString role, QString username) const;
+    // Deactivating the last active administrator fails with LastActiveAdminError and changes
+    // nothing: the count and the write are one transaction.
     QCoro::Task<> setActive(qint64 userId, bool active) const;
     QCoro::Task<> changePassword(qint64 userId, QString newPassword) const;
     QCoro::Task<int> activeAdminCount() const;

@@ -422,7 +422,7 @@ QCoro::Task<> UsersPage::toggleActive(User user)
             if (!self)
                 co_return;
             if (admins <= 1) {
-                SnackBar::show(self, QStringLiteral("حداقل یک مدیر فعال باید باقی بماند"), colors::warning);
+                SnackBar::show(self, LastActiveAdminError::text(), colors::warning);
                 co_return;
             }
         }
@@ -438,9 +438,14 @@ QCoro::Task<> UsersPage::toggleActive(User user)
     // Checked again where the change is written.
     if (!self->allowed())
         co_return;
+    bool refused = false;
     try {
         QCoro::Task<> writing = self->repo().setActive(user.id, !deactivate);
         co_await std::move(writing);
+    } catch (const LastActiveAdminError &) {
+        // The administrators were counted again where the change is written, and another copy of
+        // the program had deactivated the other one in the meantime: the list is read again to show it.
+        refused = true;
     } catch (...) {
         if (self)
             showFailure(self, notDone);
@@ -449,7 +454,9 @@ QCoro::Task<> UsersPage::toggleActive(User user)
     if (!self)
         co_return;
     // Told before the list is read again, so that a failed reading is what stays on screen.
-    if (deactivate)
+    if (refused)
+        SnackBar::show(self, LastActiveAdminError::text(), colors::warning);
+    else if (deactivate)
         SnackBar::show(self, QStringLiteral("حساب «") + user.fullName + QStringLiteral("» غیرفعال شد"), colors::info);
     else
         SnackBar::show(self, QStringLiteral("حساب «") + user.fullName + QStringLiteral("» فعال شد"), colors::success);
