@@ -726,6 +726,56 @@ TEST_F(BiochemServiceTest, AnEditOrADeleteIsStoredWithItsEvaluationOrNotAtAll)
     }
 }
 
+// A manual profile and the verdicts it gives are one write. When a write of the evaluation is
+// refused (by a trigger another program put on the file), the earlier profile stays with the
+// verdicts and open violations it gave; once stored, the verdicts are those of a fresh evaluation.
+TEST_F(BiochemServiceTest, AManualProfileIsStoredWithItsEvaluationOrNotAtAll)
+{
+    const struct {
+        const char *what;
+        const char *refused;
+    } failures[] = {
+        {"a violation", "BEFORE INSERT ON westgard_violations"},
+        {"a verdict", "BEFORE UPDATE OF verdict ON entries"},
+    };
+    const double mean = 110.0, sd = 2.0, cv = sd / mean * 100.0;
+    for (const auto &f : failures) {
+        SCOPED_TRACE(f.what);
+        exec(QStringLiteral("DELETE FROM entries"));
+        exec(QStringLiteral("DELETE FROM lot_profiles"));
+        exec(QStringLiteral("UPDATE control_lots SET status = 'building'"));
+        storeAlternating(25);
+        evaluate();
+        ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE verdict = 'accept'")), 25);
+        ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations")), 0);
+        const QString before = storedState();
+        {
+            sqlite::Connection other(tdb.path());
+            other.execBatch(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                                .arg(QLatin1String(f.refused)));
+        }
+        EXPECT_THROW(runSync(svc.setManualProfileAndEvaluate(lot(), analyte(), mean, sd, cv, mean)), sqlite::SqliteError);
+        exec(QStringLiteral("DROP TRIGGER refuse"));
+        EXPECT_EQ(storedState().toStdString(), before.toStdString());
+
+        const AnalyteQc got = runSync(svc.setManualProfileAndEvaluate(lot(), analyte(), mean, sd, cv, mean));
+        const LotProfile p = *runSync(repo.profile(lotId, analyteId));
+        EXPECT_TRUE(p.isManual);
+        EXPECT_EQ(p.mean, mean);
+        EXPECT_EQ(p.sd, sd);
+        EXPECT_EQ(p.target, mean);
+        EXPECT_EQ(count(QStringLiteral("SELECT n FROM lot_profiles")), 0);
+        EXPECT_EQ(lot().status, LotStatus::active); // as the automatic profile left it
+        // Every result lies 5 SD below the new mean.
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE verdict = 'reject'")), 25);
+        EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM westgard_violations WHERE resolved = 0")), 25);
+        const QString stored = storedState();
+        const AnalyteQc full = evaluate(true);
+        EXPECT_EQ(storedState().toStdString(), stored.toStdString());
+        EXPECT_EQ(shown(got).toStdString(), shown(full).toStdString());
+    }
+}
+
 // One add is one transaction: whatever step fails, nothing of the add stays stored and the
 // caller gets the error.
 TEST_F(BiochemServiceTest, AnAddThatFailsStoresNothing)

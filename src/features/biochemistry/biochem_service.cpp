@@ -492,4 +492,15 @@ QCoro::Task<AnalyteQc> BiochemService::deleteEntryAndEvaluate(ControlLot lot, An
     co_return co_await std::move(run);
 }
 
+QCoro::Task<AnalyteQc> BiochemService::setManualProfileAndEvaluate(ControlLot lot, Analyte analyte, double mean,
+                                                                   double sd, double cv, double target)
+{
+    const qint64 analyteId = analyte.id;
+    QCoro::Task<AnalyteQc> run =
+        changeAndEvaluate(lot.id, std::move(analyte), [lotId = lot.id, analyteId, mean, sd, cv, target](Connection &c) {
+            ControlsRepository::upsertProfileOn(c, lotId, analyteId, mean, sd, cv, target, true, 0);
+        });
+    co_return co_await std::move(run);
+}
+
 } // namespace qc

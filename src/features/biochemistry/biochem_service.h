@@ -97,6 +97,11 @@ public:
     // the stored verdicts are never those of a value that is gone.
     QCoro::Task<AnalyteQc> updateEntryAndEvaluate(ControlLot lot, Analyte analyte, qint64 entryId, double value);
     QCoro::Task<AnalyteQc> deleteEntryAndEvaluate(ControlLot lot, Analyte analyte, qint64 entryId);
+    // Stores a manual profile (replacing any earlier one, automatic or manual; count 0; the lot's
+    // state stays) and evaluates with persist on against it, in one transaction: a failure leaves
+    // the earlier profile with the verdicts and open violations it gave.
+    QCoro::Task<AnalyteQc> setManualProfileAndEvaluate(ControlLot lot, Analyte analyte, double mean, double sd,
+                                                       double cv, double target);
 
     // Pure: the evaluated series of entries (in time order) against the profile.
     static AnalyteQc buildQc(const Analyte &analyte, const std::optional<LotProfile> &profile,

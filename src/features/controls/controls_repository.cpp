@@ -160,14 +160,34 @@ QCoro::Task<std::vector<ControlMaterial>> ControlsRepository::materials() const
     co_return co_await job;
 }
 
+qint64 ControlsRepository::createMaterialOn(Connection &c, const QString &name, const std::optional<QString> &company,
+                                          const std::optional<QString> &level)
+{
+    c.execute(QStringLiteral("INSERT INTO control_materials(name, company, level, section, description, created_at)\n"
+                             "VALUES(?, ?, ?, ?, ?, ?)"),
+              {name, param(company), param(level), QStringLiteral("biochem"), QVariant(), clock::nowMs()});
+    return c.lastInsertRowId();
+}
+
 QCoro::Task<qint64> ControlsRepository::createMaterial(QString name, std::optional<QString> company,
                                                        std::optional<QString> level) const
 {
-    DatabaseJob<qint64> job = m_db.run([name, company, level](Connection &c) {
-        c.execute(QStringLiteral("INSERT INTO control_materials(name, company, level, section, description, created_at)\n"
-                                 "VALUES(?, ?, ?, ?, ?, ?)"),
-                  {name, param(company), param(level), QStringLiteral("biochem"), QVariant(), clock::nowMs()});
-        return c.lastInsertRowId();
+    DatabaseJob<qint64> job =
+        m_db.run([name, company, level](Connection &c) { return createMaterialOn(c, name, company, level); });
+    co_return co_await job;
+}
+
+QCoro::Task<qint64> ControlsRepository::createMaterialWithAnalytes(QString name, std::optional<QString> company,
+                                                                   std::optional<QString> level,
+                                                                   std::vector<NewAnalyte> analytes) const
+{
+    DatabaseJob<qint64> job = m_db.run([name, company, level, analytes = std::move(analytes)](Connection &c) {
+        sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
+        const qint64 id = createMaterialOn(c, name, company, level);
+        for (const NewAnalyte &a : analytes)
+            createAnalyteOn(c, id, a.name, a.acceptableCv);
+        tx.commit();
+        return id;
     });
     co_return co_await job;
 }
@@ -284,10 +304,7 @@ QCoro::Task<bool> ControlsRepository::activateLotIfBuilding(qint64 lotId) const
 void ControlsRepository::storeAutomaticProfileOn(Connection &c, qint64 lotId, qint64 analyteId, double mean,
                                                  double sd, double cv, std::optional<double> target, qint64 n)
 {
-    c.execute(QStringLiteral("INSERT OR REPLACE INTO lot_profiles(lot_id, analyte_id, mean, sd, cv, target, n, "
-                             "is_manual, updated_at)\n"
-                             "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {lotId, analyteId, mean, sd, cv, param(target), n, flagParam(false), clock::nowMs()});
+    upsertProfileOn(c, lotId, analyteId, mean, sd, cv, target, false, n);
     activateIfBuilding(c, lotId);
 }
 
@@ -310,15 +327,20 @@ QCoro::Task<std::vector<Analyte>> ControlsRepository::analytes(qint64 materialId
     co_return co_await job;
 }
 
+qint64 ControlsRepository::createAnalyteOn(Connection &c, qint64 materialId, const QString &name,
+                                           std::optional<double> acceptableCv)
+{
+    c.execute(QStringLiteral("INSERT INTO analytes(material_id, name, unit, tea, acceptable_cv, decimals, created_at)\n"
+                             "VALUES(?, ?, ?, ?, ?, ?, ?)"),
+              {materialId, name, QVariant(), QVariant(), param(acceptableCv), 2, clock::nowMs()});
+    return c.lastInsertRowId();
+}
+
 QCoro::Task<qint64> ControlsRepository::createAnalyte(qint64 materialId, QString name,
                                                       std::optional<double> acceptableCv) const
 {
-    DatabaseJob<qint64> job = m_db.run([materialId, name, acceptableCv](Connection &c) {
-        c.execute(QStringLiteral("INSERT INTO analytes(material_id, name, unit, tea, acceptable_cv, decimals, created_at)\n"
-                                 "VALUES(?, ?, ?, ?, ?, ?, ?)"),
-                  {materialId, name, QVariant(), QVariant(), param(acceptableCv), 2, clock::nowMs()});
-        return c.lastInsertRowId();
-    });
+    DatabaseJob<qint64> job = m_db.run(
+        [materialId, name, acceptableCv](Connection &c) { return createAnalyteOn(c, materialId, name, acceptableCv); });
     co_return co_await job;
 }
 
@@ -499,17 +521,22 @@ QCoro::Task<std::optional<LotProfile>> ControlsRepository::profile(qint64 lotId,
     co_return co_await job;
 }
 
+void ControlsRepository::upsertProfileOn(Connection &c, qint64 lotId, qint64 analyteId, std::optional<double> mean,
+                                         std::optional<double> sd, std::optional<double> cv,
+                                         std::optional<double> target, bool manual, qint64 n)
+{
+    c.execute(QStringLiteral("INSERT OR REPLACE INTO lot_profiles(lot_id, analyte_id, mean, sd, cv, target, n, "
+                             "is_manual, updated_at)\n"
+                             "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {lotId, analyteId, param(mean), param(sd), param(cv), param(target), n, flagParam(manual), clock::nowMs()});
+}
+
 QCoro::Task<> ControlsRepository::upsertProfile(qint64 lotId, qint64 analyteId, std::optional<double> mean,
                                                 std::optional<double> sd, std::optional<double> cv,
                                                 std::optional<double> target, bool manual, qint64 n) const
 {
-    DatabaseJob<void> job = m_db.run([=](Connection &c) {
-        c.execute(QStringLiteral("INSERT OR REPLACE INTO lot_profiles(lot_id, analyte_id, mean, sd, cv, target, n, "
-                                 "is_manual, updated_at)\n"
-                                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {lotId, analyteId, param(mean), param(sd), param(cv), param(target), n, flagParam(manual),
-                   clock::nowMs()});
-    });
+    DatabaseJob<void> job =
+        m_db.run([=](Connection &c) { upsertProfileOn(c, lotId, analyteId, mean, sd, cv, target, manual, n); });
     co_await job;
 }
 

@@ -34,6 +34,12 @@ struct AnalyteStatus {
     static std::optional<AnalyteStatus> of(const StatResult &included, qint64 openViolations);
 };
 
+// One analyte of a new material.
+struct NewAnalyte {
+    QString name;
+    std::optional<double> acceptableCv;
+};
+
 // One rule hit to be stored as a violation.
 struct ViolationWrite {
     QString rule;
@@ -60,6 +66,9 @@ public:
     // ---- control materials (section "biochem"; pinned first, then newest first)
     QCoro::Task<std::vector<ControlMaterial>> materials() const;
     QCoro::Task<qint64> createMaterial(QString name, std::optional<QString> company, std::optional<QString> level) const;
+    // The material and its analytes, in order, in one transaction: a failure stores none of them.
+    QCoro::Task<qint64> createMaterialWithAnalytes(QString name, std::optional<QString> company,
+                                                   std::optional<QString> level, std::vector<NewAnalyte> analytes) const;
     QCoro::Task<> updateMaterial(qint64 materialId, QString name, std::optional<QString> company,
                                  std::optional<QString> level) const;
     QCoro::Task<> setMaterialPinned(qint64 materialId, bool pinned) const;
@@ -171,6 +180,13 @@ public:
     // Stores a result after every stored one (see addEntry) and returns it as stored.
     static Entry addEntryOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId, double value, bool notConfirmed,
                             const QString &recordedBy);
+    static qint64 createMaterialOn(sqlite::Connection &c, const QString &name, const std::optional<QString> &company,
+                                   const std::optional<QString> &level);
+    static qint64 createAnalyteOn(sqlite::Connection &c, qint64 materialId, const QString &name,
+                                  std::optional<double> acceptableCv);
+    static void upsertProfileOn(sqlite::Connection &c, qint64 lotId, qint64 analyteId, std::optional<double> mean,
+                                std::optional<double> sd, std::optional<double> cv, std::optional<double> target,
+                                bool manual, qint64 n);
     static void updateEntryOn(sqlite::Connection &c, qint64 entryId, double value);
     // With its violations (see deleteEntry).
     static void deleteEntryOn(sqlite::Connection &c, qint64 entryId);

@@ -4,6 +4,7 @@
 #include "biochem/dialogs/dialog_fixture.h"
 #include "core/utils/numbers.h"
 #include "core/widgets/field_block.h"
+#include "features/biochemistry/biochem_service.h"
 #include "features/biochemistry/dialogs/analyte_dialog.h"
 #include "features/biochemistry/dialogs/material_dialogs.h"
 #include "features/biochemistry/dialogs/profile_dialog.h"
@@ -145,10 +146,16 @@ TEST_F(MaterialDialogTest, SecondPressWhileSavingDoesNothing)
     EXPECT_EQ(count(QStringLiteral("analytes")), 2);
 }
 
-TEST_F(MaterialDialogTest, TryingAgainAfterAFailureStoresNothingTwice)
+// The material and its lines are stored together or not at all: a line refused half-way (here by
+// a trigger another program put on the file) leaves no material behind the dialog's "not saved",
+// and the next try stores every line once.
+TEST_F(MaterialDialogTest, AFailedSaveStoresNothingAndTryingAgainStoresItAllOnce)
 {
-    exec(QStringLiteral("CREATE TEMP TRIGGER refuse_bun BEFORE INSERT ON analytes WHEN NEW.name = 'BUN' "
-                        "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
+    {
+        sqlite::Connection other(db.path());
+        other.execBatch(QStringLiteral("CREATE TRIGGER refuse_bun BEFORE INSERT ON analytes WHEN NEW.name = 'BUN' "
+                                       "BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
+    }
     QCoro::Task<std::optional<bool>> shown = showMaterialDialog(&screen, repo);
     auto *d = dialog<MaterialDialog>();
     ASSERT_TRUE(d);
@@ -156,11 +163,10 @@ TEST_F(MaterialDialogTest, TryingAgainAfterAFailureStoresNothingTwice)
     d->analytes()->setPlainText(QStringLiteral("Glu,2\nBUN,3\nALT"));
     press(d);
     ASSERT_TRUE(waitIdle(d));
-    // The failure leaves the dialog open and keeps what was stored before it.
     EXPECT_TRUE(d->isVisible());
     EXPECT_TRUE(d->actionButton()->isEnabled());
-    EXPECT_EQ(count(QStringLiteral("control_materials")), 1);
-    EXPECT_EQ(count(QStringLiteral("analytes")), 1);
+    EXPECT_EQ(count(QStringLiteral("control_materials")), 0);
+    EXPECT_EQ(count(QStringLiteral("analytes")), 0);
 
     exec(QStringLiteral("DROP TRIGGER refuse_bun"));
     type(d->company(), QStringLiteral("Acme")); // changed between the two attempts
@@ -169,11 +175,13 @@ TEST_F(MaterialDialogTest, TryingAgainAfterAFailureStoresNothingTwice)
     const sqlite::Rows m = rows(QStringLiteral("SELECT * FROM control_materials"));
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].value("company"), QStringLiteral("Acme"));
-    const sqlite::Rows a = rows(QStringLiteral("SELECT name FROM analytes ORDER BY id"));
+    const sqlite::Rows a = rows(QStringLiteral("SELECT name, material_id FROM analytes ORDER BY id"));
     ASSERT_EQ(a.size(), 3u);
-    EXPECT_EQ(a[0].value("name"), QStringLiteral("Glu"));
-    EXPECT_EQ(a[1].value("name"), QStringLiteral("BUN"));
-    EXPECT_EQ(a[2].value("name"), QStringLiteral("ALT"));
+    const char *names[] = {"Glu", "BUN", "ALT"};
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].value("name"), QString::fromLatin1(names[i]));
+        EXPECT_EQ(a[i].value("material_id"), m[0].value("id"));
+    }
 }
 
 TEST_F(MaterialDialogTest, EscapeDismissesWithoutAnAnswer)
@@ -348,9 +356,22 @@ protected:
         const qint64 material = addMaterial(QStringLiteral("Lipid"), QStringLiteral("Normal"));
         analyte = runSync(repo.createAnalyte(material, QStringLiteral("Glu"), std::nullopt));
         lot = runSync(repo.createLot(material, QStringLiteral("L1"), 0));
+        lotRecord = *runSync(repo.lotById(lot));
+        analyteRecord = runSync(repo.analytes(material)).front();
     }
+    // The store the analyte panel hands the dialog: the profile with its evaluation.
+    QCoro::Task<std::optional<bool>> show()
+    {
+        return showManualProfileDialog(&screen, [this](ManualProfile p) {
+            return stored(service.setManualProfileAndEvaluate(lotRecord, analyteRecord, p.mean, p.sd, p.cv, p.target));
+        });
+    }
+    static QCoro::Task<> stored(QCoro::Task<AnalyteQc> storing) { co_await std::move(storing); }
     qint64 analyte = 0;
     qint64 lot = 0;
+    ControlLot lotRecord;
+    Analyte analyteRecord;
+    BiochemService service{repo};
 };
 
 TEST_F(ProfileDialogTest, StoresAManualProfileThatReplacesTheEarlierOne)
@@ -366,7 +387,7 @@ TEST_F(ProfileDialogTest, StoresAManualProfileThatReplacesTheEarlierOne)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mean);
-        QCoro::Task<std::optional<bool>> shown = showManualProfileDialog(&screen, repo, analyte, lot);
+        QCoro::Task<std::optional<bool>> shown = show();
         auto *d = dialog<ManualProfileDialog>();
         ASSERT_TRUE(d);
         EXPECT_TRUE(d->mean()->text().isEmpty()); // always opens empty
@@ -391,7 +412,7 @@ TEST_F(ProfileDialogTest, StoresAManualProfileThatReplacesTheEarlierOne)
 
 TEST_F(ProfileDialogTest, InvalidNumbersShowTheirMessagesAndStoreNothing)
 {
-    QCoro::Task<std::optional<bool>> shown = showManualProfileDialog(&screen, repo, analyte, lot);
+    QCoro::Task<std::optional<bool>> shown = show();
     auto *d = dialog<ManualProfileDialog>();
     ASSERT_TRUE(d);
     const QString meanMessage = QStringLiteral("عدد معتبر وارد کنید");

@@ -11,6 +11,7 @@
 #include "features/biochemistry/panel/corrective_action_fields.h"
 #include "features/biochemistry/panel/entry_list_view.h"
 #include "features/biochemistry/evaluation_gate.h"
+#include "features/biochemistry/dialogs/profile_dialog.h"
 #include "features/biochemistry/dialogs/violation_dialog.h"
 #include "support/biochem_fixture.h"
 #include "support/other_connection.h"
@@ -814,4 +815,59 @@ TEST_F(PanelTest, TheCorrectiveActionPanelHoldsWhatItStoresWhileTheStoreWaits)
     }
     ASSERT_TRUE(waitUntil([&] { return snack() == QStringLiteral("اقدام اصلاحی ثبت شد"); }));
     EXPECT_EQ(stored().front().correctiveAction, first + QStringLiteral("؛ Recalibrated"));
+}
+
+// The profile typed in the dialog and the verdicts it gives are stored in one go. A violation
+// refused on the way (by a trigger another program put on the file) keeps the dialog open and the
+// earlier profile with its verdicts, in the file and on the panel; stored, the panel shows what a
+// fresh evaluation gives, and that is what the file holds.
+TEST_F(PanelTest, AManualProfileIsStoredWithTheVerdictsItGives)
+{
+    f.manualProfile(lot, analyte); // mean 100, SD 2
+    for (const double v : {100.0, 101.0, 99.0, 100.5, 99.5})
+        runSync(f.repo.addEntry(lot.id, analyte.id, v, false, QStringLiteral("Sara")));
+    open();
+    ASSERT_EQ(panel->state().qc->points.size(), 5);
+    auto verdicts = [&] {
+        QStringList out;
+        for (const Entry &e : stored())
+            out << e.verdict.value_or(QStringLiteral("-"));
+        return out;
+    };
+    const QStringList accepted(5, QStringLiteral("accept"));
+    ASSERT_EQ(verdicts(), accepted);
+    {
+        sqlite::Connection other(f.database.path());
+        other.execBatch("CREATE TRIGGER refuse BEFORE INSERT ON westgard_violations BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    }
+
+    QTest::mouseClick(panel->findChild<QPushButton *>("profileButton"), Qt::LeftButton);
+    auto *d = openDialog<ManualProfileDialog>(window.get());
+    ASSERT_NE(d, nullptr);
+    d->mean()->field()->setText("110");
+    d->sd()->field()->setText("2");
+    QTest::mouseClick(d->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !d->saving(); }));
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->mean()->text(), QStringLiteral("110"));
+    EXPECT_EQ(runSync(f.repo.profile(lot.id, analyte.id))->mean, 100.0);
+    EXPECT_EQ(verdicts(), accepted);
+    EXPECT_EQ(openViolations(), 0);
+    EXPECT_EQ(panel->state().qc->profile->mean, 100.0);
+    EXPECT_FALSE(panel->state().loading);
+
+    f.database.sync([](sqlite::Connection &c) { c.execBatch("DROP TRIGGER refuse"); });
+    QTest::mouseClick(d->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return openDialog<ManualProfileDialog>(window.get(), {}, 0) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return panel->state().qc->profile->mean == 110.0 && !panel->state().loading; }));
+    // Every result lies at least 4 SD below the new mean.
+    EXPECT_EQ(verdicts(), QStringList(5, QStringLiteral("reject")));
+    EXPECT_GT(openViolations(), 0);
+    BiochemService fresh(f.repo);
+    const AnalyteQc again = runSync(fresh.evaluate(lot, analyte, false));
+    ASSERT_EQ(again.points.size(), panel->state().qc->points.size());
+    for (qsizetype i = 0; i < again.points.size(); ++i) {
+        EXPECT_EQ(QcVerdictX::name(again.points.at(i).result.verdict), verdicts().at(i)) << i;
+        EXPECT_EQ(panel->state().qc->points.at(i).result.verdict, again.points.at(i).result.verdict) << i;
+    }
 }

@@ -14,7 +14,6 @@
 #include "core/widgets/text_area.h"
 #include "core/widgets/wrapping_label.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -86,40 +85,6 @@ bool checkNameField(FieldBlock *field)
     const QString message = checkName(field->text());
     field->setError(message);
     return message.isEmpty();
-}
-
-// Stores a new material and its analyte lines, picking up where an earlier failed attempt
-// of the same dialog stopped.
-QCoro::Task<> storeMaterial(ControlsRepository *repo, QString name, QString company, QString level,
-                            std::vector<AnalyteLine> lines, std::shared_ptr<MaterialDialog::Progress> progress)
-{
-    if (!progress->materialId) {
-        QCoro::Task<qint64> creating = repo->createMaterial(name, company, level);
-        const qint64 id = co_await std::move(creating);
-        progress->materialId = id;
-        progress->name = name;
-        progress->company = company;
-        progress->level = level;
-    } else if (progress->name != name || progress->company != company || progress->level != level) {
-        // The fields were changed after a failed attempt: the material made then takes them.
-        QCoro::Task<> updating = repo->updateMaterial(*progress->materialId, name, company, level);
-        co_await std::move(updating);
-        progress->name = name;
-        progress->company = company;
-        progress->level = level;
-    }
-    const qint64 materialId = *progress->materialId;
-    std::vector<AnalyteLine> already = progress->storedLines;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const auto found = std::find(already.begin(), already.end(), lines[i]);
-        if (found != already.end()) {
-            already.erase(found);
-            continue;
-        }
-        QCoro::Task<qint64> adding = repo->createAnalyte(materialId, lines[i].name, lines[i].acceptableCv);
-        co_await std::move(adding);
-        progress->storedLines.push_back(lines[i]);
-    }
 }
 
 } // namespace
@@ -221,8 +186,13 @@ void MaterialDialog::revealRefusal()
 
 QCoro::Task<> MaterialDialog::save()
 {
-    return storeMaterial(&m_repo, m_name->text().trimmed(), m_company->text().trimmed(), m_level->currentText(),
-                         parseAnalyteLines(m_analytes->toPlainText()).lines, m_progress);
+    // The material and all of its lines, or nothing: a failed save leaves no material that the
+    // dialog says was not saved, and trying again stores each line once.
+    std::vector<NewAnalyte> analytes;
+    for (const AnalyteLine &line : parseAnalyteLines(m_analytes->toPlainText()).lines)
+        analytes.push_back({line.name, line.acceptableCv});
+    return withoutId(m_repo.createMaterialWithAnalytes(m_name->text().trimmed(), m_company->text().trimmed(),
+                                                       m_level->currentText(), std::move(analytes)));
 }
 
 // ---- edit material -----------------------------------------------------------------------

@@ -1,6 +1,6 @@
-// The dialogs of a control material: a new one (with its analytes, one a line) and the edit
-// of an existing one. Each writes through the repository itself and tells its caller only
-// whether it saved.
+// The dialogs of a control material: a new one (with its analytes, one a line, stored with it in
+// one transaction) and the edit of an existing one. Each writes through the repository itself and
+// tells its caller only whether it saved.
 #pragma once
 
 #include "core/utils/numbers.h"
@@ -12,7 +12,6 @@
 
 #include <QCoroTask>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -64,14 +63,6 @@ public:
     TextArea *analytes() const { return m_analytes; }
     QLabel *analytesError() const { return m_analytesError; }
 
-    // What one save has stored so far; kept across a failed attempt, so that trying again
-    // neither makes a second material nor stores an analyte line twice.
-    struct Progress {
-        std::optional<qint64> materialId;
-        QString name, company, level; // as stored in the material
-        std::vector<AnalyteLine> storedLines;
-    };
-
 protected:
     bool check() override;
     void revealRefusal() override;
@@ -84,7 +75,6 @@ private:
     QComboBox *m_level = nullptr;
     TextArea *m_analytes = nullptr;
     QLabel *m_analytesError = nullptr;
-    std::shared_ptr<Progress> m_progress = std::make_shared<Progress>();
 };
 
 class EditMaterialDialog : public MasterDataDialog {

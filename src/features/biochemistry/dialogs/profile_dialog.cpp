@@ -3,7 +3,6 @@
 #include "core/utils/numbers.h"
 #include "core/widgets/field_block.h"
 #include "core/widgets/number_field.h"
-#include "features/controls/controls_repository.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -20,10 +19,9 @@ ManualProfile manualProfile(double mean, double sd, std::optional<double> target
     return p;
 }
 
-ManualProfileDialog::ManualProfileDialog(ControlsRepository &repo, qint64 analyteId, qint64 lotId, QWidget *parent)
+ManualProfileDialog::ManualProfileDialog(Store store, QWidget *parent)
     : MasterDataDialog(QStringLiteral("تعریف دستی پروفایل آماری"), QStringLiteral("ذخیره"),
-                       QStringLiteral("پروفایل آماری ذخیره نشد"), parent), m_repo(repo),
-      m_analyteId(analyteId), m_lotId(lotId)
+                       QStringLiteral("پروفایل آماری ذخیره نشد"), parent), m_store(std::move(store))
 {
     auto numberBlock = [this](const QString &label) {
         auto *block = new FieldBlock(label, FieldBlock::Direction::leftToRight, FieldBlock::Echo::plain, this);
@@ -55,13 +53,12 @@ QCoro::Task<> ManualProfileDialog::save()
     const NumberInput target = Numbers::read(m_target->text());
     const ManualProfile p = manualProfile(Numbers::read(m_mean->text()).value, Numbers::read(m_sd->text()).value,
                                           target.ok() ? std::optional<double>(target.value) : std::nullopt);
-    return m_repo.upsertProfile(m_lotId, m_analyteId, p.mean, p.sd, p.cv, p.target, true, 0);
+    return m_store(p);
 }
 
-QCoro::Task<std::optional<bool>> showManualProfileDialog(QWidget *parent, ControlsRepository &repo, qint64 analyteId,
-                                                         qint64 lotId)
+QCoro::Task<std::optional<bool>> showManualProfileDialog(QWidget *parent, ManualProfileDialog::Store store)
 {
-    QCoro::Task<int> closing = MasterDataDialog::openAndDelete(new ManualProfileDialog(repo, analyteId, lotId, parent));
+    QCoro::Task<int> closing = MasterDataDialog::openAndDelete(new ManualProfileDialog(std::move(store), parent));
     const int code = co_await std::move(closing);
     co_return MasterDataDialog::outcome(code);
 }

@@ -1,16 +1,17 @@
 // The dialog that sets the statistical profile of one analyte in one lot by hand: mean, SD
-// and an optional target. It replaces any earlier profile; the lot's state stays.
+// and an optional target. It replaces any earlier profile; the lot's state stays. The caller
+// hands it the store, which writes the profile together with the evaluation it calls for.
 #pragma once
 
 #include "features/biochemistry/dialogs/master_data_dialog.h"
 
 #include <QCoroTask>
 
+#include <functional>
 #include <optional>
 
 namespace qc {
 
-class ControlsRepository;
 class FieldBlock;
 
 // What the dialog stores for the three fields, once mean and SD are valid.
@@ -25,7 +26,8 @@ ManualProfile manualProfile(double mean, double sd, std::optional<double> target
 class ManualProfileDialog : public MasterDataDialog {
     Q_OBJECT
 public:
-    ManualProfileDialog(ControlsRepository &repo, qint64 analyteId, qint64 lotId, QWidget *parent);
+    using Store = std::function<QCoro::Task<>(ManualProfile)>;
+    ManualProfileDialog(Store store, QWidget *parent);
 
     FieldBlock *mean() const { return m_mean; }
     FieldBlock *sd() const { return m_sd; }
@@ -36,16 +38,14 @@ protected:
     QCoro::Task<> save() override;
 
 private:
-    ControlsRepository &m_repo;
-    qint64 m_analyteId;
-    qint64 m_lotId;
+    Store m_store;
     FieldBlock *m_mean = nullptr;
     FieldBlock *m_sd = nullptr;
     FieldBlock *m_target = nullptr;
 };
 
-// True when saved, false when cancelled, none when dismissed; the caller evaluates again.
-QCoro::Task<std::optional<bool>> showManualProfileDialog(QWidget *parent, ControlsRepository &repo, qint64 analyteId,
-                                                         qint64 lotId);
+// True when saved, false when cancelled, none when dismissed. The dialog stays open while store
+// runs and closes once it has stored; a failed store leaves it open with what was typed.
+QCoro::Task<std::optional<bool>> showManualProfileDialog(QWidget *parent, ManualProfileDialog::Store store);
 
 } // namespace qc

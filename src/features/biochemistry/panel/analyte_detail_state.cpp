@@ -589,25 +589,24 @@ QCoro::Task<> AnalyteDetailState::editCorrectiveAction(EvaluatedPoint point)
 
 QCoro::Task<> AnalyteDetailState::defineProfile()
 {
-    QPointer<AnalyteDetailState> self(this);
-    try {
-        // The manual profile must not be written while an evaluation of the pair may be building the
-        // automatic one, so the dialog opens only when the pair is free.
-        QCoro::Task<EvaluationGate::Lease> turn = EvaluationGate::shared().acquire(m_lot.id, m_analyte.id);
-        EvaluationGate::Lease lease = co_await std::move(turn);
-        if (!self)
-            co_return;
-        QCoro::Task<std::optional<bool>> ask = showManualProfileDialog(view, repo(), m_analyte.id, m_lot.id);
-        const std::optional<bool> saved = co_await std::move(ask);
-        if (!self || saved != true)
-            co_return;
-        QCoro::Task<> again = reloadHeld(false);
-        co_await std::move(again);
-    } catch (...) {
-        // The profile dialog has said when its write failed; what fails here is the reading.
-        if (self)
-            showFailure(view, refreshNotDone());
-    }
+    // The dialog waits for the profile and the evaluation it calls for, stored in one go while the
+    // pair is held (never beside an evaluation that may be building the automatic profile), and
+    // says itself when they fail; it then stays open with what was typed.
+    const auto store = [self = QPointer<AnalyteDetailState>(this), lot = m_lot, analyte = m_analyte](ManualProfile p) {
+        // Arguments, not captures: they live in the write's own frame.
+        return [](QPointer<AnalyteDetailState> self, ControlLot lot, Analyte analyte, ManualProfile p) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            QCoro::Task<> run = self->storeAndShow(
+                [lot, analyte, p](BiochemService &s) {
+                    return s.setManualProfileAndEvaluate(lot, analyte, p.mean, p.sd, p.cv, p.target);
+                },
+                true);
+            co_await std::move(run);
+        }(self, lot, analyte, p);
+    };
+    QCoro::Task<std::optional<bool>> ask = showManualProfileDialog(view, store);
+    co_await std::move(ask);
 }
 
 void AnalyteDetailState::showAll()
