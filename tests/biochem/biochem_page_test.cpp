@@ -280,7 +280,7 @@ TEST_F(PageTest, EditAnAnalyteAndDeleteTheOnlyLot)
         QTest::qWait(30);
         EXPECT_TRUE(dialog->isVisible()) << bad.toStdString();
         EXPECT_EQ(dialog->findChild<FieldBlock *>("cvField")->error(),
-                  bad == QStringLiteral("1e300") ? Numbers::outOfRangeMessage() : QStringLiteral("عدد معتبر وارد کنید"));
+                  bad == QStringLiteral("1e300") ? Numbers::outOfRangeMessage(bad) : QStringLiteral("عدد معتبر وارد کنید"));
         EXPECT_EQ(runSync(f.repo.analytes(m)).size(), 2u);
     }
     for (const Analyte &a : runSync(f.repo.analytes(m))) {

@@ -1,4 +1,5 @@
 #include "core/utils/numbers.h"
+#include "core/utils/text.h"
 
 #include <QLocale>
 
@@ -140,7 +141,13 @@ TEST(Numbers, ReadAppliesTheRangeRule)
     EXPECT_FALSE(Numbers::carried(std::numeric_limits<double>::infinity()));
     EXPECT_FALSE(Numbers::carried(std::nan("")));
     EXPECT_FALSE(Numbers::carried(std::numeric_limits<double>::denorm_min()));
-    EXPECT_FALSE(Numbers::outOfRangeMessage().isEmpty());
+    // One sentence that quotes the piece, as the message for one that is not a number does.
+    EXPECT_EQ(withoutDirectionMarks(Numbers::outOfRangeMessage(QStringLiteral(" 1e300 "))),
+              QStringLiteral("«1e300» خارج از محدوده\u200cی قابل پذیرش است."));
+    EXPECT_EQ(Numbers::refusalMessage(NumberStatus::OutOfRange, QStringLiteral("1e300")),
+              Numbers::outOfRangeMessage(QStringLiteral("1e300")));
+    EXPECT_EQ(Numbers::refusalMessage(NumberStatus::NotANumber, QStringLiteral(" x5 ")), Numbers::notANumberMessage("x5"));
+    EXPECT_EQ(Numbers::refusalMessage(NumberStatus::Ok, QStringLiteral("5")), QString());
 }
 
 TEST(Numbers, ParseListKeepsOutOfRangePiecesApart)

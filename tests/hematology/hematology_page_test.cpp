@@ -133,9 +133,9 @@ TEST_F(HematologyPageTest, CheckFormStoresWhatWasTyped)
     } refused[] = {
         {tab->initialResult(), QStringLiteral("12,5"), CheckTab::notANumberText()},
         {tab->initialResult(), QStringLiteral("۱۲"), CheckTab::notANumberText()},
-        {tab->initialResult(), QStringLiteral("1e300"), Numbers::outOfRangeMessage()},
-        {tab->repeatResult(), QStringLiteral("-1e308"), Numbers::outOfRangeMessage()},
-        {tab->finalResult(), QStringLiteral("1e-400"), Numbers::outOfRangeMessage()},
+        {tab->initialResult(), QStringLiteral("1e300"), Numbers::outOfRangeMessage(QStringLiteral("1e300"))},
+        {tab->repeatResult(), QStringLiteral("-1e308"), Numbers::outOfRangeMessage(QStringLiteral("-1e308"))},
+        {tab->finalResult(), QStringLiteral("1e-400"), Numbers::outOfRangeMessage(QStringLiteral("1e-400"))},
     };
     for (const auto &c : refused) {
         tab->parameter()->setText(QStringLiteral("Hb"));

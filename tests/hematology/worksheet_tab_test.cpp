@@ -82,8 +82,9 @@ TEST_F(WorksheetTabTest, ResultLinesOfTheThreeSheets)
     type(field(r, "WBC", 0), values);
     type(field(r, "Hb", 0), values);
     const QString amber = QStringLiteral("کمتر از 20 داده (4/20) — نتیجه معتبر نیست");
-    EXPECT_EQ(line(r, "WBC"), (QStringList{"n=4", "میانگین=7.15", "SD=0.129", "CV=1.81٪", "دقت قابل قبول", amber}));
-    EXPECT_EQ(line(r, "Hb"), (QStringList{"n=4", "میانگین=7.15", "SD=0.129", "CV=1.81٪", "CV خارج از حد", amber}));
+    // Four values: the result is not valid, and that is the only verdict shown.
+    EXPECT_EQ(line(r, "WBC"), (QStringList{"n=4", "میانگین=7.15", "SD=0.129", "CV=1.81٪", amber}));
+    EXPECT_EQ(line(r, "Hb"), (QStringList{"n=4", "میانگین=7.15", "SD=0.129", "CV=1.81٪", amber}));
     QString nineteen, twenty;
     for (int i = 0; i < 19; ++i)
         nineteen += QString::number(10 + i % 3) + QLatin1Char(' ');
@@ -93,6 +94,7 @@ TEST_F(WorksheetTabTest, ResultLinesOfTheThreeSheets)
     r->field(param("MCV"), 0)->setText(QStringLiteral("5"));
     EXPECT_TRUE(line(r, "RBC").last().contains(QStringLiteral("(19/20)")));
     EXPECT_EQ(line(r, "Hct").size(), 5);
+    EXPECT_FALSE(line(r, "Hct").last().contains(QStringLiteral("معتبر نیست")));
     EXPECT_FALSE(line(r, "Hct").join(' ').contains(QStringLiteral("/20")));
     EXPECT_EQ(line(r, "MCV"), QStringList{});
 }
@@ -117,7 +119,7 @@ TEST_F(WorksheetTabTest, TextsThatAreNotNumbersAreNamedAndNotSaved)
     // A number beyond what the program carries is named apart, and holds the save back too.
     retype(persian, QStringLiteral("12 1e300 13"));
     EXPECT_EQ(withoutDirectionMarks(persian->error()),
-              QStringLiteral("«1e300»: ") + Numbers::outOfRangeMessage());
+              QStringLiteral("«1e300» خارج از محدوده\u200cی قابل پذیرش است."));
     clickSave(d);
     EXPECT_TRUE(rows(hemaTestType::duplicate).empty());
     EXPECT_EQ(window.focusWidget(), persian->edit());

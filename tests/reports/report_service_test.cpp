@@ -296,7 +296,9 @@ TEST(ReportService, HematologySections)
     EXPECT_TRUE(has(texts, QStringLiteral("بخش هماتولوژی")));
     EXPECT_TRUE(has(texts, QStringLiteral("برگه | تاریخ ") + JalaliUtils::formatDate(1'700'000'000'000)));
     EXPECT_EQ(texts.count(pdfFa(QStringLiteral("بدون داده"))), 2);  // n 1, and an n that is not a number
-    EXPECT_TRUE(has(texts, QStringLiteral("قبول (کمتر از 20 داده)")));
+    // Five values are no valid result, whatever their stored pass says.
+    EXPECT_TRUE(has(texts, QStringLiteral("نتیجه معتبر نیست — کمتر از 20 داده (5/20)")));
+    EXPECT_FALSE(has(texts, QStringLiteral("قبول")));
     EXPECT_TRUE(has(texts, QStringLiteral("مردود")));
     EXPECT_TRUE(has(texts, QStringLiteral("2.22")));
     EXPECT_TRUE(has(texts, QStringLiteral("-")));
@@ -354,7 +356,7 @@ TEST(ReportService, AHematologyParameterWithoutDataReadsADash)
     cases.push_back({QStringLiteral("replicate"),
                      HemaReportItem{QStringLiteral("replicate"), QStringLiteral("Replicate CBC"), std::nullopt,
                                     HemaForms::replicateSummary(values, cvLimits), HemaForms::replicatePayload(values, limits)},
-                     QStringLiteral("قبول (کمتر از 20 داده)"), 3});
+                     QStringLiteral("نتیجه معتبر نیست — کمتر از 20 داده (5/20)"), 3});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type.toStdString());
         const QStringList texts = record({}, {c.item}).allTexts();

@@ -89,6 +89,14 @@ TEST(HistoryHemaLines, AParameterWithoutDataHasNoFigureOrVerdict)
     ASSERT_TRUE(old);
     EXPECT_FALSE((*old)[0].hasData);
     EXPECT_TRUE((*old)[1].hasData);
+    // Three values: the figures stand, and the result is not valid whatever its pass says.
+    EXPECT_TRUE((*old)[1].notValid);
+    EXPECT_FALSE((*old)[0].notValid);
+    const auto full = HistoryPageState::hemaLines(
+        "replicate", R"({"WBC": {"n": 20, "mean": 5, "sd": 0.1, "cv": 2, "pass": true}})");
+    ASSERT_TRUE(full);
+    EXPECT_FALSE((*full)[0].notValid);
+    EXPECT_TRUE((*full)[0].pass);
 }
 
 TEST(HistoryHemaLines, OnlyAnObjectOfObjectsOpensTheDialog)

@@ -57,6 +57,17 @@ QString withRules(QcVerdict v, const QStringList &ruleCodes, bool isolated)
 
 QString labelWithRules(QcVerdict v, const QStringList &ruleCodes) { return withRules(v, ruleCodes, false); }
 
+QString notValidLabel()
+{
+    return QStringLiteral("نتیجه معتبر نیست");
+}
+
+QString notValidWithReason(const QString &reason)
+{
+    const QString why = reason.trimmed();
+    return why.isEmpty() ? notValidLabel() : notValidLabel() + QStringLiteral(" — ") + why;
+}
+
 QString shownLabelWithRules(QcVerdict v, const QStringList &ruleCodes) { return withRules(v, ruleCodes, true); }
 
 } // namespace qc::QcVerdictX

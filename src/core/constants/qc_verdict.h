@@ -25,5 +25,11 @@ QString labelWithRules(QcVerdict v, const QStringList &ruleCodes);
 // labelWithRules as a badge or a line shows it: the rules read from the right, each one whole.
 QString shownLabelWithRules(QcVerdict v, const QStringList &ruleCodes);
 
+// A result its own tool holds not valid (too few values for it, no line to judge): that is its
+// verdict wherever it is shown, listed or printed, in place of a pass or a fail.
+QString notValidLabel();
+// The label with the tool's reason: "نتیجه معتبر نیست — {reason}" (the label alone without one).
+QString notValidWithReason(const QString &reason);
+
 } // namespace QcVerdictX
 } // namespace qc

@@ -179,9 +179,23 @@ bool Numbers::carried(double value)
     return magnitude == 0.0 || (magnitude >= smallestMagnitude && magnitude <= largestMagnitude);
 }
 
-QString Numbers::outOfRangeMessage()
+QString Numbers::outOfRangeMessage(const QString &piece)
 {
-    return QStringLiteral("عدد خارج از محدوده\u200cی قابل پذیرش است");
+    return QStringLiteral("«") + nameSpan(piece.trimmed()) + QStringLiteral("» خارج از محدوده\u200cی قابل پذیرش است.");
+}
+
+QString Numbers::refusalMessage(NumberStatus status, const QString &piece)
+{
+    switch (status) {
+    case NumberStatus::OutOfRange:
+        return outOfRangeMessage(piece);
+    case NumberStatus::NotANumber:
+        return notANumberMessage(piece.trimmed());
+    case NumberStatus::Ok:
+    case NumberStatus::Empty:
+        break;
+    }
+    return QString();
 }
 
 bool Numbers::shown(double value)

@@ -51,8 +51,12 @@ public:
     // The range rule on a value: finite, and 0 or a magnitude in the band above.
     static bool carried(double value);
 
-    // The one message a field shows for an OutOfRange number.
-    static QString outOfRangeMessage();
+    // The message for a typed piece that is a number beyond what the program carries: the piece
+    // quoted as notANumberMessage quotes its own, one sentence ended by its full stop.
+    static QString outOfRangeMessage(const QString &piece);
+    // The one message of a typed piece the program refuses, by why it refuses it (not a number,
+    // out of range); empty for a piece it reads. Every field that reads a number says it so.
+    static QString refusalMessage(NumberStatus status, const QString &piece);
 
     // A number list: split at runs of white space, commas and Arabic commas; pieces that are not
     // numbers (by parse) are dropped; the numbers keep their order.

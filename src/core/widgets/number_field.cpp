@@ -4,7 +4,7 @@
 
 namespace qc {
 
-QString numberFieldMessage(const NumberInput &input, bool emptyAllowed, const QString &notANumber)
+QString numberFieldMessage(const QString &text, const NumberInput &input, bool emptyAllowed, const QString &notANumber)
 {
     switch (input.status) {
     case NumberStatus::Ok:
@@ -12,7 +12,7 @@ QString numberFieldMessage(const NumberInput &input, bool emptyAllowed, const QS
     case NumberStatus::Empty:
         return emptyAllowed ? QString() : notANumber;
     case NumberStatus::OutOfRange:
-        return Numbers::outOfRangeMessage();
+        return Numbers::outOfRangeMessage(text);
     case NumberStatus::NotANumber:
         break;
     }
@@ -22,7 +22,7 @@ QString numberFieldMessage(const NumberInput &input, bool emptyAllowed, const QS
 NumberInput checkNumberField(TextField *field, bool emptyAllowed, const QString &notANumber)
 {
     const NumberInput input = Numbers::read(field->text());
-    field->setError(numberFieldMessage(input, emptyAllowed, notANumber));
+    field->setError(numberFieldMessage(field->text(), input, emptyAllowed, notANumber));
     return input;
 }
 

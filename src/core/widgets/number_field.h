@@ -10,10 +10,10 @@ namespace qc {
 
 class TextField;
 
-// The message a field shows for what it holds: none for a carried number (and for an empty
-// field when emptyAllowed), the out-of-range message for a number beyond the rule, else
-// notANumber (also for an empty field that must hold a number).
-QString numberFieldMessage(const NumberInput &input, bool emptyAllowed, const QString &notANumber);
+// The message a field shows for what it holds (text, read as input): none for a carried number
+// (and for an empty field when emptyAllowed), the out-of-range message quoting the text for a
+// number beyond the rule, else notANumber (also for an empty field that must hold a number).
+QString numberFieldMessage(const QString &text, const NumberInput &input, bool emptyAllowed, const QString &notANumber);
 
 // Reads the field, shows numberFieldMessage under it (or clears it) and gives what was read.
 NumberInput checkNumberField(TextField *field, bool emptyAllowed,

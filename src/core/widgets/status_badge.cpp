@@ -22,6 +22,11 @@ StatusBadge::StatusBadge(QString label, QColor color, QString icon, QWidget *par
     setToolTip(QString());
 }
 
+StatusBadge *StatusBadge::notValid(const QString &label, QWidget *parent)
+{
+    return new StatusBadge(label, colors::warning, QStringLiteral("warning_amber"), parent);
+}
+
 StatusBadge *StatusBadge::verdict(QcVerdict verdict, const QStringList &ruleCodes, QWidget *parent)
 {
     switch (verdict) {

@@ -18,6 +18,9 @@ public:
     // The badge of a verdict: red with the rules for reject, amber with the rules for warning,
     // green "قابل قبول" for accept (the rules are then ignored).
     static StatusBadge *verdict(QcVerdict verdict, const QStringList &ruleCodes, QWidget *parent = nullptr);
+    // The badge of a result its tool holds not valid: amber with a warning sign, in the verdict's
+    // own place (label: QcVerdictX::notValidLabel() unless the caller words it with its reason).
+    static StatusBadge *notValid(const QString &label, QWidget *parent = nullptr);
 
     QString label() const { return m_label; }
     QColor color() const { return m_color; }

@@ -248,10 +248,20 @@ void TextField::setError(const QString &message)
     // Latin word or a typed piece ("CV مجاز …", "«x» عدد نیست").
     m_error->setText(rtlParagraphs(message));
     m_error->setVisible(!message.isEmpty());
-    m_edit->setProperty("invalid", !message.isEmpty());
+    m_edit->setProperty("invalid", !message.isEmpty() || m_marked);
     m_edit->style()->unpolish(m_edit);
     m_edit->style()->polish(m_edit);
     placeLabel();
+}
+
+void TextField::setMarked(bool marked)
+{
+    if (marked == m_marked)
+        return;
+    m_marked = marked;
+    m_edit->setProperty("invalid", !m_message.isEmpty() || m_marked);
+    m_edit->style()->unpolish(m_edit);
+    m_edit->style()->polish(m_edit);
 }
 
 QString TextField::error() const { return m_error->isVisible() || !m_error->isHidden() ? m_message : QString(); }

@@ -48,6 +48,10 @@ public:
     // The message under the field; empty hides it.
     void setError(const QString &message);
     QString error() const;
+    // Marks the box as refused while the refusal's message stands elsewhere (a line under a row
+    // of fields that names this one); a message under the field marks it too.
+    void setMarked(bool marked);
+    bool isMarked() const { return m_marked; }
 
     // An icon button at the end of the field.
     QAction *addEndAction(const QString &icon, const QString &toolTip = {});
@@ -74,6 +78,7 @@ private:
     QLineEdit *m_edit = nullptr;
     QLabel *m_error = nullptr;
     QString m_message;
+    bool m_marked = false;
     QAction *m_iconAction = nullptr;
     bool m_ltr = false;
     std::optional<Qt::LayoutDirection> m_textDirection;

@@ -1,5 +1,6 @@
 #include "features/hematology/worksheet_tab.h"
 
+#include "core/constants/qc_verdict.h"
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
@@ -64,7 +65,7 @@ QLabel *itemLabel(const ResultItem &item, QWidget *parent)
 
 QString shortText(int n)
 {
-    return QStringLiteral("کمتر از 20 داده (%1/20) — نتیجه معتبر نیست").arg(n);
+    return WorksheetTabState::fewValuesText(n) + QStringLiteral(" — ") + QcVerdictX::notValidLabel();
 }
 
 bool sameAdvice(const HemaAdvice &a, const HemaAdvice &b)
@@ -229,12 +230,13 @@ void WorksheetTab::updateLine(std::size_t param)
         return;
     for (const ResultItem &item : view.items)
         flow->addWidget(itemLabel(item, line));
-    if (view.judged)
-        flow->addWidget(resultBadge(view.pass, view.passText, view.failText, line));
+    // Too few values: the result is not valid, and that is the verdict shown, not its pass.
     if (view.shortCount) {
-        auto *amber = new StatusBadge(shortText(*view.shortCount), colors::warning, QStringLiteral("warning_amber"), line);
+        StatusBadge *amber = StatusBadge::notValid(shortText(*view.shortCount), line);
         amber->setObjectName(QStringLiteral("shortBadge"));
         flow->addWidget(amber);
+    } else if (view.judged) {
+        flow->addWidget(resultBadge(view.pass, view.passText, view.failText, line));
     }
 }
 

@@ -36,7 +36,7 @@ QString WorksheetTabState::notANumberText(const QString &piece)
 
 QString WorksheetTabState::outOfRangeText(const QString &piece)
 {
-    return QStringLiteral("«") + nameSpan(piece) + QStringLiteral("»: ") + Numbers::outOfRangeMessage();
+    return Numbers::outOfRangeMessage(piece);
 }
 
 QString WorksheetTabState::message(int, const QString &text) const
@@ -156,6 +156,19 @@ QSet<QString> WorksheetTabState::storedWithoutData(const QString &testType, cons
             out.insert(name);
     }
     return out;
+}
+
+bool WorksheetTabState::storedNotValid(const QString &testType, const ordered_json &result)
+{
+    if (testType != hemaTestType::replicate || !result.is_object())
+        return false;
+    const auto n = result.find("n");
+    return n != result.end() && n->is_number() && n->get<double>() >= 2 && n->get<double>() < kMinReplicateValues;
+}
+
+QString WorksheetTabState::fewValuesText(int n)
+{
+    return QStringLiteral("کمتر از %1 داده (%2/%1)").arg(kMinReplicateValues).arg(n);
 }
 
 ParamView WorksheetTabState::view(std::size_t param, const QString &first, const QString &second) const
@@ -321,7 +334,7 @@ QString ReplicateCbcTabState::message(int side, const QString &text) const
     if (limit.status == NumberStatus::Empty)
         return {};
     if (limit.status == NumberStatus::OutOfRange)
-        return Numbers::outOfRangeMessage();
+        return Numbers::outOfRangeMessage(text);
     return limit.ok() && limit.value > 0 ? QString() : cvMessage();
 }
 

@@ -94,6 +94,11 @@ public:
     // count below two tells.
     static QSet<QString> storedWithoutData(const QString &testType, const QString &payload,
                                            const nlohmann::ordered_json &summary);
+    // A stored parameter whose result is not valid: a replicate of 2 to 19 values, whatever its
+    // "pass" says (the figures stay; its verdict reads not valid wherever it is shown or printed).
+    static bool storedNotValid(const QString &testType, const nlohmann::ordered_json &result);
+    // Why: "کمتر از 20 داده (n/20)".
+    static QString fewValuesText(int n);
 
     std::optional<qint64> editingId;
     std::vector<HemaWorksheetRow> history;

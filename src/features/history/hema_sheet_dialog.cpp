@@ -1,5 +1,6 @@
 #include "features/history/hema_sheet_dialog.h"
 
+#include "core/constants/qc_verdict.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/elided_label.h"
@@ -34,7 +35,13 @@ QCoro::Task<> showHemaSheetDialog(QWidget *parent, QString title, std::vector<He
         values->setLayoutDirection(Qt::LeftToRight);
         values->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         h->addWidget(values, 1);
-        if (line.hasData) {
+        if (line.hasData && line.notValid) {
+            auto *notValid = styledLabel(QcVerdictX::notValidLabel(), TextStyle::bodySmall, row);
+            notValid->setObjectName(QStringLiteral("hemaNotValid"));
+            notValid->setStyleSheet(QStringLiteral("color: %1;").arg(colors::warning.name()));
+            h->addWidget(iconLabel(QStringLiteral("warning_amber"), colors::warning, 16, row));
+            h->addWidget(notValid);
+        } else if (line.hasData) {
             h->addWidget(iconLabel(line.pass ? QStringLiteral("check_circle") : QStringLiteral("cancel"),
                                    line.pass ? colors::success : colors::error, 16, row));
         } else {

@@ -18,6 +18,8 @@ struct HemaSheetLine {
     QString values;
     bool pass = false;
     bool hasData = true;
+    // Too few values for a valid result: that is its verdict, not pass.
+    bool notValid = false;
     bool operator==(const HemaSheetLine &) const = default;
 };
 

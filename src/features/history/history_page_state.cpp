@@ -441,7 +441,8 @@ std::optional<std::vector<HemaSheetLine>> HistoryPageState::hemaLines(const QStr
             continue;
         }
         const auto pass = result.find("pass");
-        out.push_back({param, hemaValueLine(testType, result), pass != result.end() && pass->is_boolean() && pass->get<bool>()});
+        out.push_back({param, hemaValueLine(testType, result), pass != result.end() && pass->is_boolean() && pass->get<bool>(),
+                       true, WorksheetTabState::storedNotValid(testType, result)});
     }
     return out;
 }

@@ -498,9 +498,10 @@ PdfBlocks ReportService::hemaSection(const HemaReportItem &item)
                     rows.append({name, dash, dash, dash, noData});
             } else if (item.testType == QLatin1String("replicate")) {
                 const long long n = wholeNumber(entry, "n");
+                // Too few values: the result is not valid, whatever its pass says.
                 QString result = passes(entry) ? QStringLiteral("قبول") : QStringLiteral("مردود");
-                if (n < 20)
-                    result += QStringLiteral(" (کمتر از ") + QString::number(20) + QStringLiteral(" داده)");
+                if (WorksheetTabState::storedNotValid(item.testType, entry))
+                    result = QcVerdictX::notValidWithReason(WorksheetTabState::fewValuesText(int(n)));
                 rows.append({name, QString::number(n), field(entry, "mean"), field(entry, "sd"), field(entry, "cv"), result});
             } else if (item.testType == QLatin1String("duplicate")) {
                 rows.append({name, field(entry, "sd"), field(entry, "twoSd"),

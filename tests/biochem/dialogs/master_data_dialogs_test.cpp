@@ -106,8 +106,8 @@ TEST_F(MaterialDialogTest, InvalidInputShowsItsMessageAndStoresNothing)
     } cvCases[] = {
         {"Glu,2\nNa, abc", rightToLeft(QStringLiteral("CV مجاز در خط 2: ") + Numbers::notANumberMessage(QStringLiteral("abc")))},
         {"Glu,2\nNa، 2.5x ", rightToLeft(QStringLiteral("CV مجاز در خط 2: ") + Numbers::notANumberMessage(QStringLiteral("2.5x")))},
-        {"Glu,1e300\nNa, abc", rightToLeft(QStringLiteral("CV مجاز در خط 1: ") + Numbers::outOfRangeMessage())},
-        {"\nNa,1e-400", rightToLeft(QStringLiteral("CV مجاز در خط 2: ") + Numbers::outOfRangeMessage())},
+        {"Glu,1e300\nNa, abc", rightToLeft(QStringLiteral("CV مجاز در خط 1: ") + Numbers::outOfRangeMessage(QStringLiteral("1e300")))},
+        {"\nNa,1e-400", rightToLeft(QStringLiteral("CV مجاز در خط 2: ") + Numbers::outOfRangeMessage(QStringLiteral("1e-400")))},
     };
     for (const auto &c : cvCases) {
         SCOPED_TRACE(c.lines);
@@ -312,8 +312,8 @@ TEST_F(AnalyteDialogTest, ACvThatIsNoCarriedNumberIsRefusedNotDropped)
         QString message;
     } cases[] = {{"abc", notANumber},       {"۲", notANumber},
                  {"NaN", notANumber},       {"2,5", notANumber},
-                 {"Infinity", notANumber},  {"1e300", Numbers::outOfRangeMessage()},
-                 {"1e-400", Numbers::outOfRangeMessage()}};
+                 {"Infinity", notANumber},  {"1e300", Numbers::outOfRangeMessage(QStringLiteral("1e300"))},
+                 {"1e-400", Numbers::outOfRangeMessage(QStringLiteral("1e-400"))}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.cv);
         type(d->acceptableCv(), QString::fromUtf8(c.cv));
@@ -417,7 +417,7 @@ TEST_F(ProfileDialogTest, InvalidNumbersShowTheirMessagesAndStoreNothing)
     ASSERT_TRUE(d);
     const QString meanMessage = QStringLiteral("عدد معتبر وارد کنید");
     const QString sdMessage = rightToLeft(QStringLiteral("SD باید بزرگ‌تر از صفر باشد"));
-    const QString far = Numbers::outOfRangeMessage();
+    const auto far = [](const char *typed) { return Numbers::outOfRangeMessage(QString::fromUtf8(typed)); };
     const struct {
         const char *mean, *sd, *target;
         QString meanError, sdError, targetError;
@@ -429,10 +429,10 @@ TEST_F(ProfileDialogTest, InvalidNumbersShowTheirMessagesAndStoreNothing)
         {"۱۰۰", "2", "", meanMessage, {}, {}},
         {"100", "Infinity", "", {}, sdMessage, {}},
         {"1,5", "2", "", meanMessage, {}, {}},
-        {"1e300", "2", "", far, {}, {}},
-        {"100", "1e-400", "", {}, far, {}},
+        {"1e300", "2", "", far("1e300"), {}, {}},
+        {"100", "1e-400", "", {}, far("1e-400"), {}},
         {"100", "2", "x5", {}, {}, meanMessage},  // a typed target is never replaced by the mean
-        {"100", "2", "-1e300", {}, {}, far},
+        {"100", "2", "-1e300", {}, {}, far("-1e300")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.mean << " / " << c.sd << " / " << c.target);

@@ -164,8 +164,8 @@ TEST_F(PanelTest, ValuesThatAreNotNumbersAreRefusedAndKept)
         QString text;
         QString message;
     } cases[] = {{"12,5", notANumber}, {QStringLiteral("۱۲"), notANumber}, {"NaN", notANumber}, {"abc", notANumber},
-                 {"1e300", Numbers::outOfRangeMessage()}, {"-1e300", Numbers::outOfRangeMessage()},
-                 {"1e308", Numbers::outOfRangeMessage()}, {"1e-400", Numbers::outOfRangeMessage()}};
+                 {"1e300", Numbers::outOfRangeMessage("1e300")}, {"-1e300", Numbers::outOfRangeMessage("-1e300")},
+                 {"1e308", Numbers::outOfRangeMessage("1e308")}, {"1e-400", Numbers::outOfRangeMessage("1e-400")}};
     for (const auto &c : cases) {
         type(c.text);
         EXPECT_EQ(snack(), c.message) << c.text.toStdString();
@@ -493,7 +493,7 @@ TEST_F(PanelTest, EditAndDeleteAResultFromItsRow)
             QString text;
             QString message;
         } cases[] = {{"abc", notANumber}, {"NaN", notANumber}, {"", notANumber},
-                     {"1e300", Numbers::outOfRangeMessage()}, {"1e-400", Numbers::outOfRangeMessage()}};
+                     {"1e300", Numbers::outOfRangeMessage("1e300")}, {"1e-400", Numbers::outOfRangeMessage("1e-400")}};
         for (const auto &c : cases) {
             block->field()->setText(c.text);
             ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));

@@ -292,11 +292,18 @@ TEST_F(SavableToolTest, PrintTakesTheAuthorAndDateOfWhatTheTabShows)
         std::optional<QString> author;
         std::optional<qint64> date;
         QString title;
+        bool differs = false;  // the report says it is not the saved record
     };
     const Case cases[] = {
         {"new", [&] { type("n", " new one "); }, QString("مدیر سیستم"), std::nullopt, "new one"},
         {"loaded", [&] { tool->state->loadRecord(rowById(*tool, withAuthor)); }, QString("Author One"),
          kNowruz0905 - 86400000, "R1"},
+        // Figures that are not the record's are not signed and dated as the record.
+        {"loaded, a value changed", [&] { tool->value->setText("r1 changed"); }, QString("مدیر سیستم"), std::nullopt,
+         "R1", true},
+        {"loaded, changed back", [&] { tool->value->setText("r1"); }, QString("Author One"), kNowruz0905 - 86400000, "R1"},
+        {"loaded, the title changed", [&] { tool->state->setTitleText("R1 (2)"); }, QString("مدیر سیستم"), std::nullopt,
+         "R1 (2)", true},
         {"just saved",
          [&] {
              tool->state->newRecord();
@@ -305,6 +312,8 @@ TEST_F(SavableToolTest, PrintTakesTheAuthorAndDateOfWhatTheTabShows)
              save();
          },
          QString("مدیر سیستم"), kNowruz0905 + 60000, "saved"},
+        {"saved, then changed", [&] { tool->value->setText("s2"); }, QString("مدیر سیستم"), std::nullopt, "saved", true},
+        {"the change saved", [&] { save(); }, QString("مدیر سیستم"), kNowruz0905 + 60000, "saved"},
         {"record without an author", [&] { tool->state->loadRecord(rowById(*tool, noAuthor)); }, std::nullopt,
          kNowruz0905 - 2 * 86400000, "R2"},
     };
@@ -316,6 +325,7 @@ TEST_F(SavableToolTest, PrintTakesTheAuthorAndDateOfWhatTheTabShows)
         EXPECT_EQ(services.pdfCalls[0].createdBy, c.author) << c.entry;
         EXPECT_EQ(services.pdfCalls[0].createdAt, c.date) << c.entry;
         EXPECT_EQ(services.pdfCalls[0].recordTitle, c.title) << c.entry;
+        EXPECT_EQ(services.pdfCalls[0].report.differsFromSaved, c.differs) << c.entry;
         EXPECT_EQ(services.pdfCalls[0].labName, "آزمایشگاه") << c.entry;
         EXPECT_EQ(printer.jobs.last().name, "linearity_report") << c.entry;
         EXPECT_EQ(printer.jobs.last().pdf, QByteArray("%PDF-fake")) << c.entry;

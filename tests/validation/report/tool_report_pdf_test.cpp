@@ -3,6 +3,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/jalali_utils.h"
 #include "features/validation/report/tool_report_pdf.h"
+#include "features/validation/tools/repeatability_tab.h"
 #include "support/pdf_fixture.h"
 #include "support/pdf_glyphs.h"
 #include "support/run_sync.h"
@@ -120,6 +121,55 @@ TEST_F(ToolReportPdfTest, TheVerdictBoxFollowsTheVerdict)
         EXPECT_EQ(box->color, c.color) << c.what;
         EXPECT_EQ(box->background, c.background) << c.what;
     }
+}
+
+TEST_F(ToolReportPdfTest, ANotValidResultIsTheVerdictBoxWhateverItsFiguresGive)
+{
+    // Whatever the figures gave (a pass, a fail, none), the box reads not valid, in amber, with
+    // the tool's reason; the sentence on the figures stands under it.
+    for (const std::optional<bool> accepted : {std::optional<bool>(true), std::optional<bool>(false), std::optional<bool>()}) {
+        ToolReport r = titled();
+        r.accepted = accepted;
+        r.verdict = QStringLiteral("CV برابر 3.51% و در حد مجاز است");
+        r.notValid = QStringLiteral("کمتر از 20 داده (10/20)");
+        const QList<ToolReportItem> items = ToolReportPdf::items(r, std::nullopt, std::nullopt, {});
+        EXPECT_EQ(kinds(items), (QList<Kind>{Kind::title, Kind::dateLine, Kind::verdict, Kind::signatures}));
+        const ToolReportItem *box = find(items, Kind::verdict);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text, QStringLiteral("نتیجه معتبر نیست — کمتر از 20 داده (10/20)"));
+        EXPECT_EQ(box->detail, QStringLiteral("CV برابر 3.51% و در حد مجاز است"));
+        EXPECT_EQ(box->color, QColor("#B45309"));
+        EXPECT_EQ(box->background, QColor("#FFF8E1"));
+    }
+
+    // The repeatability run of the complaint: ten values within a CV limit of 5. Page one says
+    // the result is not valid and nowhere that the precision is acceptable.
+    const std::optional<ToolReport> tenValues =
+        RepeatabilityTabState::reportFor(QStringLiteral("26 26 27 26 25 27 26 28 26 25"), QStringLiteral("5"));
+    ASSERT_TRUE(tenValues);
+    test::ReadBack pdf(ToolReportPdf::buildNow(*tenValues, std::nullopt, std::nullopt, QString(), QStringLiteral("Glucose")));
+    ASSERT_TRUE(pdf.ok());
+    EXPECT_EQ(test::textsNotFound(pdf.text(0), {QStringLiteral("نتیجه معتبر نیست"), QStringLiteral("کمتر از")}),
+              QStringList()) << pdf.text(0).toStdString();
+    for (int page = 0; page < pdf.pageCount(); ++page)
+        EXPECT_FALSE(test::searchable(pdf.text(page)).contains(test::searchable(QStringLiteral("دقت قابل قبول")))) << page;
+}
+
+TEST_F(ToolReportPdfTest, APrintOfChangedInputsSaysUnderItsTitleThatItIsNotTheSavedRecord)
+{
+    ToolReport r = everyBlock();
+    EXPECT_EQ(find(ToolReportPdf::items(r, std::nullopt, std::nullopt, QStringLiteral("Glucose")), Kind::unsaved), nullptr);
+    r.differsFromSaved = true;
+    const QList<ToolReportItem> items = ToolReportPdf::items(r, std::nullopt, std::nullopt, QStringLiteral("Glucose"));
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items[0].kind, Kind::title);
+    EXPECT_EQ(items[1].kind, Kind::unsaved);
+    EXPECT_EQ(items[1].text, ToolReportPdf::unsavedText());
+    EXPECT_EQ(items[2].kind, Kind::recordTitle);
+
+    test::ReadBack pdf(ToolReportPdf::buildNow(r, std::nullopt, std::nullopt, QString(), QStringLiteral("Glucose")));
+    ASSERT_TRUE(pdf.ok());
+    EXPECT_EQ(test::textsNotFound(pdf.text(0), {QStringLiteral("با سابقه‌ی ذخیره‌شده یکی نیست")}), QStringList());
 }
 
 TEST_F(ToolReportPdfTest, TheBodyKeepsItsOrderAndLeavesOutWhatIsEmpty)

@@ -111,21 +111,76 @@ TEST_F(SigmaTool, Messages)
                                        QStringLiteral("ردیف 3: CV آزمایشگاه باید بزرگ‌تر از صفر باشد."),
                                        QStringLiteral("ردیف 4: نتیجه آزمایشگاه، میانگین گروه، CV آزمایشگاه، TEa مجاز تست وارد نشده است."),
                                        QStringLiteral("ردیف 5: TEa مجاز تست باید بزرگ‌تر از صفر باشد."),
-                                       QStringLiteral("ردیف 6: ") + Numbers::outOfRangeMessage(),
-                                       // A value typed that is not a number is said with the piece,
-                                       // before what is missing, and refuses the report.
-                                       QStringLiteral("ردیف 8: ") + Numbers::notANumberMessage("12,5")}));
+                                       // A value typed out of range, or not a number, is said with
+                                       // the row, the field and the piece, before what is missing,
+                                       // and refuses the report.
+                                       QStringLiteral("ردیف 6، میانگین گروه: ") + Numbers::outOfRangeMessage("1e-320"),
+                                       QStringLiteral("ردیف 8، میانگین گروه: ") + Numbers::notANumberMessage("12,5")}));
     ASSERT_EQ(c.items.size(), 1);
     EXPECT_EQ(c.items[0].name, QStringLiteral("تست 7"));
     EXPECT_EQ(c.items[0].index, 1);
-    EXPECT_EQ(c.refusal, c.messages.last());
-    EXPECT_EQ(c.refusedRow, 7);
+    EXPECT_TRUE(c.outOfRange);
+    EXPECT_EQ(c.refusal, c.messages[4]);
+    EXPECT_EQ(c.refusedRow, 5);
     EXPECT_EQ(c.refusedField, 2);
+    EXPECT_EQ(c.refusedFields, (QList<QPair<int, int>>{{5, 2}, {7, 2}}));
+    EXPECT_EQ(c.refusals, (QStringList{c.messages[4], c.messages[5]}));
+    EXPECT_EQ(c.outOfRangeMessages, QStringList{c.messages[4]});
 
     const BiasTeSigmaCalc named = BiasTeSigmaTabState::calc(Rows{{"A", "1", "1", "1", "1"}, {}, {"", "1", "1", "1", "1"}});
     ASSERT_EQ(named.items.size(), 2);
     EXPECT_EQ(named.items[1].name, QStringLiteral("تست 3"));
     EXPECT_EQ(named.items[1].index, 2);
+}
+
+TEST_F(SigmaTool, ARefusedValueIsNamedQuotedMarkedAndBroughtIntoView)
+{
+    // Out of range gets what not a number gets: the row, the field and the piece named, the
+    // field marked, sentences apart, and a save that names it and brings the field into view.
+    struct Case {
+        const char *what;
+        QString tea;
+        QString message;  // the line under the rows
+    };
+    const Case cases[] = {
+        {"out of range", "1e300",
+         QStringLiteral("ردیف 2، TEa مجاز تست: «1e300» خارج از محدوده\u200cی قابل پذیرش است. تا این مقدار اصلاح نشود، "
+                        "هیچ ردیفی در نتایج نمی\u200cآید.")},
+        {"not a number", "x5",
+         QStringLiteral("ردیف 2، TEa مجاز تست: «x5» عدد نیست؛ عددها را با ارقام لاتین و نقطه\u200cی اعشار بنویسید. "
+                        "این ردیف در نتایج نمی\u200cآید.")},
+    };
+    signInAdmin();
+    BiasTeSigmaTab tab;
+    tab.resize(1000, 500);
+    tab.show();
+    type(tab, 0, {"Glucose", "96.4", "92.1", "2.3", "10"});
+    tab.state().addRow();
+    QTest::qWait(50);  // the new row takes the focus after the next frame
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        type(tab, 1, {"ALT", "48", "40", "5", c.tea});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList lines;
+        for (QWidget *w : tab.findChildren<QWidget *>(QStringLiteral("refusal")))
+            for (QLabel *l : w->findChildren<QLabel *>())
+                if (!l->text().isEmpty())  // the icon's
+                    lines << withoutDirectionMarks(l->text());
+        EXPECT_EQ(lines, QStringList{c.message});
+        const auto &row = tab.state().rows()[1];
+        EXPECT_TRUE(row->tea->isMarked());
+        EXPECT_FALSE(row->cv->isMarked());
+        EXPECT_FALSE(tab.state().rows()[0]->tea->isMarked());
+
+        tab.state().rows()[0]->name->edit()->setFocus();
+        runSync(tab.state().records()->saveRecord());
+        EXPECT_TRUE(rows("bias_te_sigma").empty());
+        EXPECT_TRUE(withoutDirectionMarks(services.lastSnack()).startsWith(QStringLiteral("ردیف 2، TEa مجاز تست: «") + c.tea + "»"))
+            << services.lastSnack().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return tab.focusWidget() == row->tea->edit(); }));
+    }
+    type(tab, 1, {"ALT", "48", "40", "5", "20"});
+    EXPECT_FALSE(tab.state().rows()[1]->tea->isMarked());
 }
 
 TEST_F(SigmaTool, ChartModel)
@@ -212,7 +267,7 @@ TEST_F(SigmaTool, SaveLoadAndTheSummary)
     tab.state().records()->newRecord();
     type(tab, 0, {"", "", "abc"});
     runSync(tab.state().records()->saveRecord());
-    EXPECT_EQ(services.lastSnack(), QStringLiteral("ردیف 1: ") + Numbers::notANumberMessage("abc"));
+    EXPECT_EQ(services.lastSnack(), QStringLiteral("ردیف 1، میانگین گروه: ") + Numbers::notANumberMessage("abc"));
     EXPECT_EQ(rows("bias_te_sigma").size(), 1u);
     runSync(tab.state().records()->printRecord());
     EXPECT_TRUE(printer.jobs.isEmpty());

@@ -1,3 +1,4 @@
+#include "core/constants/qc_verdict.h"
 // The regression, ELISA and t-test tools over the widgets a user types into.
 #include "core/utils/numbers.h"
 #include "core/utils/text.h"
@@ -96,12 +97,14 @@ TEST_F(ComparisonTools, RegressionEdges)
     // "x" is one fault, said once; "7" alone is a line short of a number.
     EXPECT_EQ(tab.state().dataController()->error(),
               Numbers::notANumberMessage("x") + QStringLiteral("\n1 خط کمتر از دو عدد دارد و در محاسبه نیامد."));
+    // No line to judge: the result is not valid, on screen and in the report, with the reason.
     tab.state().dataController()->setText("5 1\n5 2\n5 4");
-    EXPECT_TRUE(badgeTexts(&tab).isEmpty());
+    EXPECT_EQ(badgeTexts(&tab), QStringList{QcVerdictX::notValidLabel()});
     EXPECT_TRUE(tab.findChild<QWidget *>("issue"));
     const std::optional<ToolReport> report = tab.state().buildReport();
     ASSERT_TRUE(report);
-    EXPECT_EQ(report->verdict, ValidationCalc::identicalXIssue());
+    EXPECT_EQ(report->notValid, ValidationCalc::identicalXIssue());
+    EXPECT_EQ(report->verdict, std::nullopt);
     EXPECT_EQ(report->accepted, std::nullopt);
 }
 

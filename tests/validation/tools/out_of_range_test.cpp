@@ -1,5 +1,7 @@
 // Every validation tool with values too large for its arithmetic: the out-of-range message, no
 // number, no chart, no verdict, and neither a save nor a print.
+#include "core/utils/numbers.h"
+#include "core/utils/text.h"
 #include "core/widgets/text_field.h"
 #include "features/validation/tools/bias_te_sigma_tab.h"
 #include "features/validation/tools/cell_lin_tab.h"
@@ -37,6 +39,7 @@ struct Case {
     std::function<OpenTool()> open;
     QString sound;     // values with a result
     QString tooLarge;  // values whose arithmetic overflows
+    QString quoted;    // the first value out of range, which the message quotes
 };
 
 template <typename Tab>
@@ -85,7 +88,7 @@ const Case kCases[] = {
              },
              [](RepeatabilityTab &t) { return t.state().dataController()->error(); });
      },
-     "26 27 26 28", "1e200 -1e200 1e200"},
+     "26 27 26 28", "1e200 -1e200 1e200", "1e200"},
     {"linearity",
      [] {
          return opened<LinearityTab>(
@@ -95,14 +98,14 @@ const Case kCases[] = {
              },
              [](LinearityTab &t) { return t.state().highController()->error(); });
      },
-     "500", "1e308"},
+     "500", "1e308", "1e308"},
     // Typed beyond what the program carries: the data of the examples.
     {"linearity",
      [] {
          return opened<LinearityTab>([](LinearityTab &t, const QString &v) { t.state().dataController()->setText(v); },
                                      [](LinearityTab &t) { return t.state().dataController()->error(); });
      },
-     "0 40\n100 155\n200 270", "0 1e300\n100 1e308\n200 -1e300"},
+     "0 40\n100 155\n200 270", "0 1e300\n100 1e308\n200 -1e300", "1e300"},
     {"cell_linearity",
      [] {
          return opened<CellLinTab>(
@@ -112,19 +115,19 @@ const Case kCases[] = {
              },
              [](CellLinTab &t) { return t.state().refLastController()->error(); });
      },
-     "24", "1e300"},
+     "24", "1e300", "1e300"},
     {"cell_linearity",
      [] {
          return opened<CellLinTab>([](CellLinTab &t, const QString &v) { t.state().dataController()->setText(v); },
                                    [](CellLinTab &t) { return t.state().dataController()->error(); });
      },
-     "0.1 0.1\n8 8.1\n16 16\n24 24.2", "1e308 1e308\n8 8\n24 24"},
+     "0.1 0.1\n8 8.1\n16 16\n24 24.2", "1e308 1e308\n8 8\n24 24", "1e308"},
     {"regression",
      [] {
          return opened<RegressionTab>([](RegressionTab &t, const QString &v) { t.state().dataController()->setText(v); },
                                       [](RegressionTab &t) { return t.state().dataController()->error(); });
      },
-     "60 58\n65 63.8\n80 79.5\n100 101.2", "1e154 1\n2e154 2\n3e154 3"},
+     "60 58\n65 63.8\n80 79.5\n100 101.2", "1e154 1\n2e154 2\n3e154 3", "1e154"},
     {"regression",
      [] {
          return opened<RegressionTab>(
@@ -134,7 +137,7 @@ const Case kCases[] = {
              },
              [](RegressionTab &t) { return t.state().levelsController()->error(); });
      },
-     "20 50", "20 1.7e308"},
+     "20 50", "20 1.7e308", "1.7e308"},
     {"regression",
      [] {
          return opened<RegressionTab>(
@@ -144,7 +147,7 @@ const Case kCases[] = {
              },
              [](RegressionTab &t) { return t.state().levelsController()->error(); });
      },
-     "20 50", "50 1e300 -1e300"},
+     "20 50", "50 1e300 -1e300", "1e300"},
     {"elisa",
      [] {
          return opened<ElisaTab>(
@@ -154,7 +157,7 @@ const Case kCases[] = {
              },
              [](ElisaTab &t) { return t.state().linController()->error(); });
      },
-     "2 1 0.5", "1e300 1e308 -1e300"},
+     "2 1 0.5", "1e300 1e308 -1e300", "1e300"},
     {"elisa",
      [] {
          return opened<ElisaTab>(
@@ -164,7 +167,7 @@ const Case kCases[] = {
              },
              [](ElisaTab &t) { return t.state().precController()->error(); });
      },
-     "2 2.02 1.99", "1e200 -1e200 1e200"},
+     "2 2.02 1.99", "1e200 -1e200 1e200", "1e200"},
     {"elisa",
      [] {
          return opened<ElisaTab>(
@@ -174,13 +177,13 @@ const Case kCases[] = {
              },
              [](ElisaTab &t) { return t.state().linController()->error(); });
      },
-     "2 1 0.5", "1e-300 1e10"},
+     "2 1 0.5", "1e-300 1e10", "1e-300"},
     {"ttest",
      [] {
          return opened<TTestTab>([](TTestTab &t, const QString &v) { t.state().dataController()->setText(v); },
                                  [](TTestTab &t) { return t.state().dataController()->error(); });
      },
-     "125 128\n130 130\n140 138", "1e154 -1e154\n-1e154 1e154\n1e154 1e154"},
+     "125 128\n130 130\n140 138", "1e154 -1e154\n-1e154 1e154\n1e154 1e154", "1e154"},
     {"bias_te_sigma",
      [] {
          return opened<BiasTeSigmaTab>(
@@ -191,9 +194,9 @@ const Case kCases[] = {
                  row->cv->setText("2");
                  row->tea->setText("10");
              },
-             [](BiasTeSigmaTab &t) { return labelsOf(t.findChild<QWidget *>("outOfRange")); });
+             [](BiasTeSigmaTab &t) { return labelsOf(t.findChild<QWidget *>("refusal")); });
      },
-     "-90", "1e308"},
+     "-90", "1e308", "1e308"},
 };
 
 class OutOfRange : public ::testing::Test, public RecordsFixture {
@@ -211,22 +214,25 @@ TEST_F(OutOfRange, NoToolShowsJudgesSavesOrPrintsValuesTooLargeForItsArithmetic)
         o.tab->show();
 
         o.fill(c.sound);
-        EXPECT_FALSE(o.message().contains(toolText::outOfRange()));
+        EXPECT_FALSE(o.message().contains(QStringLiteral("خارج از محدوده")));
         EXPECT_FALSE(shownResults(o.tab.get()).isEmpty());
         ASSERT_TRUE(o.records->hooks().buildReport());
 
         o.fill(c.tooLarge);
-        EXPECT_TRUE(o.message().contains(toolText::outOfRange())) << o.message().toStdString();
+        // The value is quoted, as an unreadable piece is.
+        EXPECT_TRUE(o.message().contains(QStringLiteral("«") + nameSpan(c.quoted) + QStringLiteral("»")))
+            << o.message().toStdString();
+        EXPECT_TRUE(o.message().contains(QStringLiteral("خارج از محدوده"))) << o.message().toStdString();
         EXPECT_EQ(shownResults(o.tab.get()), QStringList());
         EXPECT_TRUE(o.tab->column()->resultsPart()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty());
         EXPECT_FALSE(o.records->hooks().buildReport());
 
         // The refusal gives its real reason, not a want of data.
         runSync(o.records->saveRecord());
-        EXPECT_TRUE(services.lastSnack().contains(toolText::outOfRange())) << services.lastSnack().toStdString();
+        EXPECT_TRUE(services.lastSnack().contains(nameSpan(c.quoted))) << services.lastSnack().toStdString();
         EXPECT_TRUE(rows(c.tool).empty());
         runSync(o.records->printRecord());
-        EXPECT_TRUE(services.lastSnack().contains(toolText::outOfRange())) << services.lastSnack().toStdString();
+        EXPECT_TRUE(services.lastSnack().contains(nameSpan(c.quoted))) << services.lastSnack().toStdString();
         EXPECT_TRUE(services.pdfCalls.empty());
         EXPECT_TRUE(printer.jobs.isEmpty());
     }

@@ -165,9 +165,10 @@ QString messageOf(OpenTool &o)
 {
     QString m = o.message();
     if (m.isEmpty()) {
-        for (QWidget *line : o.tab->findChildren<QWidget *>(QStringLiteral("message")))
-            for (QLabel *l : line->findChildren<QLabel *>())
-                m += l->text();
+        for (const QString &name : {QStringLiteral("refusal"), QStringLiteral("message")})
+            for (QWidget *line : o.tab->findChildren<QWidget *>(name))
+                for (QLabel *l : line->findChildren<QLabel *>())
+                    m += l->text();
     }
     return m;
 }
@@ -224,10 +225,11 @@ TEST_P(ParamRefusal, RefusesANumberOutOfRange)
     OpenTool o = c.open();
     o.tab->show();
     o.setParam(QStringLiteral("1e300"));
-    EXPECT_TRUE(messageOf(o).contains(Numbers::outOfRangeMessage())) << messageOf(o).toStdString();
+    // The value is quoted, as one that is not a number is.
+    EXPECT_TRUE(messageOf(o).contains(Numbers::outOfRangeMessage(QStringLiteral("1e300")))) << messageOf(o).toStdString();
     EXPECT_FALSE(o.records->hooks().buildReport());
     runSync(o.records->saveRecord());
-    EXPECT_TRUE(services.lastSnack().contains(Numbers::outOfRangeMessage())) << services.lastSnack().toStdString();
+    EXPECT_TRUE(services.lastSnack().contains(Numbers::outOfRangeMessage(QStringLiteral("1e300")))) << services.lastSnack().toStdString();
     EXPECT_TRUE(rows(c.tool).empty());
     runSync(o.records->printRecord());
     EXPECT_TRUE(services.pdfCalls.empty());

@@ -73,16 +73,55 @@ TEST_F(Repeatability, TypedRunShowsItsTilesAndBadges)
     EXPECT_EQ(tile("CV%"), QStringLiteral("3.507٪"));
     EXPECT_EQ(tile("Min"), "25.00");
     EXPECT_EQ(tile("Max"), "28.00");
+    // Ten values: the result is not valid, and that is the one verdict shown.
     const QList<StatusBadge *> shown = badges();
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0]->label(), QStringLiteral("CV خارج از حد مجاز"));
-    EXPECT_EQ(shown[0]->color(), QColor(0xEF, 0x44, 0x44));
-    EXPECT_EQ(shown[1]->label(), QStringLiteral("کمتر از 20 داده (10/20) — نتیجه معتبر نیست"));
-    EXPECT_EQ(shown[1]->color(), QColor(0xF5, 0x9E, 0x0B));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->label(), QStringLiteral("کمتر از 20 داده (10/20) — نتیجه معتبر نیست"));
+    EXPECT_EQ(shown[0]->color(), QColor(0xF5, 0x9E, 0x0B));
     // Typing went on in the data field: each edit rebuilt the results, not the field.
     // (The window's focus child: whether the window itself is active depends on the other tests.)
     EXPECT_EQ(tab->focusWidget(), state().dataController()->edit());
     EXPECT_EQ(state().dataController()->edit()->textCursor().position(), 29);
+}
+
+TEST_F(Repeatability, TooFewValuesAreNotValidWhateverTheLimitSays)
+{
+    const QString ten = QStringLiteral("26 26 27 26 25 27 26 28 26 25");
+    const QString twenty = ten + QStringLiteral(" ") + ten;
+    const QString amber = QStringLiteral("کمتر از 20 داده (10/20) — نتیجه معتبر نیست");
+    struct Case {
+        const char *what;
+        QString data, cv;
+        QStringList badges;
+        std::optional<bool> storedAccepted;  // what the saved summary keeps
+        std::optional<QString> notValid;
+        QString verdict;
+    };
+    const Case cases[] = {
+        {"ten within the limit", ten, "5", {amber}, true, QStringLiteral("کمتر از 20 داده (10/20)"),
+         QStringLiteral("CV برابر 3.51% و در حد مجاز است")},
+        {"ten above the limit", ten, "3", {amber}, false, QStringLiteral("کمتر از 20 داده (10/20)"),
+         QStringLiteral("CV برابر 3.51% و بیشتر از حد مجاز است")},
+        {"ten without a limit", ten, "", {amber}, std::nullopt, QStringLiteral("کمتر از 20 داده (10/20)"), QString()},
+        {"twenty within the limit", twenty, "5", {QStringLiteral("دقت قابل قبول")}, true, std::nullopt,
+         QStringLiteral("دقت قابل قبول — CV برابر 3.41% و در حد مجاز است")},
+    };
+    open();
+    for (const Case &c : cases) {
+        state().cvController()->setText(c.cv);
+        state().dataController()->setText(c.data);
+        QStringList labels;
+        for (StatusBadge *b : badges())
+            labels << b->label();
+        EXPECT_EQ(labels, c.badges) << c.what;
+        const std::optional<ToolReport> report = state().buildReport();
+        ASSERT_TRUE(report) << c.what;
+        EXPECT_EQ(report->accepted, c.storedAccepted) << c.what;
+        EXPECT_EQ(report->notValid, c.notValid) << c.what;
+        EXPECT_EQ(report->verdict.value_or(QString()), c.verdict) << c.what;
+        // The records list reads the same from the stored inputs.
+        EXPECT_EQ(state().notValidReason(state().payload()), c.notValid) << c.what;
+    }
 }
 
 TEST_F(Repeatability, Verdicts)
@@ -124,7 +163,12 @@ TEST_F(Repeatability, TooLittleOrOutOfRangeDataShowsNoResults)
     EXPECT_EQ(state().dataController()->error(), toolText::unreadablePieces({"x", "۲۸"}));
     state().dataController()->setText("1e308 1e308 1e308");
     EXPECT_EQ(tile("N"), QStringLiteral("<none>"));
-    EXPECT_EQ(state().dataController()->error(), toolText::outOfRange());
+    // The value is quoted as an unreadable one is, and a sentence ends with its full stop.
+    EXPECT_EQ(withoutDirectionMarks(state().dataController()->error()),
+              QStringLiteral("«1e308» و 2 مقدار دیگر خارج از محدوده\u200cی قابل پذیرش\u200cاند."));
+    state().dataController()->setText("26 1e300 27");
+    EXPECT_EQ(withoutDirectionMarks(state().dataController()->error()),
+              QStringLiteral("«1e300» خارج از محدوده\u200cی قابل پذیرش است."));
     EXPECT_FALSE(state().calc().hasResults());
     QTest::keyClicks(state().cvController()->edit(), "abc");
     EXPECT_EQ(state().cvController()->error(), Numbers::notANumberMessage("abc"));

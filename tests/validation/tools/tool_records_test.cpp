@@ -1,5 +1,7 @@
 // The tools' records: what a save stores, what loading shows, what printing hands on.
+#include "core/theme/app_theme.h"
 #include "core/utils/numbers.h"
+#include "core/widgets/status_badge.h"
 #include "core/utils/text.h"
 #include "core/widgets/text_field.h"
 #include "features/validation/tools/cell_lin_tab.h"
@@ -81,6 +83,40 @@ TEST_F(ToolRecords, TooLittleDataStoresAndPrintsNothing)
     runSync(lin.state().records()->printRecord());
     EXPECT_EQ(services.lastSnack(), rtlParagraphs(lin.state().volumeController()->error()));
     EXPECT_TRUE(rows("linearity").empty());
+}
+
+TEST_F(ToolRecords, ARecordOfTooFewValuesIsListedNotValidAndKeepsItsStoredVerdict)
+{
+    const QString ten = QStringLiteral("26 26 27 26 25 27 26 28 26 25");
+    RepeatabilityTab tab;
+    tab.show();
+    SavableToolState *records = tab.state().records();
+    tab.state().testField()->setText("Glucose");
+    tab.state().cvController()->setText("5");
+    tab.state().dataController()->setText(ten);
+    runSync(records->saveRecord());
+    records->newRecord();
+    tab.state().testField()->setText("Glucose 20");
+    tab.state().cvController()->setText("5");
+    tab.state().dataController()->setText(ten + " " + ten);
+    runSync(records->saveRecord());
+
+    // The stored verdict is what the figures give, as other readers of the summary know it.
+    const sqlite::Rows stored = rows("repeatability");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].value("summary").toString(), QStringLiteral("{\"headline\":\"n=10 • CV=3.51%\",\"accepted\":true}"));
+    // The list shows the tool's own word on it: ten values are no valid result.
+    auto *section = tab.findChild<RecordsSection *>();
+    ASSERT_TRUE(section);
+    ASSERT_TRUE(waitUntil([&] { return section->lines().size() == 2; }));
+    const QList<RecordLine *> lines = section->lines();  // newest first
+    ASSERT_TRUE(lines[1]->badge() && lines[0]->badge());
+    EXPECT_EQ(lines[1]->titleText(), "Glucose");
+    EXPECT_EQ(lines[1]->badge()->label(), QStringLiteral("نتیجه معتبر نیست"));
+    EXPECT_EQ(lines[1]->badge()->color(), colors::warning);
+    EXPECT_TRUE(lines[1]->badge()->toolTip().contains(QStringLiteral("کمتر از 20 داده (10/20)")));
+    EXPECT_EQ(lines[0]->badge()->label(), QStringLiteral("قابل قبول"));
+    EXPECT_EQ(lines[0]->badge()->color(), colors::success);
 }
 
 TEST_F(ToolRecords, LoadingARepeatabilityRecordLeavesTheMemoryAlone)

@@ -169,8 +169,7 @@ bool MaterialDialog::check()
     else if (parsed.refusedCvLine)
         // The piece is quoted: the field holds many lines and pieces.
         message = rightToLeft(QStringLiteral("CV مجاز در خط ") + QString::number(*parsed.refusedCvLine) + QStringLiteral(": ") +
-                              (parsed.refusedCv == NumberStatus::OutOfRange ? Numbers::outOfRangeMessage()
-                                                                            : Numbers::notANumberMessage(parsed.refusedCvPiece)));
+                              Numbers::refusalMessage(parsed.refusedCv, parsed.refusedCvPiece));
     setErrorLine(m_analytesError, message);
     return ok && message.isEmpty();
 }

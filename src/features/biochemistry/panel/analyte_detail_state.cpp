@@ -233,7 +233,7 @@ QCoro::Task<> AnalyteDetailState::addEntry()
     const QString text = valueField ? valueField->text() : QString();
     const NumberInput read = Numbers::read(text);
     if (!read.ok()) {
-        snack(read.status == NumberStatus::OutOfRange ? Numbers::outOfRangeMessage()
+        snack(read.status == NumberStatus::OutOfRange ? Numbers::outOfRangeMessage(text)
                                                       : QStringLiteral("یک عدد معتبر وارد کنید"));
         if (valueField)
             revealRefusedField(valueField);

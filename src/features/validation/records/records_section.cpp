@@ -1,5 +1,6 @@
 #include "features/validation/records/records_section.h"
 
+#include "core/constants/qc_verdict.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/utils/text.h"
@@ -118,7 +119,16 @@ RecordLine::RecordLine(SavableToolState *state, const sqlite::Row &row, bool hig
     texts->addWidget(m_detail);
     h->addLayout(texts, 1);
 
-    if (summary.accepted) {
+    // A result its tool holds not valid is listed as such, whatever verdict its figures gave.
+    std::optional<QString> notValid;
+    if (const std::optional<OrderedJson> payload = readRecordPayload(row.value(QStringLiteral("payload"))))
+        notValid = state->hooks().notValidReason(*payload);
+    if (notValid) {
+        m_badge = StatusBadge::notValid(QcVerdictX::notValidLabel(), this);
+        m_badge->setToolTip(tooltipText(QcVerdictX::notValidWithReason(*notValid)));
+        m_badge->setObjectName(QStringLiteral("recordBadge"));
+        h->addWidget(m_badge, 0, Qt::AlignVCenter);
+    } else if (summary.accepted) {
         m_badge = *summary.accepted
                       ? new StatusBadge(QStringLiteral("قابل قبول"), colors::success, QStringLiteral("check"), this)
                       : new StatusBadge(QStringLiteral("خارج از حد"), colors::error, QStringLiteral("cancel"), this);

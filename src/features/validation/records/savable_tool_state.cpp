@@ -238,6 +238,21 @@ void SavableToolState::clearEditing()
     m_editingId.reset();
     m_loadedCreatedBy.reset();
     m_loadedCreatedAt.reset();
+    m_loadedPayload.clear();
+    m_loadedTitle.clear();
+}
+
+bool SavableToolState::differsFromSaved() const
+{
+    if (!m_editingId)
+        return false;
+    QString now;
+    try {
+        now = recordJsonText(m_hooks.payload());
+    } catch (...) {
+        return true;
+    }
+    return now != m_loadedPayload || titleText().trimmed() != m_loadedTitle;
 }
 
 QCoro::Task<> SavableToolState::saveRecord()
@@ -278,9 +293,12 @@ QCoro::Task<> SavableToolState::saveRecord()
             m_editingId = id;
             m_loadedCreatedBy = author;
             m_loadedCreatedAt = JalaliUtils::nowMs();
-            Q_EMIT changed();
         }
         held.reset();
+        // What is stored now is the record the tab shows.
+        m_loadedPayload = payload;
+        m_loadedTitle = title.value_or(QString());
+        Q_EMIT changed();
         notDone = recordsNotReadText();
         QCoro::Task<> reloading = refreshRecords();
         co_await std::move(reloading);
@@ -312,6 +330,14 @@ bool SavableToolState::loadRecord(const sqlite::Row &row)
     m_editingId = row.value(QStringLiteral("id")).toLongLong();
     m_loadedCreatedBy = textOrNone(row.value(QStringLiteral("created_by")));
     m_loadedCreatedAt = integerOrNone(row.value(QStringLiteral("created_at")));
+    // The record as the tab now holds it: a member the stored payload lacks reads as the tab
+    // fills it, and is no change.
+    try {
+        m_loadedPayload = recordJsonText(m_hooks.payload());
+    } catch (...) {
+        m_loadedPayload.clear();
+    }
+    m_loadedTitle = titleText().trimmed();
     Q_EMIT changed();
     return true;
 }
@@ -374,15 +400,19 @@ QCoro::Task<> SavableToolState::printRecord()
 {
     if (m_printing)
         co_return;
-    const std::optional<ToolReport> report = reportOrRefuse(printNeedsDataText());
+    std::optional<ToolReport> report = reportOrRefuse(printNeedsDataText());
     if (!report)
         co_return;
     // Everything the document shows is taken now: a record loaded while the document is
-    // being made does not lend it its author or date.
+    // being made does not lend it its author or date. Figures changed since the record was
+    // loaded or saved are not the record's: the report says so and is dated and signed as a
+    // print of unsaved input, not with the record's date and author.
     AppDatabase &db = AppRegistry::current().database();
     const QString recordTitle = titleText().trimmed();
-    const std::optional<QString> createdBy = m_editingId ? m_loadedCreatedBy : signedInFullName();
-    const std::optional<qint64> createdAt = m_editingId ? m_loadedCreatedAt : std::nullopt;
+    report->differsFromSaved = differsFromSaved();
+    const bool asRecord = m_editingId && !report->differsFromSaved;
+    const std::optional<QString> createdBy = asRecord ? m_loadedCreatedBy : signedInFullName();
+    const std::optional<qint64> createdAt = asRecord ? m_loadedCreatedAt : std::nullopt;
     const QString jobName = m_hooks.toolKey() + QStringLiteral("_report");
     const auto buildPdf = services().buildPdf;
 

@@ -58,6 +58,13 @@ public:
     virtual QString refusedReason() const { return QString(); }
     // The field to bring into view with refusedReason(), or none.
     virtual QWidget *refusedField() const { return nullptr; }
+    // Why the result of a stored payload is not valid, for a tool that can hold a result so; none
+    // otherwise. The records list shows a saved result by it, whatever the stored verdict says.
+    virtual std::optional<QString> notValidReason(const OrderedJson &payload) const
+    {
+        (void)payload;
+        return std::nullopt;
+    }
 };
 
 // The services the flows call, which tests replace.
@@ -87,6 +94,8 @@ public:
     std::optional<qint64> editingId() const { return m_editingId; }
     std::optional<QString> loadedCreatedBy() const { return m_loadedCreatedBy; }
     std::optional<qint64> loadedCreatedAt() const { return m_loadedCreatedAt; }
+    // True while the tab shows a saved record whose inputs or title now differ from what is stored.
+    bool differsFromSaved() const;
     // The tool's rows as history() returned them, newest first.
     const sqlite::Rows &records() const { return m_records; }
     bool printing() const { return m_printing; }
@@ -148,6 +157,9 @@ private:
     std::optional<qint64> m_editingId;
     std::optional<QString> m_loadedCreatedBy;
     std::optional<qint64> m_loadedCreatedAt;
+    // What the shown record holds, as the tab gave it when it loaded or saved it.
+    QString m_loadedPayload;
+    QString m_loadedTitle;
     sqlite::Rows m_records;
     bool m_printing = false;
     bool m_saving = false;

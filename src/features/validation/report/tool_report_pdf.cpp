@@ -1,5 +1,6 @@
 #include "features/validation/report/tool_report_pdf.h"
 
+#include "core/constants/qc_verdict.h"
 #include "core/pdf/pdf_table.h"
 #include "core/pdf/pdf_text.h"
 #include "core/pdf/report_page_theme.h"
@@ -27,7 +28,7 @@ const QColor kHeaderCell(0xE3, 0xF2, 0xFD);
 
 ToolReportItem textItem(Kind kind, const QString &text)
 {
-    return ToolReportItem{kind, text, {}, {}, {}, {}, {}};
+    return ToolReportItem{kind, text, {}, {}, {}, {}, {}, {}};
 }
 
 // A text of the program's (a title, a verdict, a note, a value) as the report prints it, as a
@@ -103,11 +104,19 @@ QString ToolReportPdf::dateLine(const std::optional<QString> &createdBy, const s
     return line;
 }
 
+QString ToolReportPdf::unsavedText()
+{
+    return QStringLiteral("این گزارش از داده‌های تغییریافته تهیه شده و با سابقه‌ی ذخیره‌شده یکی نیست؛ "
+                          "تغییرات ذخیره نشده‌اند.");
+}
+
 QList<ToolReportItem> ToolReportPdf::items(const ToolReport &report, const std::optional<QString> &createdBy,
                                            const std::optional<qint64> &createdAt, const QString &recordTitle)
 {
     QList<ToolReportItem> items;
     items << textItem(Kind::title, report.title);
+    if (report.differsFromSaved)
+        items << textItem(Kind::unsaved, unsavedText());
     if (const QString title = recordTitle.trimmed(); !title.isEmpty()) {
         items << textItem(Kind::recordTitle, QStringLiteral("عنوان: ") + title);
         items.back().typedEnd = title;
@@ -115,7 +124,15 @@ QList<ToolReportItem> ToolReportPdf::items(const ToolReport &report, const std::
     items << textItem(Kind::dateLine, dateLine(createdBy, createdAt));
     items.back().typedEnd = createdBy.value_or(QString()).trimmed();
 
-    if (report.accepted || report.verdict) {
+    if (report.notValid) {
+        // The tool's own word on its result comes first: a figure within its limit is no pass
+        // while the result is not valid. The sentence on the figures stays under it.
+        ToolReportItem box = textItem(Kind::verdict, QcVerdictX::notValidWithReason(*report.notValid));
+        box.detail = report.verdict.value_or(QString());
+        box.color = QColor(0xB4, 0x53, 0x09);
+        box.background = QColor(0xFF, 0xF8, 0xE1);
+        items << box;
+    } else if (report.accepted || report.verdict) {
         ToolReportItem box = textItem(Kind::verdict, {});
         if (report.verdict)
             box.text = *report.verdict;
@@ -180,6 +197,10 @@ std::unique_ptr<PdfBlock> ToolReportPdf::verdict(const ToolReportItem &item)
 {
     PdfBlocks text;
     text.push_back(paragraph(printedSentence(item.text), 11, true, item.color));
+    if (!item.detail.isEmpty()) {
+        text.push_back(pdfSpace(3));
+        text.push_back(paragraph(printedSentence(item.detail), 10, false, Qt::black));
+    }
     PdfBoxStyle style;
     style.background = item.background;
     style.border = PdfStroke{item.color, 0.8, {}};
@@ -213,6 +234,10 @@ PdfDocument ToolReportPdf::document(const ToolReport &report, const std::optiona
         switch (item.kind) {
         case Kind::title:
             doc.add(paragraph(printedSentence(item.text), 16, true, Qt::black));
+            break;
+        case Kind::unsaved:
+            doc.add(pdfSpace(4));
+            doc.add(paragraph(item.text, 10.5, true, QColor(0xC6, 0x28, 0x28)));
             break;
         case Kind::recordTitle:
             doc.add(pdfSpace(3));

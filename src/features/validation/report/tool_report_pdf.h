@@ -18,9 +18,10 @@ namespace qc {
 struct ToolReportItem {
     enum class Kind {
         title,       // text
+        unsaved,     // text: the print is not of the saved record
         recordTitle, // text
         dateLine,    // text
-        verdict,     // text in color on background
+        verdict,     // text in color on background, detail under it
         section,     // text: a section heading
         pairs,       // rows: (label, value) in reading order
         chart,       // the report's series, reference lines and x-as-index flag
@@ -39,6 +40,7 @@ struct ToolReportItem {
     // The typed text (a record's title, an author's name) that `text` ends with: printed whole,
     // by the reading rule of typed text, inside the line.
     QString typedEnd;
+    QString detail;
 };
 
 class ToolReportPdf {
@@ -66,6 +68,8 @@ public:
     static QString heading();
     // The date line: "تاریخ: " and the date in Persian digits, then the author when there is one.
     static QString dateLine(const std::optional<QString> &createdBy, const std::optional<qint64> &createdAt);
+    // The line under the title of a report printed from inputs that differ from the saved record.
+    static QString unsavedText();
     static std::unique_ptr<PdfBlock> section(const QString &text);
     static std::unique_ptr<PdfBlock> verdict(const ToolReportItem &item);
     static std::unique_ptr<PdfBlock> kvTable(const QList<QStringList> &pairs);

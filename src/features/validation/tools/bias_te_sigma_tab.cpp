@@ -308,6 +308,20 @@ BiasTeSigmaCalc BiasTeSigmaTabState::calc() const
     return calc(texts());
 }
 
+QString BiasTeSigmaTabState::valueName(int field)
+{
+    switch (field) {
+    case 1:
+        return QStringLiteral("نتیجه آزمایشگاه");
+    case 2:
+        return QStringLiteral("میانگین گروه");
+    case 3:
+        return QStringLiteral("CV آزمایشگاه");
+    default:
+        return QStringLiteral("TEa مجاز تست");
+    }
+}
+
 BiasTeSigmaCalc BiasTeSigmaTabState::calc(const QList<RowTexts> &rows)
 {
     BiasTeSigmaCalc c;
@@ -320,41 +334,43 @@ BiasTeSigmaCalc BiasTeSigmaTabState::calc(const QList<RowTexts> &rows)
             continue;
         const std::optional<double> lab = parseLabNumber(t.lab), group = parseLabNumber(t.group),
                                     cv = parseLabNumber(t.cv), tea = parseLabNumber(t.tea);
-        // A value typed that is not a number is its own fault, said with the piece itself.
-        const std::pair<const QString *, const std::optional<double> *> values[] = {
-            {&t.lab, &lab}, {&t.group, &group}, {&t.cv, &cv}, {&t.tea, &tea}};
-        // A number beyond what the program carries: the row's out-of-range message, and no row is
-        // shown or reported.
-        if (std::any_of(std::begin(values), std::end(values),
-                        [](const auto &v) { return readLabNumber(*v.first).status == NumberStatus::OutOfRange; })) {
-            c.messages << head + Numbers::outOfRangeMessage();
-            c.outOfRange = true;
-            continue;
+        // A value typed that the program does not take (not a number, or a number beyond what it
+        // carries) is its own fault: said with the row, the field and the piece itself, the
+        // field marked. Out of range, no row is shown or reported; not a number, the others are.
+        const QString *texts[] = {&t.lab, &t.group, &t.cv, &t.tea};
+        int refused = 0;
+        NumberStatus status = NumberStatus::Ok;
+        for (int f = 0; f < 4 && refused == 0; ++f) {
+            status = readLabNumber(*texts[f]).status;
+            if (status == NumberStatus::OutOfRange || status == NumberStatus::NotANumber)
+                refused = f + 1;
         }
-        int unreadable = 0;
-        for (int f = 0; f < 4 && unreadable == 0; ++f) {
-            if (!*values[f].second && !values[f].first->trimmed().isEmpty())
-                unreadable = f + 1;
-        }
-        if (unreadable > 0) {
-            const QString message = head + Numbers::notANumberMessage(values[unreadable - 1].first->trimmed());
+        if (refused > 0) {
+            const QString message = QStringLiteral("ردیف %1، %2: ").arg(k).arg(valueName(refused))
+                                    + Numbers::refusalMessage(status, *texts[refused - 1]);
             c.messages << message;
+            c.refusedFields << qMakePair(i, refused);
+            c.refusals << message;
+            if (status == NumberStatus::OutOfRange) {
+                c.outOfRange = true;
+                c.outOfRangeMessages << message;
+            }
             if (c.refusal.isEmpty()) {
                 c.refusal = message;
                 c.refusedRow = i;
-                c.refusedField = unreadable;
+                c.refusedField = refused;
             }
             continue;
         }
         QStringList missing;
         if (!lab)
-            missing << QStringLiteral("نتیجه آزمایشگاه");
+            missing << valueName(1);
         if (!group)
-            missing << QStringLiteral("میانگین گروه");
+            missing << valueName(2);
         if (!cv)
-            missing << QStringLiteral("CV آزمایشگاه");
+            missing << valueName(3);
         if (!tea)
-            missing << QStringLiteral("TEa مجاز تست");
+            missing << valueName(4);
         if (!missing.isEmpty()) {
             c.messages << head + missing.join(QStringLiteral("، ")) + QStringLiteral(" وارد نشده است.");
             continue;
@@ -409,14 +425,13 @@ std::optional<ToolReport> BiasTeSigmaTabState::buildReport() const
 
 QString BiasTeSigmaTabState::refusedReason() const
 {
-    const BiasTeSigmaCalc c = calc();
-    return c.outOfRange ? toolText::outOfRange() : c.refusal;
+    return calc().refusal;
 }
 
 QWidget *BiasTeSigmaTabState::refusedField() const
 {
     const BiasTeSigmaCalc c = calc();
-    if (c.outOfRange || c.refusedRow < 0 || c.refusedRow >= m_rows.size())
+    if (c.refusedRow < 0 || c.refusedRow >= m_rows.size())
         return nullptr;
     return m_rows[c.refusedRow]->all().value(c.refusedField);
 }
@@ -891,25 +906,28 @@ void BiasTeSigmaTab::layOutRows()
 void BiasTeSigmaTab::refresh()
 {
     const BiasTeSigmaCalc c = m_state->calc();
+    // A field whose typed value is refused is marked; its message stands in the lines below.
+    const QList<std::shared_ptr<InputRow>> &rows = m_state->rows();
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const QList<TextField *> fields = rows[i]->all();
+        for (int f = 1; f < int(fields.size()); ++f)
+            if (fields[f])
+                fields[f]->setMarked(c.refusedFields.contains(qMakePair(i, f)));
+    }
     // The lines under the rows are made again only when they change: most keystrokes leave them.
-    QStringList lines;
-    if (c.outOfRange)
-        lines << QString();
-    for (const QString &m : c.messages)
-        lines << m;
-    if (lines != m_messages) {
-        m_messages = lines;
+    if (c.messages != m_messages) {
+        m_messages = c.messages;
         clearLayoutLater(m_messagesBox);
-        if (c.outOfRange) {
-            QWidget *line = helpLine(QStringLiteral("error_outline"), colors::error, toolText::outOfRange(),
-                                     m_messagesBox->parentWidget());
-            line->setObjectName(QStringLiteral("outOfRange"));
-            m_messagesBox->addWidget(line);
-        }
         for (const QString &m : c.messages) {
-            QWidget *line = helpLine(QStringLiteral("info"), colors::warning,
-                                     m + QStringLiteral(" این ردیف در نتایج نمی‌آید."), m_messagesBox->parentWidget());
-            line->setObjectName(QStringLiteral("message"));
+            // A value out of range holds back every row; one that is no number, its own row.
+            const bool holdsAll = c.outOfRangeMessages.contains(m);
+            const bool refuses = holdsAll || c.refusals.contains(m);
+            QWidget *line = helpLine(refuses ? QStringLiteral("error_outline") : QStringLiteral("info"),
+                                     refuses ? colors::error : colors::warning,
+                                     m + (holdsAll ? QStringLiteral(" تا این مقدار اصلاح نشود، هیچ ردیفی در نتایج نمی\u200cآید.")
+                                                   : QStringLiteral(" این ردیف در نتایج نمی\u200cآید.")),
+                                     m_messagesBox->parentWidget());
+            line->setObjectName(refuses ? QStringLiteral("refusal") : QStringLiteral("message"));
             m_messagesBox->addWidget(line);
         }
     }

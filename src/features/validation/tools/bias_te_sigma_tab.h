@@ -66,6 +66,10 @@ struct BiasTeSigmaCalc {
     // is saved or printed while a typed value was not read.
     QString refusal;
     int refusedRow = -1, refusedField = 0;
+    // Every (row position, field) whose typed value was refused, to be marked; the messages of
+    // those refusals, and of those among them out of range.
+    QList<QPair<int, int>> refusedFields;
+    QStringList refusals, outOfRangeMessages;
 
     bool hasResults() const { return !items.isEmpty() && !outOfRange; }
 };
@@ -85,6 +89,8 @@ public:
     static BiasTeSigmaCalc calc(const QList<RowTexts> &rows);
     BiasTeSigmaCalc calc() const;
     static QString sigmaText(double sigma, bool markNegative);
+    // The name of a row's value by its field (1 lab to 4 TEa), as its messages say it.
+    static QString valueName(int field);
 
     static QString reportTitle();
     QString toolKey() const override { return QString::fromLatin1(kToolKey); }
@@ -137,7 +143,7 @@ private:
     BiasTeSigmaTabState *m_state = nullptr;
     QVBoxLayout *m_rowsBox = nullptr;
     QVBoxLayout *m_messagesBox = nullptr;
-    QStringList m_messages;  // what the lines under the rows say now (an empty text: out of range)
+    QStringList m_messages;  // what the lines under the rows say now
     // The results card, kept while there are results so that a change updates it in place: its
     // badges (made again when the counts change) and its table.
     QPointer<AppCard> m_resultsCard;

@@ -68,6 +68,7 @@ CellLinResult CellLinTabState::calc(const CellLinInputs &in)
     r.dropped = lines.dropped;
     r.readWhole = lines.whole();
     r.inputOutOfRange = !lines.outOfRange.isEmpty();
+    r.outOfRangePieces = lines.outOfRange;
     // No tube has an expected value without both references: nothing is shown.
     if (!r.ref1Message.isEmpty() || !r.refLastMessage.isEmpty())
         return r;
@@ -188,7 +189,7 @@ void CellLinTab::refresh()
     showFieldMessage(m_state->refLastController(), {r.refLastMessage});
     showFieldMessage(m_state->biasController(), {r.biasMessage});
     showFieldMessage(m_state->dataController(),
-                     {toolText::unreadablePieces(r.dropped), r.outOfRange() ? toolText::outOfRange() : QString()});
+                     {toolText::unreadablePieces(r.dropped), r.outOfRange() ? toolText::outOfRange(r.outOfRangePieces) : QString()});
 
     if (!renewResults(r.outOfRange()) || !r.hasResults()) {
         dropKeptResults();

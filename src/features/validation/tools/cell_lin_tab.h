@@ -35,6 +35,7 @@ struct CellLinResult {
     QStringList dropped;    // data pieces that are not numbers
     bool readWhole = true;  // no data piece was dropped: the tubes may be judged
     bool inputOutOfRange = false;  // a data number beyond what the program carries
+    QStringList outOfRangePieces;  // those numbers as typed
 
     int acceptedCount() const;
     // A tube too large for the arithmetic: no tube is shown or reported.

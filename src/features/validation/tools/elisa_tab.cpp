@@ -123,10 +123,12 @@ ElisaCalc ElisaTabState::calc(const ElisaInputs &in)
     c.precDropped = prec.dropped;
     c.precWhole = prec.whole();
     c.precOutOfRange = !prec.outOfRange.isEmpty();
+    c.precOutOfRangePieces = prec.outOfRange;
     const NumberList lin = readNums(in.lin);
     c.linDropped = lin.dropped;
     c.linWhole = lin.whole();
     c.linOutOfRange = !lin.outOfRange.isEmpty();
+    c.linOutOfRangePieces = lin.outOfRange;
     const ParamReading cva = readParam(in.cva, defaultCva);
     c.cvaMessage = cva.message;
     c.cva = cva.value.value_or(defaultCva);
@@ -278,9 +280,9 @@ void ElisaTab::refresh()
     const ElisaCalc c = m_state->calc();
     showFieldMessage(m_state->cvaController(), {c.cvaMessage});
     showFieldMessage(m_state->precController(), {toolText::unreadablePieces(c.precDropped),
-                                                 c.precisionOutOfRange() ? toolText::outOfRange() : QString()});
+                                                 c.precisionOutOfRange() ? toolText::outOfRange(c.precOutOfRangePieces) : QString()});
     showFieldMessage(m_state->linController(), {toolText::unreadablePieces(c.linDropped),
-                                                c.dilutionsOutOfRange() ? toolText::outOfRange() : QString()});
+                                                c.dilutionsOutOfRange() ? toolText::outOfRange(c.linOutOfRangePieces) : QString()});
 
     clearPart(m_precResults);
     const auto dropLinTable = [this] {

@@ -37,6 +37,7 @@ struct ElisaCalc {
     // Each list read whole, so that its part may be judged.
     bool precWhole = true, linWhole = true;
     bool precOutOfRange = false, linOutOfRange = false;  // numbers typed beyond what is carried
+    QStringList precOutOfRangePieces, linOutOfRangePieces;  // those numbers as typed
 
     // The precision may be judged against the CVa.
     bool precisionJudged() const { return precWhole && cvaMessage.isEmpty(); }

@@ -88,6 +88,7 @@ LinearityResult LinearityTabState::calc(const LinearityInputs &in)
     r.shortLines = pairs.shortLines;
     r.readWhole = pairs.whole();
     r.inputOutOfRange = !pairs.outOfRange.isEmpty();
+    r.outOfRangePieces = pairs.outOfRange;
     // Without a total volume, or the pools and the CV, no mix has an expected value or a total
     // error: nothing is shown.
     if (r.volumeInvalid || !r.highMessage.isEmpty() || !r.lowMessage.isEmpty() || !r.cvMessage.isEmpty())
@@ -215,7 +216,7 @@ void LinearityTab::refresh()
     showFieldMessage(m_state->teaController(), {r.teaMessage});
     showFieldMessage(m_state->volumeController(), {r.volumeMessage});
     showFieldMessage(m_state->dataController(),
-                     {toolText::unreadablePieces(r.dropped), r.outOfRange() ? toolText::outOfRange() : QString()},
+                     {toolText::unreadablePieces(r.dropped), r.outOfRange() ? toolText::outOfRange(r.outOfRangePieces) : QString()},
                      {r.shortLines > 0 ? toolText::shortLines(r.shortLines) : QString()});
 
     if (!renewResults(r.outOfRange()) || !r.hasResults()) {

@@ -35,6 +35,7 @@ struct LinearityResult {
     bool volumeInvalid = false;  // not a number above 0: no points at all
     QString volumeMessage;       // why, when it is
     bool inputOutOfRange = false;  // a data number beyond what the program carries
+    QStringList outOfRangePieces;  // those numbers as typed
     QStringList dropped;         // data pieces that are not numbers
     int shortLines = 0;          // lines (not blank) with fewer than two numbers
     bool readWhole = true;       // no piece of the data was dropped: the points may be judged

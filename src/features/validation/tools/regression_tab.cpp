@@ -1,5 +1,6 @@
 #include "features/validation/tools/regression_tab.h"
 
+#include "core/constants/qc_verdict.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
 #include "core/widgets/app_card.h"
@@ -67,11 +68,13 @@ RegressionCalc RegressionTabState::calc(const RegressionInputs &in)
     c.shortLines = pairs.shortLines;
     c.dataWhole = pairs.whole();
     c.dataOutOfRange = !pairs.outOfRange.isEmpty();
+    c.dataOutOfRangePieces = pairs.outOfRange;
     const NumberList levels = readNums(in.levels);
     c.levels = levels.values;
     c.levelsDropped = levels.dropped;
     c.levelsWhole = levels.whole();
     c.levelsInputOutOfRange = !levels.outOfRange.isEmpty();
+    c.levelsOutOfRangePieces = levels.outOfRange;
     const ParamReading err = readParam(in.err, defaultError);
     c.errMessage = err.message;
     c.result = ValidationCalc::regression(c.xs, c.ys, c.levels, err.value.value_or(defaultError));
@@ -88,8 +91,8 @@ std::optional<ToolReport> RegressionTabState::reportFor(const RegressionInputs &
     report.title = reportTitle();
     report.headline = plainJoinedParts({QStringLiteral("r=") + fixedNum(r.r, 4), QStringLiteral("Slope=") + fixedNum(r.slope, 3)});
     if (!r.issue.isEmpty()) {
-        // No line could be judged: the reason is the verdict, and there is none overall.
-        report.verdict = r.issue;
+        // No line could be judged: the result is not valid, for that reason.
+        report.notValid = r.issue;
     } else if (r.levels.isEmpty()) {
         report.verdict = QStringLiteral("سطح تصمیمی تعریف نشده؛ فقط شاخص‌های رگرسیون گزارش شده‌اند.");
     } else {
@@ -145,6 +148,13 @@ std::optional<ToolReport> RegressionTabState::reportFor(const RegressionInputs &
     return report;
 }
 
+std::optional<QString> RegressionTabState::notValidReason(const OrderedJson &payload) const
+{
+    const std::optional<ToolReport> report =
+        reportFor({payloadText(payload, "data"), payloadText(payload, "levels"), payloadText(payload, "err")});
+    return report ? report->notValid : std::nullopt;
+}
+
 OrderedJson RegressionTabState::payload() const
 {
     OrderedJson p = OrderedJson::object();
@@ -191,10 +201,10 @@ void RegressionTab::refresh()
     const RegressionResult &r = c.result;
     showFieldMessage(m_state->errController(), {c.errMessage});
     showFieldMessage(m_state->levelsController(), {toolText::unreadablePieces(c.levelsDropped),
-                                                   c.levelsOutOfRange() ? toolText::outOfRange() : QString()});
+                                                   c.levelsOutOfRange() ? toolText::outOfRange(c.levelsOutOfRangePieces) : QString()});
     showFieldMessage(m_state->dataController(),
                      {toolText::unreadablePieces(c.dropped),
-                      c.outOfRange() && !c.levelsOutOfRange() ? toolText::outOfRange() : QString()},
+                      c.outOfRange() && !c.levelsOutOfRange() ? toolText::outOfRange(c.dataOutOfRangePieces) : QString()},
                      {c.shortLines > 0 ? toolText::shortLines(c.shortLines) : QString()});
 
     if (!renewResults(c.outOfRange()) || !c.hasResults()) {
@@ -212,6 +222,10 @@ void RegressionTab::refresh()
     tileFlow->addWidget(kv(QStringLiteral("CI Slope"), ciText(r), tiles));
     card->body()->addWidget(tiles);
     if (!r.issue.isEmpty()) {
+        // No line to judge: the verdict's place says the result is not valid, the line says why.
+        StatusBadge *notValid = StatusBadge::notValid(QcVerdictX::notValidLabel(), card);
+        notValid->setObjectName(QStringLiteral("notValidBadge"));
+        card->body()->addWidget(notValid, 0, Qt::AlignLeading);
         QWidget *issue = helpLine(QStringLiteral("warning_amber"), colors::warning, r.issue, card);
         issue->setObjectName(QStringLiteral("issue"));
         card->body()->addWidget(issue);

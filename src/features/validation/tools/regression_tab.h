@@ -37,6 +37,7 @@ struct RegressionCalc {
     bool dataWhole = true, levelsWhole = true;
     // Numbers typed beyond what the program carries: nothing is shown.
     bool dataOutOfRange = false, levelsInputOutOfRange = false;
+    QStringList dataOutOfRangePieces, levelsOutOfRangePieces;  // those numbers as typed
 
     // The line, or a decision level, was too large for the arithmetic.
     bool outOfRange() const { return dataOutOfRange || levelsOutOfRange() || result.outOfRange; }
@@ -64,6 +65,7 @@ public:
     QString toolTitle() const override { return reportTitle(); }
     static std::optional<ToolReport> reportFor(const RegressionInputs &in);
     std::optional<ToolReport> buildReport() const override { return reportFor(inputs()); }
+    std::optional<QString> notValidReason(const OrderedJson &payload) const override;
     OrderedJson payload() const override;
     void applyPayload(const OrderedJson &payload) override;
     void clearInputs() override;

@@ -1,5 +1,6 @@
 #include "features/validation/tools/repeatability_tab.h"
 
+#include "core/constants/qc_verdict.h"
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/json_text.h"
@@ -62,6 +63,13 @@ QList<double> RepeatabilityResult::zScores() const
     return z;
 }
 
+std::optional<QString> RepeatabilityResult::notValid() const
+{
+    if (!few)
+        return std::nullopt;
+    return QStringLiteral("کمتر از %1 داده (%2/%1)").arg(RepeatabilityTabState::minCount).arg(stats.n);
+}
+
 RepeatabilityTabState::RepeatabilityTabState(QWidget *tab) : QObject(tab), m_tab(tab)
 {
     m_cv = numField(QStringLiteral("CV مجاز %"), {}, 130, tab);
@@ -88,6 +96,7 @@ RepeatabilityResult RepeatabilityTabState::calc(const QString &data, const QStri
     r.dropped = list.dropped;
     r.readWhole = list.whole();
     r.stats = Stats::compute(r.values);
+    r.outOfRangePieces = list.outOfRange;
     r.outOfRange = !list.outOfRange.isEmpty()
                    || !(std::isfinite(r.stats.mean) && std::isfinite(r.stats.sd) && std::isfinite(r.stats.cv));
     // An empty field, or a limit of 0 or below, sets no limit; letters refuse.
@@ -185,9 +194,12 @@ std::optional<ToolReport> RepeatabilityTabState::reportFor(const QString &data, 
     report.title = reportTitle();
     report.headline = plainJoinedParts({QStringLiteral("n=%1").arg(s.n), QStringLiteral("CV=%1%").arg(cv2)});
     report.accepted = r.accepted;
+    report.notValid = r.notValid();
+    // Too few values: a CV within the limit is no acceptable precision.
     if (r.accepted)
-        report.verdict = *r.accepted ? QStringLiteral("دقت قابل قبول — CV برابر %1% و در حد مجاز است").arg(cv2)
-                                     : QStringLiteral("CV برابر %1% و بیشتر از حد مجاز است").arg(cv2);
+        report.verdict = *r.accepted && !r.few ? QStringLiteral("دقت قابل قبول — CV برابر %1% و در حد مجاز است").arg(cv2)
+                         : *r.accepted        ? QStringLiteral("CV برابر %1% و در حد مجاز است").arg(cv2)
+                                              : QStringLiteral("CV برابر %1% و بیشتر از حد مجاز است").arg(cv2);
     report.params = {{QStringLiteral("CV مجاز"),
                       r.limit ? trimNum(*r.limit) + QStringLiteral("%") : QStringLiteral("تعیین نشده")}};
     report.results = {{QStringLiteral("تعداد داده (N)"), QString::number(s.n)},
@@ -222,6 +234,12 @@ std::optional<ToolReport> RepeatabilityTabState::reportFor(const QString &data, 
         report.notes << QStringLiteral("CV مجاز تعیین نشده است؛ فقط شاخص‌های آماری گزارش شده‌اند.");
     report.notes << QStringLiteral("ضریب تغییرات (CV) برابر است با انحراف معیار تقسیم بر میانگین، ضرب در ۱۰۰.");
     return report;
+}
+
+std::optional<QString> RepeatabilityTabState::notValidReason(const OrderedJson &payload) const
+{
+    const std::optional<ToolReport> report = reportFor(payloadText(payload, "data"), payloadText(payload, "cv"));
+    return report ? report->notValid : std::nullopt;
 }
 
 OrderedJson RepeatabilityTabState::payload() const
@@ -266,7 +284,7 @@ void RepeatabilityTab::refresh()
     showFieldMessage(m_state->cvController(), {r.cvMessage},
                      {r.cvNotAboveZero ? QStringLiteral("CV مجاز باید عددی بزرگ‌تر از صفر باشد") : QString()});
     showFieldMessage(m_state->dataController(), {toolText::unreadablePieces(r.dropped),
-                                                 r.outOfRange ? toolText::outOfRange() : QString()});
+                                                 r.outOfRange ? toolText::outOfRange(r.outOfRangePieces) : QString()});
 
     if (!renewResults(r.outOfRange) || !r.hasResults())
         return;
@@ -286,13 +304,11 @@ void RepeatabilityTab::refresh()
         badges->setObjectName(QStringLiteral("badges"));
         auto *badgeFlow = new FlowLayout(badges, 8, 8);
         badgeFlow->setContentsMargins(0, 0, 0, 0);
-        if (r.accepted)
+        // Too few values: the result is not valid, and that is the verdict shown.
+        if (const std::optional<QString> notValid = r.notValid())
+            badgeFlow->addWidget(StatusBadge::notValid(*notValid + QStringLiteral(" — ") + QcVerdictX::notValidLabel(), badges));
+        else
             badgeFlow->addWidget(badge(*r.accepted, QStringLiteral("CV خارج از حد مجاز"), QStringLiteral("دقت قابل قبول"), badges));
-        if (r.few)
-            badgeFlow->addWidget(new StatusBadge(QStringLiteral("کمتر از %1 داده (%2/%1) — نتیجه معتبر نیست")
-                                                     .arg(RepeatabilityTabState::minCount)
-                                                     .arg(r.stats.n),
-                                                 colors::warning, QStringLiteral("warning_amber"), badges));
         card->body()->addWidget(badges);
     }
     column()->addResult(card);

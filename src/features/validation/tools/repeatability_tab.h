@@ -35,7 +35,8 @@ struct RepeatabilityResult {
     bool cvNotAboveZero = false;    // the CV field holds a number that is not above 0: no limit
     QStringList dropped;            // pieces of the data that are not numbers
     bool readWhole = true;          // no piece of the data was dropped: the result may be judged
-    bool outOfRange = false;        // the statistics are not finite
+    bool outOfRange = false;        // a value typed out of range, or statistics that are not finite
+    QStringList outOfRangePieces;   // the values typed out of range
 
     // Enough for results and a report.
     bool hasResults() const { return stats.n >= 2 && !outOfRange; }
@@ -43,6 +44,9 @@ struct RepeatabilityResult {
     bool judged() const { return readWhole && cvMessage.isEmpty(); }
     // z of each value (0 when the SD is 0).
     QList<double> zScores() const;
+    // Why the result is not valid (too few values), or none: then that is its verdict, not the
+    // CV against the limit.
+    std::optional<QString> notValid() const;
 };
 
 class RepeatabilityTabState : public QObject, public SavableToolHooks {
@@ -85,6 +89,7 @@ public:
     void beforeSave() override { rememberCv(); }
     static std::optional<ToolReport> reportFor(const QString &data, const QString &cv);
     std::optional<ToolReport> buildReport() const override;
+    std::optional<QString> notValidReason(const OrderedJson &payload) const override;
     OrderedJson payload() const override;
     void applyPayload(const OrderedJson &payload) override;
     void clearInputs() override;

@@ -1,5 +1,7 @@
 #include "features/validation/tools/tool_pieces.h"
 
+#include "features/validation/validation_calc.h"
+
 #include "core/theme/app_theme.h"
 #include "core/utils/json_text.h"
 #include "core/utils/numbers.h"
@@ -188,7 +190,7 @@ ParamReading readParam(const QString &text, std::optional<double> whenEmpty)
     case NumberStatus::Empty:
         return {whenEmpty, QString()};
     case NumberStatus::OutOfRange:
-        return {std::nullopt, Numbers::outOfRangeMessage()};
+        return {std::nullopt, Numbers::outOfRangeMessage(text)};
     case NumberStatus::NotANumber:
         break;
     }
@@ -227,9 +229,14 @@ QString shortLines(int m)
     return QStringLiteral("%1 خط کمتر از دو عدد دارد و در محاسبه نیامد.").arg(m);
 }
 
-QString outOfRange()
+QString outOfRange(const QStringList &pieces)
 {
-    return Numbers::outOfRangeMessage();
+    if (pieces.isEmpty())
+        return ValidationCalc::overflowIssue();
+    if (pieces.size() == 1)
+        return Numbers::outOfRangeMessage(pieces.first());
+    return QStringLiteral("«") + nameSpan(pieces.first().trimmed())
+           + QStringLiteral("» و %1 مقدار دیگر خارج از محدوده\u200cی قابل پذیرش\u200cاند.").arg(pieces.size() - 1);
 }
 
 QString joined(const QStringList &parts)

@@ -97,8 +97,9 @@ namespace toolText {
 QString unreadablePieces(const QStringList &pieces);
 // m lines (not blank) with fewer than two numbers.
 QString shortLines(int m);
-// Values beyond what the program carries, typed or reached by the calculation: the one message.
-QString outOfRange();
+// Typed values beyond what the program carries, the first of them quoted as an unreadable piece
+// is; without pieces, values whose figures the calculation could not carry.
+QString outOfRange(const QStringList &pieces);
 // The messages that apply joined one under the other (empty parts left out).
 QString joined(const QStringList &parts);
 } // namespace toolText

@@ -39,7 +39,7 @@ protected:
     void placeRecords(SavableToolState *records);
     // Empties the results part for a refresh; false when nothing is to follow: a calculation
     // whose values were too large for its arithmetic shows no number and no chart at all (its
-    // field says why, with toolText::outOfRange()), and its tab builds no report of them, so it
+    // field says why, with toolText::outOfRange), and its tab builds no report of them, so it
     // can neither be saved nor printed.
     bool renewResults(bool outOfRange);
     // A card for the results part (the caller fills it and hands it to column()->addResult).

@@ -38,6 +38,7 @@ TTestCalc TTestTabState::calc(const QString &data)
     c.shortLines = pairs.shortLines;
     c.readWhole = pairs.whole();
     c.inputOutOfRange = !pairs.outOfRange.isEmpty();
+    c.outOfRangePieces = pairs.outOfRange;
     if (c.reference.size() >= 2)
         c.result = ValidationCalc::biochemTTest(c.reference, c.test);
     return c;
@@ -133,7 +134,7 @@ void TTestTab::refresh()
 {
     const TTestCalc c = m_state->calc();
     showFieldMessage(m_state->dataController(),
-                     {toolText::unreadablePieces(c.dropped), c.outOfRange() ? toolText::outOfRange() : QString()},
+                     {toolText::unreadablePieces(c.dropped), c.outOfRange() ? toolText::outOfRange(c.outOfRangePieces) : QString()},
                      {c.shortLines > 0 ? toolText::shortLines(c.shortLines) : QString()});
     if (!renewResults(c.outOfRange()) || !c.hasResults())
         return;

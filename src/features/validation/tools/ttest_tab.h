@@ -27,6 +27,7 @@ struct TTestCalc {
     // line breaks the pairing of its line.
     bool readWhole = true;
     bool inputOutOfRange = false;  // a number typed beyond what the program carries
+    QStringList outOfRangePieces;  // those numbers as typed
 
     bool outOfRange() const { return inputOutOfRange || (result && result->outOfRange); }
     // From 2 pairs read whole, all of it within the arithmetic's range.
