@@ -4,6 +4,7 @@
 #include "features/auth/session_controller.h"
 #include "features/auth/user_repository.h"
 #include "features/dashboard/cv_trend_chart.h"
+#include "core/widgets/read_failure_panel.h"
 #include "features/dashboard/dashboard_page.h"
 #include "review/review_fixture.h"
 #include "support/reading_order.h"
@@ -152,18 +153,21 @@ TEST_F(DashboardPageTest, CardsAreTwoPointTwoTimesAsWideAsHighFourteenPixelsApar
     }
 }
 
-TEST_F(DashboardPageTest, AFailedLoadKeepsTheRingUntilALoadSucceeds)
+TEST_F(DashboardPageTest, AFailedLoadShowsNoCountsAndSaysSoUntilALoadSucceeds)
 {
     seed.exec(QStringLiteral("ALTER TABLE control_materials RENAME TO cm_away"));
     DashboardPage page;
     page.show();
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return page.readFailure()->isVisible(); }));
+    // No counts were read: none is shown, and no ring spins on for a reading that has ended.
     EXPECT_TRUE(page.state().loading);
-    EXPECT_FALSE(page.findChild<QWidget *>(QStringLiteral("loadingRing"))->isHidden());
+    EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("dashboardBody"))->isHidden());
+    EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("loadingRing"))->isHidden());
     seed.exec(QStringLiteral("ALTER TABLE cm_away RENAME TO control_materials"));
     page.findChild<QPushButton *>(QStringLiteral("refreshButton"))->click();
     ASSERT_TRUE(waitUntil([&] { return !page.state().loading; }));
     EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("loadingRing"))->isHidden());
+    EXPECT_FALSE(page.readFailure()->isVisible());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/read_failure_panel.h"
 #include "core/widgets/section_header.h"
 #include "core/widgets/widget_pieces.h"
 #include "features/auth/session_controller.h"
@@ -132,6 +133,10 @@ BiochemPage::BiochemPage(QWidget *parent) : QWidget(parent)
     connect(add, &QPushButton::clicked, this, [this] { startDetached(m_state->addMaterial()); });
     head->addWidget(add);
     mcol->addLayout(head);
+    m_failure = new ReadFailurePanel(m_materials);
+    m_state->failure = m_failure;
+    connect(m_failure, &ReadFailurePanel::failingChanged, this, &BiochemPage::redraw);
+    mcol->addWidget(m_failure);
     m_materialsBody = new QWidget(m_materials);
     new QVBoxLayout(m_materialsBody);
     m_materialsBody->layout()->setContentsMargins(0, 0, 0, 0);
@@ -264,7 +269,9 @@ QWidget *BiochemPage::materialCard(const ControlMaterial &m, int index)
 
 void BiochemPage::rebuildMaterials()
 {
-    QString signature = m_state->loading ? QStringLiteral("loading") : QString();
+    // While the panel above tells that the list could not be read, no ring spins under it.
+    const bool waiting = m_state->loading && !m_failure->failing();
+    QString signature = m_state->loading ? (waiting ? QStringLiteral("loading") : QStringLiteral("failed")) : QString();
     for (const ControlMaterial &m : m_state->materials)
         signature += QString::number(m.id) + (m.isPinned ? "p" : "u") + m.name + "|" + m.company.value_or("") + "|" +
                      m.level.value_or("") + ";";
@@ -273,8 +280,10 @@ void BiochemPage::rebuildMaterials()
         m_cards.clear();
         clearLayout(m_materialsBody->layout(), nullptr);
         auto *body = static_cast<QVBoxLayout *>(m_materialsBody->layout());
-        if (m_state->loading) {
+        if (waiting) {
             body->addWidget(new ProgressRing(36, std::nullopt, m_materialsBody), 0, Qt::AlignHCenter | Qt::AlignTop);
+        } else if (m_state->loading) {
+            body->addStretch(1);
         } else if (m_state->materials.empty()) {
             auto *action = new QPushButton(tintedIcon(QStringLiteral("add"), colors::primary), QStringLiteral("افزودن سرم کنترل"));
             action->setProperty("variant", QStringLiteral("outlined"));

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace qc {
 
 class ElidedLabel;
+class ReadFailurePanel;
 class ScrollKeeper;
 
 
@@ -27,6 +28,7 @@ public:
     BiochemPageState &state() { return *m_state; }
     AnalyteDetail *detail() const { return m_detail; }
     QWidget *materialsPanel() const { return m_materials; }
+    ReadFailurePanel *readFailure() const { return m_failure; }
     QWidget *detailColumn() const { return m_detailColumn; }
     bool isCompactLayout() const { return m_compact; }
 
@@ -52,6 +54,7 @@ private:
     bool m_compact = false;
     QWidget *m_materials = nullptr;
     QWidget *m_materialsBody = nullptr;
+    ReadFailurePanel *m_failure = nullptr;
     QString m_materialsSignature;
     QList<QPair<qint64, QPointer<QWidget>>> m_cards;
     QWidget *m_divider = nullptr;

@@ -9,6 +9,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/failure_notice.h"
+#include "core/widgets/read_failure_panel.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_pieces.h"
 #include "features/auth/user.h"
@@ -75,10 +76,24 @@ QCoro::Task<> BiochemPageState::loadMaterials()
     QPointer<BiochemPageState> self(this);
     loading = true;
     emit changed();
-    QCoro::Task<std::vector<ControlMaterial>> read = repo().materials();
-    std::vector<ControlMaterial> list = co_await std::move(read);
+    std::vector<ControlMaterial> list;
+    try {
+        QCoro::Task<std::vector<ControlMaterial>> read = repo().materials();
+        list = co_await std::move(read);
+    } catch (...) {
+        // Whoever asked tells the failure; the list's place says what was not read until a
+        // reading succeeds.
+        if (self && failure)
+            failure->failed(QStringLiteral("materials"), materialsNotRead(), std::current_exception(), [self] {
+                if (self)
+                    startDetachedRead(self->view, materialsNotRead(), self->loadMaterials());
+            });
+        throw;
+    }
     if (!self)
         co_return;
+    if (failure)
+        failure->succeeded(QStringLiteral("materials"));
     materials = std::move(list);
     loading = false;
     if (material)
@@ -104,7 +119,7 @@ QCoro::Task<> BiochemPageState::loadOpening()
     } catch (...) {
         // The same file fails both: one message, of what the page cannot do without.
         if (self)
-            showFailure(view, materialsNotRead());
+            showReadFailure(view, materialsNotRead());
         co_return;
     }
     if (self && flagsFailed)

@@ -21,6 +21,8 @@ class QWidget;
 
 namespace qc {
 
+class ReadFailurePanel;
+
 class BiochemPageState : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +33,8 @@ public:
 
     // The screen over which dialogs and snack bars open.
     QPointer<QWidget> view;
+    // Where the page says that its list of materials could not be read.
+    QPointer<ReadFailurePanel> failure;
 
     ControlsRepository &repo();
 

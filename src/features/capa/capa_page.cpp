@@ -12,6 +12,7 @@
 #include "core/widgets/growing_list.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/read_failure_panel.h"
 #include "core/widgets/scroll_keeper.h"
 #include "core/widgets/section_header.h"
 #include "core/widgets/widget_pieces.h"
@@ -89,6 +90,9 @@ CapaPage::CapaPage(QWidget *parent) : QWidget(parent)
     m_ring = new ProgressRing(36, std::nullopt, content);
     m_ring->setObjectName(QStringLiteral("loadingRing"));
     col->addWidget(m_ring, 0, Qt::AlignHCenter);
+    m_failure = new ReadFailurePanel(content);
+    connect(m_failure, &ReadFailurePanel::failingChanged, this, &CapaPage::redraw);
+    col->addWidget(m_failure);
 
     m_body = new QWidget(content);
     auto *body = new QVBoxLayout(m_body);
@@ -121,14 +125,16 @@ CapaPage::CapaPage(QWidget *parent) : QWidget(parent)
 
     connect(m_state, &CapaPageState::changed, this, &CapaPage::redraw);
     redraw();
-    // A failed first reading leaves the progress indicator, and says so.
-    startDetached(this, CapaPageState::notReadText(), m_state->load());
+    // A failed first reading says what it could not read where the lists would be, with a
+    // button to read again.
+    startReadThroughPanel(m_failure, QStringLiteral("lists"), CapaPageState::notReadText(),
+                          [this] { return m_state->load(); });
 }
 
 void CapaPage::redraw()
 {
     const bool loading = m_state->loading;
-    m_ring->setVisible(loading);
+    m_ring->setVisible(loading && !m_failure->failing());
     m_body->setVisible(!loading);
     if (loading)
         return;

@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace qc {
 
 class GrowingList;
+class ReadFailurePanel;
 
 class CapaPage : public QWidget {
     Q_OBJECT
@@ -22,6 +23,7 @@ public:
     CapaPageState &state() { return *m_state; }
     GrowingList *openList() const { return m_openList; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    ReadFailurePanel *readFailure() const { return m_failure; }
 
 private:
     void redraw();
@@ -31,6 +33,7 @@ private:
     CapaPageState *m_state = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_ring = nullptr;
+    ReadFailurePanel *m_failure = nullptr;
     QWidget *m_body = nullptr;
     QLabel *m_openTitle = nullptr;
     GrowingList *m_openList = nullptr;

@@ -11,6 +11,7 @@
 #include "core/widgets/fade_slide_in.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/read_failure_panel.h"
 #include "core/widgets/section_header.h"
 #include "core/widgets/widget_pieces.h"
 #include "features/auth/session_controller.h"
@@ -178,14 +179,16 @@ DashboardPage::DashboardPage(QWidget *parent) : QWidget(parent)
                                             "QPushButton:hover { background: %2; }")
                                  .arg(withAlpha(colors::primary, 0.12).name(QColor::HexArgb),
                                       withAlpha(colors::primary, 0.20).name(QColor::HexArgb)));
-    connect(m_refresh, &QPushButton::clicked, this,
-            [this] { startDetached(this, DashboardPageState::notReadText(), m_state->load()); });
+    connect(m_refresh, &QPushButton::clicked, this, &DashboardPage::load);
     head->addWidget(m_refresh, 0, Qt::AlignTop);
     col->addLayout(head);
 
     m_ring = new ProgressRing(36, std::nullopt, content);
     m_ring->setObjectName(QStringLiteral("loadingRing"));
     col->addWidget(m_ring, 0, Qt::AlignHCenter);
+    m_failure = new ReadFailurePanel(content);
+    connect(m_failure, &ReadFailurePanel::failingChanged, this, &DashboardPage::redraw);
+    col->addWidget(m_failure);
 
     m_body = new QWidget(content);
     m_body->setObjectName(QStringLiteral("dashboardBody"));
@@ -224,8 +227,15 @@ DashboardPage::DashboardPage(QWidget *parent) : QWidget(parent)
         connect(&AppRegistry::current().get<SessionController>(), &SessionController::changed, this,
                 &DashboardPage::redraw);
     redraw();
-    // A failed reading keeps what was shown (after a failed first one, the progress indicator).
-    startDetached(this, DashboardPageState::notReadText(), m_state->load());
+    load();
+}
+
+void DashboardPage::load()
+{
+    // A failed reading keeps what was shown; after a failed first one, the page says what it
+    // could not read where the counts would be, with a button to read again.
+    startReadThroughPanel(m_failure, QStringLiteral("stats"), DashboardPageState::notReadText(),
+                          [this] { return m_state->load(); });
 }
 
 void DashboardPage::redraw()
@@ -236,7 +246,7 @@ void DashboardPage::redraw()
     m_greeting->setText(DashboardPageState::greeting(user));
     m_date->setText(DashboardPageState::dateLine(JalaliUtils::nowMs()));
     const bool loading = m_state->loading;
-    m_ring->setVisible(loading);
+    m_ring->setVisible(loading && !m_failure->failing());
     m_body->setVisible(!loading);
     if (loading)
         return;

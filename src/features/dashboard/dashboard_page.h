@@ -18,6 +18,7 @@ class ElidedLabel;
 
 class AppCard;
 class CvTrendChart;
+class ReadFailurePanel;
 class StatCard;
 
 // The grid of the eight cards: columns by its width, each card 2.2 times as wide as high.
@@ -50,6 +51,9 @@ public:
     DashboardPageState &state() { return *m_state; }
     StatGrid *grid() const { return m_grid; }
     CvTrendChart *chart() const { return m_chart; }
+    ReadFailurePanel *readFailure() const { return m_failure; }
+    // Reads the page again (the refresh button).
+    void load();
 
 private:
     void redraw();
@@ -61,6 +65,7 @@ private:
     QLabel *m_date = nullptr;
     QPushButton *m_refresh = nullptr;
     QWidget *m_ring = nullptr;
+    ReadFailurePanel *m_failure = nullptr;
     QWidget *m_body = nullptr;
     StatGrid *m_grid = nullptr;
     CvTrendChart *m_chart = nullptr;

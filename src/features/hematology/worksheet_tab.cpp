@@ -11,6 +11,7 @@
 #include "core/widgets/field_reveal.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/read_failure_panel.h"
 #include "core/widgets/scroll_keeper.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_badge.h"
@@ -164,6 +165,9 @@ WorksheetTab::WorksheetTab(std::unique_ptr<WorksheetTabState> state, QWidget *pa
     m_historyHost = new QWidget(content);
     auto *historyBox = new QVBoxLayout(m_historyHost);
     historyBox->setContentsMargins(0, 0, 0, 0);
+    m_historyFailure = new ReadFailurePanel(m_historyHost);
+    connect(m_historyFailure, &ReadFailurePanel::failingChanged, this, &WorksheetTab::rebuildHistory);
+    historyBox->addWidget(m_historyFailure);
     m_column->addWidget(m_historyHost);
     m_column->addStretch(1);
     setWidget(content);
@@ -171,7 +175,8 @@ WorksheetTab::WorksheetTab(std::unique_ptr<WorksheetTabState> state, QWidget *pa
     updateAdvice();
     updateMode();
     rebuildHistory();
-    startDetached(this, historyNotRead(), refreshHistory());
+    startReadThroughPanel(m_historyFailure, QStringLiteral("history"), historyNotRead(),
+                          [this] { return refreshHistory(); });
 }
 
 WorksheetTab::~WorksheetTab() = default;
@@ -287,6 +292,8 @@ void WorksheetTab::rebuildHistory()
                                                    }));
         },
         m_state->history, m_historyHost);
+    // A list that could not be read is not told as empty: the panel above says what was not read.
+    m_history->setVisible(!(m_state->history.empty() && m_historyFailure->failing()));
     m_historyHost->layout()->addWidget(m_history);
 }
 
@@ -440,6 +447,7 @@ QCoro::Task<> WorksheetTab::refreshHistory()
         co_return;
     self->m_state->history = std::move(rows);
     self->m_historyLoaded = true;
+    self->m_historyFailure->succeeded(QStringLiteral("history"));
     self->rebuildHistory();
 }
 

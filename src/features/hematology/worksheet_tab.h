@@ -21,6 +21,7 @@ namespace qc {
 class AppCard;
 class FieldHold;
 class HematologyRepository;
+class ReadFailurePanel;
 class TextField;
 
 class WorksheetTab : public QScrollArea {
@@ -38,6 +39,7 @@ public:
     bool isBusy() const { return m_busy; }
     // The history has been read at least once.
     bool historyLoaded() const { return m_historyLoaded; }
+    ReadFailurePanel *historyReadFailure() const { return m_historyFailure; }
 
     // A press while a save or delete runs is not taken and says so, as is loading a sheet or
     // starting a new one while a save runs; a save while a field shows a message does nothing
@@ -84,6 +86,7 @@ private:
     std::optional<HemaAdvice> m_adviceShown;
     QWidget *m_historyHost = nullptr;
     QWidget *m_history = nullptr;
+    ReadFailurePanel *m_historyFailure = nullptr;
     // The history's icons are tinted for one theme: made anew after a theme change.
     DeferredRebuild m_retintHistory;
     bool m_busy = false;

@@ -19,6 +19,7 @@
 #include "core/widgets/paragraph_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/read_failure_panel.h"
 #include "core/widgets/scroll_keeper.h"
 #include "core/widgets/section_header.h"
 #include "core/widgets/status_badge.h"
@@ -150,6 +151,9 @@ HistoryPage::HistoryPage(QWidget *parent) : QWidget(parent)
     m_actionsFlow = new FlowLayout(m_actions, 8, 8);
     filters->body()->addWidget(m_actions);
     bcol->addWidget(filters);
+    m_biochemFailure = new ReadFailurePanel(m_biochem);
+    m_biochemFailure->setObjectName(QStringLiteral("biochemReadFailure"));
+    bcol->addWidget(m_biochemFailure);
     connect(m_materialBox, &QComboBox::activated, this, [this](int i) {
         if (i >= 0 && i < int(m_state->materials.size()))
             startDetached(m_state->onMaterial(m_state->materials[size_t(i)]));
@@ -171,14 +175,26 @@ HistoryPage::HistoryPage(QWidget *parent) : QWidget(parent)
 
     m_hema = new QWidget(content);
     m_hema->setObjectName(QStringLiteral("hemaHistory"));
-    m_hemaLayout = new QVBoxLayout(m_hema);
+    auto *hcol = new QVBoxLayout(m_hema);
+    hcol->setContentsMargins(0, 0, 0, 0);
+    hcol->setSpacing(0);
+    m_hemaFailure = new ReadFailurePanel(m_hema);
+    m_hemaFailure->setObjectName(QStringLiteral("hemaReadFailure"));
+    hcol->addWidget(m_hemaFailure);
+    auto *sheets = new QWidget(m_hema);
+    m_hemaLayout = new QVBoxLayout(sheets);
     m_hemaLayout->setContentsMargins(0, 0, 0, 0);
     m_hemaLayout->setSpacing(10);
+    hcol->addWidget(sheets);
     col->addWidget(m_hema);
     col->addStretch(1);
     m_scroll->setWidget(content);
     outer->addWidget(m_scroll);
 
+    m_state->biochemFailure = m_biochemFailure;
+    m_state->hemaFailure = m_hemaFailure;
+    connect(m_biochemFailure, &ReadFailurePanel::failingChanged, this, &HistoryPage::redraw);
+    connect(m_hemaFailure, &ReadFailurePanel::failingChanged, this, &HistoryPage::redraw);
     connect(m_state, &HistoryPageState::changed, this, &HistoryPage::redraw);
     if (AppRegistry::hasCurrent())
         connect(&AppRegistry::current().get<SessionController>(), &SessionController::changed, this,
@@ -383,6 +399,10 @@ void HistoryPage::rebuildResults()
     clear(m_results);
     const HistoryPageState &s = *m_state;
     QWidget *parent = m_results->parentWidget();
+    // A reading that failed says so above, instead of a ring that would never stop or a prompt
+    // to choose from lists that could not be read.
+    if (m_biochemFailure->failing() && (s.loading || !s.lot || !s.analyte))
+        return;
     if (s.loading) {
         auto *ring = new ProgressRing(36, std::nullopt, parent);
         ring->setObjectName(QStringLiteral("loadingRing"));
@@ -486,6 +506,9 @@ QWidget *HistoryPage::hemaCard(const HemaWorksheetRow &row, QWidget *parent)
 void HistoryPage::rebuildHema()
 {
     clear(m_hemaLayout);
+    // A list that could not be read is not told as empty.
+    if (m_state->hemaSheets.empty() && m_hemaFailure->failing())
+        return;
     if (m_state->hemaSheets.empty()) {
         auto *card = new AppCard(nullptr, 18, m_hema);
         card->setObjectName(QStringLiteral("hemaEmpty"));

@@ -20,6 +20,7 @@ class Chip;
 class ComboBox;
 class FlowLayout;
 class GrowingList;
+class ReadFailurePanel;
 
 class HistoryPage : public QWidget {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
     ComboBox *analyteBox() const { return m_analyteBox; }
     GrowingList *entryList() const { return m_entryList; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    ReadFailurePanel *biochemReadFailure() const { return m_biochemFailure; }
+    ReadFailurePanel *hemaReadFailure() const { return m_hemaFailure; }
 
     // "تأییدنشده — خارج از محاسبات"
     static QString excludedBadgeText();
@@ -57,6 +60,8 @@ private:
     QWidget *m_biochem = nullptr;
     QWidget *m_hema = nullptr;
     QVBoxLayout *m_hemaLayout = nullptr;
+    ReadFailurePanel *m_biochemFailure = nullptr;
+    ReadFailurePanel *m_hemaFailure = nullptr;
     ComboBox *m_materialBox = nullptr;
     ComboBox *m_lotBox = nullptr;
     ComboBox *m_analyteBox = nullptr;

@@ -9,6 +9,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/failure_notice.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/read_failure_panel.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/widget_pieces.h"
 #include "features/auth/session_controller.h"
@@ -60,9 +61,23 @@ void HistoryPageState::snack(const QString &text, std::optional<QColor> color)
 
 // ---- loading ----
 
-void HistoryPageState::readFailed(const QString &notDone)
+void HistoryPageState::readFailed(ReadFailurePanel *panel, const QString &key, const QString &notDone,
+                                  std::function<QCoro::Task<>()> readAgain)
 {
-    m_readFailure.failed(view, notDone);
+    const std::exception_ptr e = std::current_exception();
+    m_readFailure.failed(view, notDone, e);
+    // It stays where the list would be until a reading succeeds, with a button to read again.
+    if (panel)
+        panel->failed(key, notDone, e, [self = QPointer<HistoryPageState>(this), read = std::move(readAgain)] {
+            if (self)
+                startDetached(read());
+        });
+}
+
+void HistoryPageState::readSucceeded(ReadFailurePanel *panel, const QString &key)
+{
+    if (panel)
+        panel->succeeded(key);
 }
 
 QCoro::Task<> HistoryPageState::loadMaterials()
@@ -74,11 +89,13 @@ QCoro::Task<> HistoryPageState::loadMaterials()
         list = co_await std::move(read);
     } catch (...) {
         if (self)
-            readFailed(QStringLiteral("فهرست سرم\u200cهای کنترل خوانده نشد"));
+            readFailed(biochemFailure, QStringLiteral("materials"), QStringLiteral("فهرست سرم\u200cهای کنترل خوانده نشد"),
+                       [this] { return loadMaterials(); });
         co_return;
     }
     if (!self)
         co_return;
+    readSucceeded(biochemFailure, QStringLiteral("materials"));
     materials = std::move(list);
     emit changed();
 }
@@ -92,11 +109,13 @@ QCoro::Task<> HistoryPageState::loadHema()
         list = co_await std::move(read);
     } catch (...) {
         if (self)
-            readFailed(QStringLiteral("فهرست برگه\u200cهای هماتولوژی خوانده نشد"));
+            readFailed(hemaFailure, QStringLiteral("sheets"), QStringLiteral("فهرست برگه\u200cهای هماتولوژی خوانده نشد"),
+                       [this] { return loadHema(); });
         co_return;
     }
     if (!self)
         co_return;
+    readSucceeded(hemaFailure, QStringLiteral("sheets"));
     hemaSheets = std::move(list);
     emit changed();
 }
@@ -112,11 +131,14 @@ QCoro::Task<> HistoryPageState::onMaterial(std::optional<ControlMaterial> chosen
         contents = co_await std::move(read);
     } catch (...) {
         if (self)
-            readFailed(QStringLiteral("لات\u200cها و تست\u200cهای «") + chosen->name + QStringLiteral("» خوانده نشد"));
+            readFailed(biochemFailure, QStringLiteral("lots"),
+                       QStringLiteral("لات\u200cها و تست\u200cهای «") + chosen->name + QStringLiteral("» خوانده نشد"),
+                       [this, chosen] { return onMaterial(chosen); });
         co_return;
     }
     if (!self)
         co_return;
+    readSucceeded(biochemFailure, QStringLiteral("lots"));
     material = chosen;
     lots = std::move(contents.lots);
     analytes = std::move(contents.analytes);
@@ -147,6 +169,7 @@ QCoro::Task<> HistoryPageState::reload()
     const quint64 seq = ++m_reloadSeq;
     if (!lot || !analyte) {
         clearResults();
+        readSucceeded(biochemFailure, QStringLiteral("period"));
         // A reload still running is now stale and will store nothing, so it cannot end the
         // busy state: this one does.
         loading = false;
@@ -170,12 +193,14 @@ QCoro::Task<> HistoryPageState::reload()
     } catch (...) {
         // The busy indicator stays until a later reload succeeds; said once, not on every reload.
         if (self && seq == m_reloadSeq)
-            readFailed(QStringLiteral("نتایج این دوره خوانده نشد"));
+            readFailed(biochemFailure, QStringLiteral("period"), QStringLiteral("نتایج این دوره خوانده نشد"),
+                       [this] { return reload(); });
         co_return;
     }
     if (!self || seq != m_reloadSeq)
         co_return; // a newer reload decides what the screen shows
     m_readFailure.succeeded();
+    readSucceeded(biochemFailure, QStringLiteral("period"));
     QList<double> included;
     included.reserve(qsizetype(read.entries.size()));
     for (const Entry &e : read.entries)

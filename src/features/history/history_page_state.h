@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@ class QWidget;
 namespace qc {
 
 class HematologyRepository;
+class ReadFailurePanel;
 
 enum class RangePreset { thisMonth, lastMonth, last3, last6, all };
 
@@ -39,6 +41,10 @@ public:
 
     // The screen over which dialogs and snack bars open.
     QPointer<QWidget> view;
+    // Where the screen shows what it could not read: the biochemistry tab (its lists and the
+    // period's results) and the hematology tab (the saved worksheets).
+    QPointer<ReadFailurePanel> biochemFailure;
+    QPointer<ReadFailurePanel> hemaFailure;
 
     ControlsRepository &repo();
     HematologyRepository &hemaRepo();
@@ -109,7 +115,10 @@ private:
     quint64 m_reloadSeq = 0;
     // A failed read is told once, until a reading of the period succeeds again.
     FailureOnce m_readFailure;
-    void readFailed(const QString &notDone);
+    // Tells a failed read (inside its catch block) and leaves it in panel with its reading again.
+    void readFailed(ReadFailurePanel *panel, const QString &key, const QString &notDone,
+                    std::function<QCoro::Task<>()> readAgain);
+    void readSucceeded(ReadFailurePanel *panel, const QString &key);
     // The violations' (verdict, rule) of each result, in the order of `violations`: every row of
     // the list asks for its own, so a scan of all of them per row would grow with their product.
     QHash<qint64, QList<std::pair<QString, QString>>> m_rulesByEntry;

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/read_failure_panel.h"
 #include "core/widgets/chip.h"
 #include "core/widgets/combo_box.h"
 #include "core/widgets/flow_layout.h"
@@ -130,6 +131,9 @@ void ReportsPage::build()
     biochem->addWidget(flowOf({labelledBox(QStringLiteral("سرم کنترل"), m_materialBox, 240, nullptr),
                                labelledBox(QStringLiteral("لات"), m_lotBox, 200, nullptr)},
                               12, m_biochemCard));
+    m_failure = new ReadFailurePanel(m_biochemCard);
+    biochem->addWidget(m_failure);
+    m_state->failure = m_failure;
     connect(m_materialBox, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < int(m_state->materials.size()))
             startDetached(m_state->onMaterial(m_state->materials[index]));

@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace qc {
 
 class AppCard;
+class ReadFailurePanel;
 class FlowLayout;
 class BusyButton;
 class ReportsPageState;
@@ -26,6 +27,7 @@ class ReportsPage : public QWidget {
 public:
     explicit ReportsPage(QWidget *parent = nullptr);
     ReportsPageState &state() const { return *m_state; }
+    ReadFailurePanel *readFailure() const { return m_failure; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -47,6 +49,7 @@ private:
     AppCard *m_hemaCard = nullptr;
     QComboBox *m_materialBox = nullptr;
     QComboBox *m_lotBox = nullptr;
+    ReadFailurePanel *m_failure = nullptr;
     QCheckBox *m_allAnalytes = nullptr;
     QLabel *m_chipsHint = nullptr;
     QWidget *m_chipsHost = nullptr;

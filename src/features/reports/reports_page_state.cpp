@@ -6,6 +6,8 @@
 #include "core/utils/jalali_utils.h"
 #include "core/utils/text.h"
 #include "core/widgets/failure_notice.h"
+#include "core/widgets/read_failure_panel.h"
+#include "core/widgets/widget_pieces.h"
 #include "core/widgets/snack_bar.h"
 #include "features/biochemistry/biochem_service.h"
 #include "features/biochemistry/evaluation_gate.h"
@@ -75,10 +77,17 @@ QCoro::Task<> ReportsPageState::load()
         materials = std::move(list);
         emit changed();
     } catch (...) {
-        // The drop-down stays empty.
-        if (self)
-            showFailure(view, QStringLiteral("فهرست سرم\u200cهای کنترل خوانده نشد"));
+        // The drop-down stays empty, and the page says why under it, with a button to read again.
+        if (self && failure)
+            failure->tell(QStringLiteral("materials"), QStringLiteral("فهرست سرم\u200cهای کنترل خوانده نشد"),
+                          std::current_exception(), [self] {
+                              if (self)
+                                  startDetached(self->load());
+                          });
+        co_return;
     }
+    if (self && failure)
+        failure->succeeded(QStringLiteral("materials"));
 }
 
 QCoro::Task<> ReportsPageState::onMaterial(ControlMaterial chosen)
@@ -90,12 +99,19 @@ QCoro::Task<> ReportsPageState::onMaterial(ControlMaterial chosen)
         contents = co_await std::move(read);
     } catch (...) {
         // The choices shown stay as they were.
-        if (self)
-            showFailure(view, QStringLiteral("لات\u200cها و تست\u200cهای «") + chosen.name + QStringLiteral("» خوانده نشد"));
+        if (self && failure)
+            failure->tell(QStringLiteral("lots"),
+                          QStringLiteral("لات\u200cها و تست\u200cهای «") + chosen.name + QStringLiteral("» خوانده نشد"),
+                          std::current_exception(), [self, chosen] {
+                              if (self)
+                                  startDetached(self->onMaterial(chosen));
+                          });
         co_return;
     }
     if (!self)
         co_return;
+    if (failure)
+        failure->succeeded(QStringLiteral("lots"));
     material = chosen;
     lots = std::move(contents.lots);
     analytes = std::move(contents.analytes);

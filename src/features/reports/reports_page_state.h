@@ -26,6 +26,7 @@ namespace qc {
 class BiochemService;
 class ControlsRepository;
 class HematologyRepository;
+class ReadFailurePanel;
 
 class ReportsPageState : public QObject {
     Q_OBJECT
@@ -45,6 +46,8 @@ public:
 
     // The screen over which snack bars open.
     QPointer<QWidget> view;
+    // Where the page says what it could not read (under the material and lot choices).
+    QPointer<ReadFailurePanel> failure;
 
     ControlsRepository &repo();
     HematologyRepository &hemaRepo();

@@ -2,6 +2,7 @@
 
 #include "core/widgets/failure_notice.h"
 #include "core/widgets/field_hold.h"
+#include "core/widgets/read_failure_panel.h"
 #include "core/database/installation.h"
 #include "core/registry/app_registry.h"
 #include "core/theme/app_theme.h"
@@ -176,6 +177,8 @@ LabNameCard::LabNameCard(QWidget *parent) : AppCard(nullptr, 18, parent)
     row->addWidget(m_save, 0, Qt::AlignBottom);
     body()->addSpacing(4);
     body()->addLayout(row);
+    m_failure = new ReadFailurePanel(this);
+    body()->addWidget(m_failure);
 
     connect(m_save, &QPushButton::clicked, this, &LabNameCard::startSave);
     connect(m_field, &QLineEdit::returnPressed, this, &LabNameCard::startSave);
@@ -190,20 +193,21 @@ void LabNameCard::showEvent(QShowEvent *event)
     loadInitial();
 }
 
-QCoro::Task<> LabNameCard::loadInitial()
+void LabNameCard::loadInitial()
+{
+    // A name that could not be read is said so under the field, with a button to read again:
+    // an empty field alone would read as a laboratory without a name.
+    startReadThroughPanel(m_failure, QStringLiteral("labName"), labNameNotReadText(), [this] { return readName(); });
+}
+
+QCoro::Task<> LabNameCard::readName()
 {
     QPointer<LabNameCard> self(this);
-    try {
-        QCoro::Task<QString> loading = loadLabName(AppRegistry::current().database());
-        const QString name = co_await std::move(loading);
-        // What the user typed meanwhile is kept.
-        if (self && !isDefaultLabName(name) && self->m_field->text().isEmpty())
-            self->m_field->setText(name);
-    } catch (...) {
-        // The field stays as it is.
-        if (self)
-            showFailure(self, labNameNotReadText());
-    }
+    QCoro::Task<QString> loading = loadLabName(AppRegistry::current().database());
+    const QString name = co_await std::move(loading);
+    // What the user typed meanwhile is kept.
+    if (self && !isDefaultLabName(name) && self->m_field->text().isEmpty())
+        self->m_field->setText(name);
 }
 
 LabNameCard::~LabNameCard() = default;

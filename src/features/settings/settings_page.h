@@ -19,6 +19,7 @@ class QVariantAnimation;
 namespace qc {
 
 class FieldHold;
+class ReadFailurePanel;
 
 // One selectable tile of the appearance card.
 class ThemeOption : public QWidget {
@@ -63,6 +64,7 @@ public:
     QLineEdit *field() const { return m_field; }
     QPushButton *saveButton() const { return m_save; }
     bool saving() const { return m_saving; }
+    ReadFailurePanel *readFailure() const { return m_failure; }
 
     // Stores the field's name; failures pass on (after the saving flag is cleared).
     QCoro::Task<> save();
@@ -73,11 +75,13 @@ protected:
 private:
     void setSaving(bool saving);
     void startSave();
-    QCoro::Task<> loadInitial();
+    void loadInitial();
+    QCoro::Task<> readName();
 
     QLineEdit *m_field = nullptr;
     class QAction *m_building = nullptr;
     QPushButton *m_save = nullptr;
+    ReadFailurePanel *m_failure = nullptr;
     bool m_saving = false;
     std::unique_ptr<FieldHold> m_hold;
     bool m_loaded = false;

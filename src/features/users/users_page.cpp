@@ -11,6 +11,7 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/read_failure_panel.h"
 #include "core/widgets/scroll_keeper.h"
 #include "core/widgets/section_header.h"
 #include "core/widgets/snack_bar.h"
@@ -114,6 +115,9 @@ UsersPage::UsersPage(QWidget *parent)
     connect(m_addButton, &QPushButton::clicked, this, [this] { launch(add()); });
     m_column->addWidget(new SectionHeader(QStringLiteral("مدیریت کاربران"), QStringLiteral("ایجاد و مدیریت دسترسی کاربران"),
                                           QStringLiteral("group"), {m_addButton}, content));
+    m_failure = new ReadFailurePanel(content);
+    connect(m_failure, &ReadFailurePanel::failingChanged, this, [this] { rebuild(); });
+    m_column->addWidget(m_failure);
     m_column->addStretch(1);
     setWidget(content);
     new ScrollKeeper(this);
@@ -175,13 +179,20 @@ QCoro::Task<> UsersPage::load()
         QCoro::Task<QList<User>> reading = repo().all();
         users = co_await std::move(reading);
     } catch (...) {
-        // The page keeps what it showed (the progress indicator before a first reading).
-        if (self)
-            showFailure(self, listNotReadText());
+        // The page keeps what it showed; before a first reading, it says what it could not read
+        // where the list would be, with a button to read again.
+        if (self) {
+            const std::exception_ptr e = std::current_exception();
+            self->m_failure->tell(QStringLiteral("users"), listNotReadText(), e, [self] {
+                if (self)
+                    self->launch(self->load());
+            });
+        }
         co_return;
     }
     if (!self)
         co_return;
+    self->m_failure->succeeded(QStringLiteral("users"));
     self->m_users = std::move(users);
     self->m_loading = false;
     self->rebuild();
@@ -202,7 +213,9 @@ void UsersPage::rebuild()
         m_body = new QWidget(content);
         auto *box = new QHBoxLayout(m_body);
         box->addStretch(1);
-        box->addWidget(new ProgressRing(36, std::nullopt, m_body));
+        // While the panel tells that the list could not be read, no ring spins on.
+        if (!m_failure->failing())
+            box->addWidget(new ProgressRing(36, std::nullopt, m_body));
         box->addStretch(1);
     } else {
         auto *card = new AppCard(nullptr, 18, content);
@@ -219,7 +232,8 @@ void UsersPage::rebuild()
         }
         m_body = card;
     }
-    m_column->insertWidget(1, m_body);
+    // After the header and the panel of a failed reading.
+    m_column->insertWidget(2, m_body);
 }
 
 QWidget *UsersPage::buildRow(const User &user, QWidget *parent)

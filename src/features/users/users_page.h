@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace qc {
 
 class NewUserDialog;
+class ReadFailurePanel;
 class SessionController;
 class UserRepository;
 
@@ -37,6 +38,7 @@ public:
     const QList<User> &users() const { return m_users; }
     bool isLoading() const { return m_loading; }
     QPushButton *addButton() const { return m_addButton; }
+    ReadFailurePanel *readFailure() const { return m_failure; }
     // The row of an account (its buttons are named "passwordButton" and "activeButton").
     QWidget *rowFor(qint64 userId) const;
 
@@ -67,6 +69,7 @@ private:
 
     QVBoxLayout *m_column = nullptr;
     QWidget *m_body = nullptr;
+    ReadFailurePanel *m_failure = nullptr;
     QPushButton *m_addButton = nullptr;
     QList<User> m_users;
     bool m_loading = true;

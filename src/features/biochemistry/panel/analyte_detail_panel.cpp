@@ -13,6 +13,7 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/field_hold.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/read_failure_panel.h"
 #include "core/widgets/scroll_keeper.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/widget_pieces.h"
@@ -147,6 +148,9 @@ AnalyteDetail::AnalyteDetail(ControlLot lot, Analyte analyte, std::function<void
     outer->setContentsMargins(0, 0, 0, 0);
     m_loadingRing = new ProgressRing(36, std::nullopt, this);
     outer->addWidget(m_loadingRing, 0, Qt::AlignHCenter);
+    m_failure = new ReadFailurePanel(this);
+    connect(m_failure, &ReadFailurePanel::failingChanged, this, &AnalyteDetail::rebuildCards);
+    outer->addWidget(m_failure);
     m_content = new QWidget(this);
     auto *col = new QVBoxLayout(m_content);
     col->setContentsMargins(0, 0, 0, 0);
@@ -205,7 +209,9 @@ AnalyteDetail::AnalyteDetail(ControlLot lot, Analyte analyte, std::function<void
 
     rebuildCards();
     startDetached(m_state->loadUsers());
-    startDetached(this, AnalyteDetailState::refreshNotDone(), m_state->reload());
+    // A first reading that fails says so where the cards would be, with a button to read again.
+    startReadThroughPanel(m_failure, QStringLiteral("results"), AnalyteDetailState::resultsNotRead(),
+                          [this] { return m_state->reload(); });
 }
 
 AnalyteDetail::~AnalyteDetail() = default;
@@ -378,7 +384,7 @@ void AnalyteDetail::refreshEntryCard()
 void AnalyteDetail::rebuildCards()
 {
     const bool loading = m_state->loading;
-    m_loadingRing->setVisible(loading);
+    m_loadingRing->setVisible(loading && !m_failure->failing());
     m_content->setVisible(!loading);
     refreshEntryCard();
     auto clearTop = [this] {

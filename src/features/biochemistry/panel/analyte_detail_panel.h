@@ -30,6 +30,7 @@ class BusyButton;
 class ElidedLabel;
 class EntryListView;
 class FieldHold;
+class ReadFailurePanel;
 class LeveyJenningsChart;
 class ProgressRing;
 
@@ -43,6 +44,7 @@ public:
     ~AnalyteDetail() override;
 
     AnalyteDetailState &state() { return *m_state; }
+    ReadFailurePanel *readFailure() const { return m_failure; }
     // A rebuild of the page for the same pair: new records, no new evaluation.
     void setRecords(ControlLot lot, Analyte analyte);
 
@@ -83,6 +85,7 @@ private:
 
     AnalyteDetailState *m_state = nullptr;
     ProgressRing *m_loadingRing = nullptr;
+    ReadFailurePanel *m_failure = nullptr;
     QWidget *m_content = nullptr;
     AppCard *m_entryCard = nullptr;
     QGridLayout *m_entryGrid = nullptr;

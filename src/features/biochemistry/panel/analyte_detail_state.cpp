@@ -107,6 +107,11 @@ QString AnalyteDetailState::addNotDone()
     return QStringLiteral("ثبت نتیجه انجام نشد");
 }
 
+QString AnalyteDetailState::resultsNotRead()
+{
+    return QStringLiteral("نتایج و آمار این تست خوانده نشد");
+}
+
 QString AnalyteDetailState::refreshNotDone()
 {
     return QStringLiteral("نتایج تست به\u200cروز نشد");

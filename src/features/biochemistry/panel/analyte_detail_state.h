@@ -43,6 +43,8 @@ public:
     static constexpr int kHighlightMs = 2800;
     // What a failed reading of the series says (a reload, or one after a stored change).
     static QString refreshNotDone();
+    // What the panel says when its first reading of the results fails.
+    static QString resultsNotRead();
     // What a failed store of a typed value says.
     static QString addNotDone();
 

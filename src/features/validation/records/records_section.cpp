@@ -10,6 +10,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/progress_ring.h"
+#include "core/widgets/read_failure_panel.h"
 #include "core/widgets/status_badge.h"
 #include "core/widgets/text_field.h"
 #include "core/widgets/widget_pieces.h"
@@ -278,6 +279,13 @@ void RecordsSection::buildRecordsCard()
     body->setSpacing(12);
     body->addWidget(cardHeading(QStringLiteral("history"), AppTheme::current().icon(), QStringLiteral("سوابق ذخیره‌شده"),
                                 m_recordsCard));
+    m_failure = new ReadFailurePanel(m_recordsCard);
+    m_state->setRecordsFailurePanel(m_failure);
+    connect(m_failure, &ReadFailurePanel::failingChanged, this, [this] {
+        if (m_state)
+            rebuildLines();
+    });
+    body->addWidget(m_failure);
     m_list = new QWidget(m_recordsCard);
     m_listBox = new QVBoxLayout(m_list);
     m_listBox->setContentsMargins(0, 0, 0, 0);
@@ -317,6 +325,9 @@ void RecordsSection::rebuildLines()
     m_shownEditing = m_state->editingId();
     clearLayoutLater(m_listBox);
     m_empty = nullptr;
+    // A list that could not be read is not told as empty.
+    if (m_shownRows.empty() && m_failure->failing())
+        return;
     if (m_shownRows.empty()) {
         m_empty = plainTextLabel(QStringLiteral("سابقه‌ای ثبت نشده."), TextStyle::bodySmall, m_list);
         m_empty->setObjectName(QStringLiteral("noRecordsText"));

@@ -18,6 +18,7 @@ namespace qc {
 
 class AppCard;
 class BusyButton;
+class ReadFailurePanel;
 class SavableToolState;
 class StatusBadge;
 
@@ -64,6 +65,7 @@ public:
     QList<RecordLine *> lines() const;
     // The "no records" text, or nullptr while records are listed.
     QLabel *emptyText() const { return m_empty; }
+    ReadFailurePanel *readFailure() const { return m_failure; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -85,6 +87,7 @@ private:
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listBox = nullptr;
     QLabel *m_empty = nullptr;
+    ReadFailurePanel *m_failure = nullptr;
     // What the list was last built from.
     sqlite::Rows m_shownRows;
     std::optional<qint64> m_shownEditing;

@@ -8,6 +8,7 @@
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/field_hold.h"
 #include "core/widgets/field_reveal.h"
+#include "core/widgets/read_failure_panel.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/text_field.h"
 #include "core/widgets/widget_pieces.h"
@@ -448,6 +449,11 @@ QCoro::Task<> SavableToolState::loadAndPrint(sqlite::Row row)
     co_await std::move(printing);
 }
 
+void SavableToolState::setRecordsFailurePanel(ReadFailurePanel *panel)
+{
+    m_recordsFailure = panel;
+}
+
 QCoro::Task<> SavableToolState::loadRecords()
 {
     QPointer<SavableToolState> self(this);
@@ -455,8 +461,15 @@ QCoro::Task<> SavableToolState::loadRecords()
         QCoro::Task<> reading = refreshRecords();
         co_await std::move(reading);
     } catch (...) {
-        if (self)
-            toolFailure(recordsNotReadText());
+        if (!self)
+            co_return;
+        const std::exception_ptr e = std::current_exception();
+        toolFailure(recordsNotReadText(), e);
+        if (m_recordsFailure)
+            m_recordsFailure->failed(QStringLiteral("records"), recordsNotReadText(), e, [self] {
+                if (self)
+                    startDetached(self->loadRecords());
+            });
     }
 }
 
@@ -467,6 +480,8 @@ QCoro::Task<> SavableToolState::refreshRecords()
     sqlite::Rows rows = co_await std::move(reading);
     if (!self)
         co_return;
+    if (m_recordsFailure)
+        m_recordsFailure->succeeded(QStringLiteral("records"));
     m_records = std::move(rows);
     Q_EMIT changed();
 }

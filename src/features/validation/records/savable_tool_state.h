@@ -26,6 +26,7 @@ class QWidget;
 
 namespace qc {
 
+class ReadFailurePanel;
 class TextField;
 class ValidationRepository;
 
@@ -120,8 +121,10 @@ public:
     QCoro::Task<> loadAndPrint(sqlite::Row row);
     // Reads the tool's saved records again (fails as the read does).
     QCoro::Task<> refreshRecords();
-    // The same, as the tab's own reading when it opens: a failure is told.
+    // The same, as the tab's own reading when it opens: a failure is told, and stays in the
+    // panel set with setRecordsFailurePanel (where the list would be) until a reading succeeds.
     QCoro::Task<> loadRecords();
+    void setRecordsFailurePanel(ReadFailurePanel *panel);
     void toolSnack(const QString &message, std::optional<QColor> color = std::nullopt);
     static ValidationRepository &vRepo();
 
@@ -161,6 +164,7 @@ private:
     QString m_loadedPayload;
     QString m_loadedTitle;
     sqlite::Rows m_records;
+    QPointer<ReadFailurePanel> m_recordsFailure;
     bool m_printing = false;
     bool m_saving = false;
 };
