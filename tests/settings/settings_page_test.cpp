@@ -7,6 +7,7 @@
 #include "features/settings/lab_name_dialog.h"
 #include "features/settings/lab_name_row.h"
 #include "features/settings/settings_page.h"
+#include "support/failing_file.h"
 #include "support/form_fixture.h"
 #include "support/reading_order.h"
 
@@ -232,4 +233,26 @@ TEST(SettingsPage, TheCreditCardOpensTheDesignerSiteOncePerTap)
     }
     UrlOpener::setForTesting(nullptr);
     installation::overrideDesignerUrlForTesting(QString());
+}
+
+TEST(SettingsPage, ARowThatCannotReadTheNameSaysSoInsteadOfTheReminderAndReadsItAgain)
+{
+    UiFixture f;
+    runSync(saveLabName(f.db(), QStringLiteral("Lab One")));
+    // Nothing read yet in this run.
+    labNameNotifier().setValue(std::nullopt);
+    LabNameRow row;
+    {
+        OtherProgramHolds other(f.database);
+        row.show();
+        ASSERT_TRUE(waitUntil([&] { return row.showsNotRead(); }));
+        // Not "no name entered yet": the file holds one, and the report would carry it.
+        EXPECT_FALSE(row.showsReminder());
+        EXPECT_EQ(withoutDirectionMarks(row.textLabel()->text()), labNameNotReadText());
+        EXPECT_EQ(row.button()->text(), QStringLiteral("خواندن دوباره"));
+    }
+    QTest::mouseClick(row.button(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !row.showsNotRead(); }));
+    EXPECT_EQ(withoutDirectionMarks(row.textLabel()->text()), QStringLiteral("سربرگ گزارش: Lab One"));
+    EXPECT_EQ(row.button()->text(), QStringLiteral("تغییر نام"));
 }

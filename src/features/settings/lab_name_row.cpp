@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/read_failure_panel.h"
 #include "features/settings/lab_name.h"
 #include "features/settings/lab_name_dialog.h"
 
@@ -17,20 +18,27 @@
 
 namespace qc {
 
-namespace {
-
-QCoro::Task<> loadName(QPointer<QWidget> row)
+QCoro::Task<> LabNameRow::loadName(QPointer<LabNameRow> row)
 {
     try {
         QCoro::Task<QString> loading = loadLabName(AppRegistry::current().database());
         co_await std::move(loading);
     } catch (...) {
-        // The row keeps what it showed. It stands on screens that read more when they open.
+        // It stands on screens that read more when they open: said once for them all.
         showReadFailure(row, labNameNotReadText());
+        if (row)
+            row->setNotRead(true);
+        co_return;
     }
+    if (row)
+        row->setNotRead(false);
 }
 
-} // namespace
+void LabNameRow::setNotRead(bool notRead)
+{
+    m_notRead = notRead;
+    refresh();
+}
 
 LabNameRow::LabNameRow(QWidget *parent) : QWidget(parent)
 {
@@ -51,7 +59,12 @@ LabNameRow::LabNameRow(QWidget *parent) : QWidget(parent)
     row->addWidget(m_button, 0, Qt::AlignVCenter);
 
     connect(&labNameNotifier(), &LabNameNotifier::changed, this, &LabNameRow::refresh);
-    connect(m_button, &QPushButton::clicked, this, &LabNameRow::editName);
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        if (showsNotRead())
+            loadName(QPointer<LabNameRow>(this));
+        else
+            editName();
+    });
     refresh();
 }
 
@@ -62,7 +75,7 @@ void LabNameRow::showEvent(QShowEvent *event)
         return;
     m_loaded = true;
     // Fresh from the database each time a report screen opens; not awaited.
-    loadName(QPointer<QWidget>(this));
+    loadName(QPointer<LabNameRow>(this));
 }
 
 void LabNameRow::changeEvent(QEvent *event)
@@ -72,11 +85,26 @@ void LabNameRow::changeEvent(QEvent *event)
         refresh();
 }
 
+bool LabNameRow::showsNotRead() const
+{
+    return m_notRead && !labNameNotifier().value();
+}
+
 void LabNameRow::refresh()
 {
     const std::optional<QString> name = labNameNotifier().value();
-    m_reminder = isDefaultLabName(name);
     const AppTheme &theme = AppTheme::current();
+    if (showsNotRead()) {
+        // A name that could not be read is not told as missing: the report would carry the
+        // name the file holds.
+        m_reminder = false;
+        m_icon->setPixmap(iconPixmap(QStringLiteral("sync_problem"), colors::error, 20, devicePixelRatioF()));
+        m_text->setText(labNameNotReadText());
+        m_button->setText(ReadFailurePanel::buttonText());
+        m_button->setIcon(tintedIcon(QStringLiteral("refresh"), theme.primary()));
+        return;
+    }
+    m_reminder = isDefaultLabName(name);
     const QColor iconColor = m_reminder ? colors::warning : theme.icon();
     m_icon->setPixmap(iconPixmap(QStringLiteral("apartment"), iconColor, 20, devicePixelRatioF()));
     m_text->setText(m_reminder ? QStringLiteral("نام آزمایشگاه برای سربرگ گزارش هنوز وارد نشده است")
