@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -310,12 +311,18 @@ TEST_F(FailedWriteDialogs, WhileTheWriteWaitsTheDialogKeepsWhatItStores)
             EXPECT_EQ(told->message(), storeBusyText());
             told->hide();
         }
-        // Enter in a line starts no second write; it says so.
+        // Enter in a line starts no second write, and closing does not leave the write behind;
+        // each says so.
         if (qobject_cast<QLineEdit *>(fields.front())) {
             QTest::keyClick(fields.front(), Qt::Key_Return);
             ASSERT_TRUE(SnackBar::current(d));
             EXPECT_EQ(SnackBar::current(d)->message(), storeBusyText());
+            SnackBar::current(d)->hide();
         }
+        d->closeButton()->click();
+        EXPECT_TRUE(d->isVisible());
+        ASSERT_TRUE(SnackBar::current(d));
+        EXPECT_EQ(SnackBar::current(d)->message(), storeBusyText());
         EXPECT_TRUE(waitUntil([&] { return c.stored(*this) == c.after; })) << c.stored(*this).toStdString();
         EXPECT_TRUE(waitUntil([&] { return !d || !d->isVisible(); }));
         other.release();

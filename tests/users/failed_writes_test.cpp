@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -137,7 +138,7 @@ TEST_F(FailedUsersTest, WhileTheWriteWaitsTheFieldKeepsWhatItStores)
     settings.resize(1000, 900);
     settings.show();
     LabNameCard *card = settings.labNameCard();
-    NewUserDialog *dialog = nullptr;
+    QPointer<NewUserDialog> dialog;
     struct Case {
         const char *what;
         std::function<QLineEdit *()> open; // the field, with the text to store
@@ -192,6 +193,14 @@ TEST_F(FailedUsersTest, WhileTheWriteWaitsTheFieldKeepsWhatItStores)
         c.press();
         ASSERT_TRUE(SnackBar::current(field));
         EXPECT_EQ(SnackBar::current(field)->message(), storeBusyText());
+        if (dialog && dialog->saving()) {
+            // The account cannot be taken back: cancelling waits for it, and says so.
+            SnackBar::current(field)->hide();
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            EXPECT_TRUE(dialog->isVisible());
+            ASSERT_TRUE(SnackBar::current(field));
+            EXPECT_EQ(SnackBar::current(field)->message(), storeBusyText());
+        }
         EXPECT_TRUE(waitUntil([&] { return c.stored().contains(c.typed); })) << c.stored().toStdString();
         EXPECT_FALSE(c.stored().contains(c.typed + QLatin1Char('x')));
         other.release();

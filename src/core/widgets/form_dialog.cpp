@@ -100,8 +100,11 @@ void FormDialog::setTitleIcon(const QString &icon, const QColor &color)
 
 void FormDialog::reject()
 {
-    if (!m_saving)
-        QDialog::reject();
+    if (m_saving) {
+        tellStoreBusy(this);
+        return;
+    }
+    QDialog::reject();
 }
 
 QCoro::Task<> FormDialog::submitWrite(std::function<bool()> check, std::function<QCoro::Task<>()> save,

@@ -49,7 +49,7 @@ public:
     // it takes the values before.
     QCoro::Task<> submitWrite(std::function<bool()> check, std::function<QCoro::Task<>()> save, QString notDone);
     bool saving() const { return m_saving; }
-    // Ignored while a write runs.
+    // Not taken while a write runs, and says so.
     void reject() override;
 
 private:

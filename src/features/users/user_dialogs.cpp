@@ -75,6 +75,15 @@ NewUserInput NewUserDialog::input() const
 
 NewUserDialog::~NewUserDialog() = default;
 
+void NewUserDialog::reject()
+{
+    if (m_saving) {
+        tellStoreBusy(this);
+        return;
+    }
+    FormDialog::reject();
+}
+
 void NewUserDialog::setSaving(bool saving)
 {
     m_saving = saving;

@@ -37,6 +37,8 @@ public:
     NewUserInput input() const;
     bool saving() const { return m_saving; }
     void setSaving(bool saving);
+    // Ignored while the account is being stored: it cannot be taken back.
+    void reject() override;
 
     FieldBlock *fullName() const { return m_fullName; }
     FieldBlock *username() const { return m_username; }
