@@ -182,7 +182,8 @@ TEST(Numbers, FigureShowsADashForWhatCannotBePrinted)
     };
     const Case cases[] = {
         {3.846, 2, "3.85"},
-        {-0.0004, 3, "0.000"},
+        {-0.0004, 3, "-0.00040"},  // a small value keeps two significant digits
+        {0.0042, 2, "0.0042"},
         {1e15, 0, "1000000000000000"},
         {-1e15, 0, "-1000000000000000"},
         {1.01e15, 2, "-"},
@@ -260,6 +261,73 @@ TEST(Numbers, FixedDecimals)
     };
     for (const Case &c : cases)
         EXPECT_EQ(Numbers::fixed(c.value, c.decimals), QString::fromLatin1(c.text)) << c.text;
+}
+
+TEST(Numbers, SignificantKeepsTwoDigitsOfASmallValue)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0.0042, 2, "0.0042"},   // a troponin or TSH result: never "0.00"
+        {0.012, 2, "0.012"},     // never "0.01"
+        {0.003, 2, "0.0030"},    // an SD of 0.003: two digits, the second a zero
+        {0.05, 2, "0.050"},
+        {-0.0042, 2, "-0.0042"}, // the sign stays with the digits
+        {-0.05, 2, "-0.050"},
+        {0.1, 2, "0.10"},        // from 0.1 on the fixed decimals hold
+        {0.0995, 2, "0.10"},     // rounds up to two digits at the fixed decimals
+        {0.099, 2, "0.10"},      // two digits at the fixed decimals
+        {0.094, 2, "0.094"},
+        {0.00125, 2, "0.0013"},  // a tie rounds away from zero, as fixed does
+        {0.000999999, 2, "0.0010"},  // rounding carries into a new digit: still two
+        {0.001, 2, "0.0010"},
+        {1e-9, 2, "0.0000000010"},
+        {1.5e-9, 2, "0.0000000015"},
+        {0.0, 2, "0.00"},        // zero is zero
+        {-0.0, 2, "0.00"},
+        {12.3456, 2, "12.35"},
+        {1.004, 2, "1.00"},      // from 1 on the integer digits carry the value
+        {5.0, 0, "5"},
+        {0.96, 0, "0.96"},       // never "1"
+        {0.5, 1, "0.50"},
+        {2.25, 1, "2.3"},
+        {0.0042, 3, "0.0042"},
+        {0.042, 3, "0.042"},
+        {1e-20, 2, "1e-20"},     // no fixed text carries it: its shortest form
+        {std::nan(""), 2, "NaN"},
+        {std::numeric_limits<double>::infinity(), 2, "Infinity"},
+        {-std::numeric_limits<double>::infinity(), 2, "-Infinity"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Numbers::significant(c.value, c.decimals), QString::fromLatin1(c.text)) << c.text;
+}
+
+// A figure beside the limit it is judged against reads on the side of the limit it lies on, so a
+// red CV never reads as equal to its limit.
+TEST(Numbers, SignificantAgainstALimitShowsTheSideTheValueLiesOn)
+{
+    struct Case {
+        double value;
+        double limit;
+        const char *text;
+    };
+    const Case cases[] = {
+        {2.26, 2.25, "2.26"},
+        {2.25, 2.25, "2.25"},     // on the limit: within
+        {2.254, 2.25, "2.254"},   // beyond, though two decimals read "2.25"
+        {2.246, 2.25, "2.246"},   // within, though two decimals read "2.25"
+        {4.996, 5.0, "4.996"},    // within, though two decimals read "5.00"
+        {5.0, 5.0, "5.00"},
+        {2.2500001, 2.25, "2.2500001"},
+        {0.0042, 0.1, "0.0042"},  // the small value's own digits still apply
+        {-1.0, 5.0, "-1.00"},
+        {std::nan(""), 5.0, "NaN"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Numbers::significantAgainst(c.value, c.limit, 2), QString::fromLatin1(c.text)) << c.text;
 }
 
 TEST(Numbers, FixedIgnoresTheDefaultLocale)

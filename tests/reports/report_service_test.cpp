@@ -143,7 +143,7 @@ TEST(ReportService, WhatEachCasePrints)
         for (const auto &p : pages.pages)
             polylines += int(p->polylines.size());
         EXPECT_EQ(polylines, 0);  // crosses only, no included line
-        EXPECT_TRUE(pages.pages.front()->plain.contains(QStringLiteral("Mean 100.00")));
+        EXPECT_TRUE(pages.pages.front()->plain.contains(QStringLiteral("Target 100.00")));
     }
     {
         SCOPED_TRACE("every result excluded, without a profile: no chart");
@@ -199,13 +199,13 @@ TEST(ReportService, VerdictsAndAnalysisTexts)
     EXPECT_EQ(ReportService::pdfVerdict(both), QStringLiteral("مردود\n1:3s، R:4s"));
 
     EXPECT_EQ(ReportService::analysisText(itemOf(Series{{9, 10, 11}}).qc),
-              QStringLiteral("در این بازه، تعداد 3 داده در محاسبات شرکت داده شده است. میانگین برابر 10.00 و انحراف معیار 1.00 "
+              QStringLiteral("در این بازه، تعداد 3 داده در محاسبات شرکت داده شده است. میانگین داده‌ها برابر 10.00 و انحراف معیار داده‌ها 1.00 "
                              "(CV=10.00٪) محاسبه شد. نتایج کنترل عمدتاً در محدوده قابل قبول قرار داشته‌اند و نقض قابل توجهی "
                              "از قوانین وستگارد مشاهده نشد. وضعیت: تحت کنترل."));
     // The sentence says what was calculated from the three results, not the profile's 100 / 2.
     EXPECT_EQ(ReportService::analysisText(itemOf(Series{{100, 105, 107}, {}, {}, profileOf(100, 2)}).qc),
-              QStringLiteral("در این بازه، تعداد 3 داده در محاسبات شرکت داده شده است. میانگین برابر 104.00 و انحراف معیار 3.61 "
-                             "(CV=3.47٪) محاسبه شد. در 1 نوبت هشدار و 1 نوبت رد ثبت شده است که می‌تواند نشان‌دهنده‌ی "
+              QStringLiteral("در این بازه، تعداد 3 داده در محاسبات شرکت داده شده است. میانگین داده‌ها برابر 104.00 و انحراف معیار داده‌ها 3.61 "
+                             "(CV=3.47٪) محاسبه شد. میانگین هدف 100.00 و انحراف معیار هدف 2.00 است. در 1 نوبت هشدار و 1 نوبت رد ثبت شده است که می‌تواند نشان‌دهنده‌ی "
                              "خطای تصادفی یا سیستماتیک باشد و نیازمند بازبینی است."));
     EXPECT_EQ(ReportService::analysisText(itemOf(Series{{9, 10}, {0, 1}}).qc),
               QStringLiteral("در این بازه داده‌ی تأییدشده‌ای برای محاسبه وجود ندارد. 2 داده‌ی تأییدنشده فقط در نمودار "
@@ -230,10 +230,11 @@ TEST(ReportService, TheRulesOfAVerdictReadFromTheRight)
     EXPECT_EQ(cells, 2);  // the corrective table and the raw table
 }
 
-// Forty results whose own figures differ from the profile's 95 / 3. The statistics table shows the
-// profile's mean and SD under the target's names beside the data's CV; the analysis sentence
-// gives the mean, SD and CV it calculated, and its CV is the one its SD and mean make.
-TEST(ReportService, TheTargetsFiguresAreNamedAndTheSentenceStatesWhatWasCalculated)
+// Forty results whose own figures differ from the profile's 95 / 3. The statistics table names the
+// profile's mean and SD as the target's and the results' own mean, SD and CV as the data's, with
+// the names of the page's tiles; the sentence gives the same figures under the same names, and its
+// CV is the one its SD and mean make.
+TEST(ReportService, TheTargetsAndTheDatasFiguresAreNamedAlikeInTableAndSentence)
 {
     Series s;
     for (int i = 0; i < 40; ++i)
@@ -243,16 +244,21 @@ TEST(ReportService, TheTargetsFiguresAreNamedAndTheSentenceStatesWhatWasCalculat
                   cv = QString::number(data.cv, 'f', 2);
     ASSERT_NE(mean, QStringLiteral("95.00"));
     ASSERT_NE(sd, QStringLiteral("3.00"));
+    const QString dataMean = QStringLiteral("میانگین داده‌ها"), dataSd = QStringLiteral("SD داده‌ها"),
+                  dataCv = QStringLiteral("CV% داده‌ها");
 
     struct Case {
         const char *name;
         std::optional<LotProfile> profile;
-        QStringList header;  // the mean and SD columns
+        QStringList header;  // the figures' columns in reading order, after the count
         QStringList values;
+        QString targetSentence;
     } cases[] = {
-        {"with a profile", profileOf(95, 3), {QStringLiteral("میانگین هدف"), QStringLiteral("SD هدف")},
-         {QStringLiteral("95.00"), QStringLiteral("3.00")}},
-        {"without a profile", std::nullopt, {QStringLiteral("میانگین"), QStringLiteral("SD")}, {mean, sd}},
+        {"with a profile", profileOf(95, 3),
+         {QStringLiteral("میانگین هدف"), QStringLiteral("SD هدف"), dataMean, dataSd, dataCv},
+         {QStringLiteral("95.00"), QStringLiteral("3.00"), mean, sd, cv},
+         QStringLiteral("میانگین هدف 95.00 و انحراف معیار هدف 3.00 است.")},
+        {"without a profile", std::nullopt, {dataMean, dataSd, dataCv}, {mean, sd, cv}, QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,23 +266,62 @@ TEST(ReportService, TheTargetsFiguresAreNamedAndTheSentenceStatesWhatWasCalculat
         const BiochemReportItem item = itemOf(s);
         ReportOptions statsOnly{true, false, false, false, true, false, false};
         const QStringList texts = record({item}, {}, statsOnly).allTexts();
-        // Reading order count, mean, SD, CV, minimum, maximum, painted from the left edge: each row
-        // holds the CV, then the SD, then the mean.
-        const qsizetype meanHeader = texts.indexOf(pdfFa(c.header[0]));
-        ASSERT_GE(meanHeader, 2);
-        EXPECT_EQ(texts.value(meanHeader - 1), pdfFa(c.header[1]));
-        EXPECT_EQ(texts.value(meanHeader - 2), QStringLiteral("CV%"));
-        const qsizetype meanValue = texts.indexOf(c.values[0], meanHeader);
-        ASSERT_GE(meanValue, 2);
-        EXPECT_EQ(texts.value(meanValue - 1), c.values[1]);
-        EXPECT_EQ(texts.value(meanValue - 2), cv);
-        EXPECT_FALSE(has(texts, QStringLiteral("میانگین")) && c.profile) << "an unnamed mean beside the target's";
+        // Painted from the left edge, the mirrored row holds its columns last to first.
+        const qsizetype first = texts.indexOf(pdfFa(c.header[0]));
+        ASSERT_GE(first, c.header.size() - 1);
+        for (qsizetype k = 1; k < c.header.size(); ++k)
+            EXPECT_EQ(texts.value(first - k), pdfFa(c.header[k])) << k;
+        const qsizetype firstValue = texts.indexOf(c.values[0], first);
+        ASSERT_GE(firstValue, c.values.size() - 1);
+        for (qsizetype k = 1; k < c.values.size(); ++k)
+            EXPECT_EQ(texts.value(firstValue - k), c.values[k]) << k;
+        EXPECT_FALSE(has(texts, QStringLiteral("میانگین"))) << "a mean that does not say whose it is";
+        EXPECT_FALSE(has(texts, QStringLiteral("SD")));
 
         const QString sentence = ReportService::analysisText(item.qc);
-        EXPECT_TRUE(sentence.contains(QStringLiteral("میانگین برابر ") + mean + QStringLiteral(" و انحراف معیار ") + sd
-                                      + QStringLiteral(" (CV=") + cv + QStringLiteral("٪) محاسبه شد.")))
+        EXPECT_TRUE(sentence.contains(dataMean + QStringLiteral(" برابر ") + mean + QStringLiteral(" و انحراف معیار داده‌ها ")
+                                      + sd + QStringLiteral(" (CV=") + cv + QStringLiteral("٪) محاسبه شد.")))
             << sentence.toStdString();
+        EXPECT_EQ(sentence.contains(QStringLiteral("هدف")), !c.targetSentence.isEmpty());
+        if (!c.targetSentence.isEmpty()) {
+            EXPECT_TRUE(sentence.contains(c.targetSentence)) << sentence.toStdString();
+        }
         EXPECT_NEAR(sd.toDouble() / mean.toDouble() * 100.0, cv.toDouble(), 0.01);
+    }
+}
+
+// Troponin-sized results: the table, the sentence, the raw data and the chart's labels keep two
+// significant digits instead of printing 0.00; one result has no SD or CV ("-", not 0.00).
+TEST(ReportService, SmallFiguresKeepTheirDigitsAndOneResultHasNoSpread)
+{
+    {
+        SCOPED_TRACE("troponin");
+        Series s{{0.0042, 0.0044, 0.0040}, {}, {}, profileOf(0.0041, 0.0003)};
+        const BiochemReportItem item = itemOf(s);
+        const auto pages = record({item});
+        const QStringList texts = pages.allTexts();
+        EXPECT_FALSE(has(texts, QStringLiteral("0.00")));
+        for (const char *figure : {"0.0041", "0.00030", "0.0042", "0.00020", "0.0044", "0.0040"})
+            EXPECT_TRUE(has(texts, QString::fromLatin1(figure))) << figure;
+        const QString sentence = ReportService::analysisText(item.qc);
+        EXPECT_TRUE(sentence.contains(QStringLiteral("برابر 0.0042 و انحراف معیار داده‌ها 0.00020 (CV=4.76٪)")))
+            << sentence.toStdString();
+        EXPECT_TRUE(sentence.contains(QStringLiteral("میانگین هدف 0.0041 و انحراف معیار هدف 0.00030 است.")));
+        const QStringList &chart = pages.pages.front()->plain;
+        EXPECT_TRUE(chart.contains(QStringLiteral("Target 0.0041"))) << chart.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(chart.contains(QStringLiteral("+3SD 0.0050")));
+    }
+    {
+        SCOPED_TRACE("one result");
+        Series s{{5.0}, {}, {}, {}};
+        const BiochemReportItem item = itemOf(s);
+        ReportOptions statsOnly{true, false, false, false, true, false, false};
+        const QStringList texts = record({item}, {}, statsOnly).allTexts();
+        EXPECT_TRUE(has(texts, QStringLiteral("5.00")));
+        EXPECT_EQ(texts.count(QStringLiteral("-")), 2);  // the SD and the CV
+        EXPECT_FALSE(has(texts, QStringLiteral("0.00")));
+        const QString sentence = ReportService::analysisText(item.qc);
+        EXPECT_TRUE(sentence.contains(QStringLiteral("انحراف معیار داده‌ها - (CV=-)"))) << sentence.toStdString();
     }
 }
 
@@ -447,9 +492,9 @@ TEST(ReportService, ReadBackOfALongLotAndItsChart)
     static const QRegularExpression row(QStringLiteral("(?<![0-9./:-])([0-9]+)(?![0-9./:])"));
     const QString first = pdf.text(0);
     EXPECT_TRUE(first.contains(QStringLiteral("+3SD 106.00")));
-    EXPECT_TRUE(first.contains(QStringLiteral("Mean 100.00")));
-    const qsizetype mean = first.indexOf(QStringLiteral("Mean 100.00"));
-    const QRectF meanBox = pdf.box(0, int(mean), 11);
+    EXPECT_TRUE(first.contains(QStringLiteral("Target 100.00")));
+    const qsizetype mean = first.indexOf(QStringLiteral("Target 100.00"));
+    const QRectF meanBox = pdf.box(0, int(mean), 13);
     EXPECT_GT(meanBox.left(), 595.28 - 28 - 62 - 1);  // right of the plot
 
     const test::RecordedPages recorded = [&] {

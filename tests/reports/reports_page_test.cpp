@@ -146,7 +146,7 @@ TEST_F(ReportsPageTest, PrintsTheReportOfTheChosenLotAndSheets)
     EXPECT_EQ(printer.jobs[0].name, QStringLiteral("QC_Report"));
     const QString all = reportTexts(printer.jobs[0].pdf).join(QLatin1Char('\n'));
     EXPECT_TRUE(all.contains(QStringLiteral("Central Lab")));
-    EXPECT_TRUE(all.contains(QStringLiteral("Mean 100.00")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Target 100.00")));
     EXPECT_TRUE(all.contains(QStringLiteral("ALT")));
     EXPECT_FALSE(all.contains(QStringLiteral("AST")));
     EXPECT_TRUE(all.contains(QStringLiteral("Duplicate")));  // a NULL title prints the display name

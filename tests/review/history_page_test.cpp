@@ -56,11 +56,11 @@ TEST(HistoryHemaLines, ValueLineOfEachType)
         QString line;
     };
     const Case cases[] = {
-        {"tbritin5", r, "tn=1.23  meanD=0.00  SD=2.00"},
-        {"tbritin10", r, "tn=1.23  meanD=0.00  SD=2.00"},
+        {"tbritin5", r, "tn=1.23  meanD=-0.0040  SD=2.00"},
+        {"tbritin10", r, "tn=1.23  meanD=-0.0040  SD=2.00"},
         {"replicate", r, "CV=3.46٪  Mean=100.00  SD=2.00"},
         {"duplicate", r, "SD=2.00  2SD=4.00"},
-        {"other", r, "tn=1.23  meanD=0.00  SD=2.00"},
+        {"other", r, "tn=1.23  meanD=-0.0040  SD=2.00"},
         {"replicate", nlohmann::ordered_json::parse(R"({"cv": "3", "mean": null})"), "CV=-٪  Mean=-  SD=-"},
         {"duplicate", nlohmann::ordered_json::object(), "SD=-  2SD=-"},
     };
@@ -229,7 +229,8 @@ TEST_F(HistoryPageTest, StatisticsOfTheIncludedValuesAndTheBadgesOfEachResult)
     }));
     EXPECT_EQ(page->state().rulesFor(e[0]), QStringList{"1_3s"});
     EXPECT_EQ(texts("miniLabel").front(), QStringLiteral("تعداد (در محاسبات)"));
-    EXPECT_EQ(texts("miniValue"), (QStringList{"1", "107.00", "0.00", "0.00٪"}));
+    // One included value: a mean, but no SD or CV (not 0.00).
+    EXPECT_EQ(texts("miniValue"), (QStringList{"1", "107.00", "-", "-"}));
     EXPECT_NE(visible<StatusBadge>(QStringLiteral("verdictBadge")), nullptr);
     EXPECT_NE(visible<StatusBadge>(QStringLiteral("excludedBadge")), nullptr);
     EXPECT_EQ(withoutDirectionMarks(texts("entryAction").value(0)), QStringLiteral("اقدام اصلاحی: repeated"));
@@ -244,6 +245,31 @@ TEST_F(HistoryPageTest, StatisticsOfTheIncludedValuesAndTheBadgesOfEachResult)
     EXPECT_EQ(texts("miniValue"), (QStringList{"0", "-", "-", "-"}));
     ASSERT_FALSE(texts("miniLabel").isEmpty());
     EXPECT_EQ(texts("miniLabel").front(), QStringLiteral("تعداد (در محاسبات)"));
+}
+
+// A lot with a manual profile (mean 50, SD 2) and results of its own: the card shows the target's
+// mean and SD and the data's mean, SD and CV, each named whose it is, as the page and the report
+// name them; a troponin-sized series keeps its digits.
+TEST_F(HistoryPageTest, TheCardNamesTheTargetsAndTheDatasFigures)
+{
+    for (int i = 0; i < 3; ++i)
+        seed.entry(lot, analyte, 49.0 + 2.0 * i, kNow - (3 - i) * kHour);
+    seed.exec(QStringLiteral("INSERT INTO lot_profiles (lot_id, analyte_id, mean, sd, is_manual, updated_at) "
+                             "VALUES (?, ?, 50, 2, 1, 0)"),
+              {lot, analyte});
+    showPage();
+    choose(material);
+    ASSERT_TRUE(waitUntil([&] { return texts("miniValue").size() == 6; }));
+    EXPECT_EQ(texts("miniLabel"), (QStringList{QStringLiteral("تعداد"), QStringLiteral("میانگین هدف"), QStringLiteral("SD هدف"),
+                                               QStringLiteral("میانگین داده\u200cها"), QStringLiteral("SD داده\u200cها"),
+                                               QStringLiteral("CV% داده\u200cها")}));
+    EXPECT_EQ(texts("miniValue"), (QStringList{"3", "50.00", "2.00", "51.00", "2.00", "3.92٪"}));
+
+    seed.exec(QStringLiteral("UPDATE entries SET value = value / 10000"));
+    seed.exec(QStringLiteral("UPDATE lot_profiles SET mean = 0.005, sd = 0.0002"));
+    page->state().setPreset(RangePreset::thisMonth);
+    ASSERT_TRUE(waitUntil([&] { return texts("miniValue").value(1) == QStringLiteral("0.0050"); }));
+    EXPECT_EQ(texts("miniValue"), (QStringList{"3", "0.0050", "0.00020", "0.0051", "0.00020", "3.92٪"}));
 }
 
 TEST_F(HistoryPageTest, ArchivingSelectsTheFirstLotAgain)

@@ -207,7 +207,7 @@ QString Numbers::figure(double value, int decimals, const QString &suffix)
 {
     if (!shown(value))
         return QStringLiteral("-");
-    return fixed(value, decimals) + suffix;
+    return significant(value, decimals) + suffix;
 }
 
 std::optional<double> Numbers::parse(const QString &text)
@@ -303,6 +303,67 @@ QString Numbers::fixed(double value, int decimals)
             text.remove(0, 1);
     }
     return text;
+}
+
+namespace {
+
+// The digits of a fixed text from its first non-zero digit on ("0.0420" -> 3, "0.00" -> 0).
+int significantDigits(const QString &text)
+{
+    int count = 0;
+    for (QChar c : text) {
+        if (!isDigit(c))
+            continue;
+        if (count > 0 || c != QLatin1Char('0'))
+            ++count;
+    }
+    return count;
+}
+
+// Past this a value is no laboratory figure (the band of carried values ends at 10^-9); its
+// shortest form still shows it as what it is.
+constexpr int kMostDecimals = 15;
+
+} // namespace
+
+QString Numbers::significant(double value, int decimals)
+{
+    decimals = std::max(decimals, 0);
+    QString text = fixed(value, decimals);
+    if (!std::isfinite(value) || value == 0.0 || std::abs(value) >= 1.0 || significantDigits(text) >= 2)
+        return text;
+    int k = std::max(decimals + 1, 1 - int(std::floor(std::log10(std::abs(value)))));
+    if (k > kMostDecimals)
+        return shortest(value, false);
+    text = fixed(value, k);
+    // log10 can be a unit off next to a power of ten, and rounding can carry into a new digit
+    // (0.000999999 -> "0.00100"): settle on the fewest decimals that still show two digits.
+    while (k > decimals + 1 && significantDigits(text) > 2) {
+        const QString fewer = fixed(value, k - 1);
+        if (significantDigits(fewer) < 2)
+            break;
+        text = fewer;
+        --k;
+    }
+    while (k < kMostDecimals && significantDigits(text) < 2)
+        text = fixed(value, ++k);
+    return text;
+}
+
+QString Numbers::significantAgainst(double value, double limit, int decimals)
+{
+    QString text = significant(value, decimals);
+    if (!std::isfinite(value) || !std::isfinite(limit))
+        return text;
+    const auto side = [limit](double v) { return v < limit ? -1 : v > limit ? 1 : 0; };
+    const int wanted = side(value);
+    for (int k = std::max(decimals, 0) + 1; k <= kMostDecimals; ++k) {
+        const std::optional<double> shown = parse(text);
+        if (shown && side(*shown) == wanted)
+            return text;
+        text = fixed(value, k);
+    }
+    return shortest(value, false);
 }
 
 QString Numbers::notANumberMessage(const QString &piece)

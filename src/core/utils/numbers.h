@@ -85,7 +85,18 @@ public:
     // values that are not finite are written as format writes them.
     static QString fixed(double value, int decimals);
 
-    // A derived figure shown on a tile, in a table or a report: fixed(value, decimals), or "-" when
+    // As fixed, but a non-zero value below 1 in magnitude that its decimals would show as zero or
+    // with fewer than two significant digits gets the decimals two significant digits need
+    // (0.0042 -> "0.0042", 0.012 -> "0.012", 0.003 -> "0.0030"), so a small result, mean or SD
+    // never reads as another number. Zero stays "0.00"; 0.0995 rounds to "0.10" and keeps them.
+    static QString significant(double value, int decimals);
+
+    // As significant, for a figure shown beside a limit it is judged against: where its text would
+    // read on the other side of the limit than the value lies (a CV of 2.254 against 2.25 would read
+    // "2.25", within), it gets the decimals that show the side (2.254); its shortest form at most.
+    static QString significantAgainst(double value, double limit, int decimals);
+
+    // A derived figure shown on a tile, in a table or a report: significant(value, decimals), or "-" when
     // the value is not finite or its magnitude is beyond largestShownMagnitude, past which a fixed
     // text would run to digits a double does not hold (figures from older stored values).
     static constexpr double largestShownMagnitude = 1e15;

@@ -18,4 +18,23 @@ QString statPercentText(const StatResult &stats, double value, int decimals)
     return Numbers::figure(value, decimals, QStringLiteral("٪"));
 }
 
+bool spreadKnown(const StatResult &stats)
+{
+    return stats.n >= 2;
+}
+
+QString spreadText(const StatResult &stats, double value, int decimals)
+{
+    if (!spreadKnown(stats))
+        return QStringLiteral("-");
+    return Numbers::figure(value, decimals);
+}
+
+QString spreadPercentText(const StatResult &stats, double value, int decimals)
+{
+    if (!spreadKnown(stats))
+        return QStringLiteral("-");
+    return Numbers::figure(value, decimals, QStringLiteral("٪"));
+}
+
 } // namespace qc

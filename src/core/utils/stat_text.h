@@ -7,10 +7,16 @@
 
 namespace qc {
 
-// The figure with a fixed number of decimals, or "-" when no value was counted: the zeros of an
-// empty list are no mean, SD, CV, minimum or maximum, and a 0 would read as a measurement.
+// The figure with a fixed number of decimals (small values with two significant digits), or "-"
+// when no value was counted: the zeros of an empty list are no mean, minimum or maximum, and a 0
+// would read as a measurement.
 QString statText(const StatResult &stats, double value, int decimals);
 // The same followed by the Persian percent sign; "-" alone when no value was counted.
 QString statPercentText(const StatResult &stats, double value, int decimals);
+
+// An SD or CV takes two values: with fewer its 0 is no spread, and it is "-" (never a green 0).
+bool spreadKnown(const StatResult &stats);
+QString spreadText(const StatResult &stats, double value, int decimals);
+QString spreadPercentText(const StatResult &stats, double value, int decimals);
 
 } // namespace qc

@@ -623,8 +623,8 @@ QString BiochemPageState::chipTooltip(const Analyte &a) const
     const auto s = statusOf(a);
     if (showsCvDot(a))
         // Marked so that the line reads right to left although it begins with a Latin formula.
-        lines << rtlLine(ltrSpan(QStringLiteral("CV=") + Numbers::figure((*s)->cv, 2)) +
-                         QStringLiteral("٪ بیش از حد مجاز (") + Numbers::figure(*a.acceptableCv, 1) +
+        lines << rtlLine(ltrSpan(QStringLiteral("CV=") + (Numbers::shown((*s)->cv) ? Numbers::significantAgainst((*s)->cv, *a.acceptableCv, 2) : QStringLiteral("-"))) +
+                         QStringLiteral("٪ بیش از حد مجاز (") + Numbers::format(*a.acceptableCv) +
                          QStringLiteral("٪)"));
     if (showsDashed(a))
         lines << rtlLine(QString::number((*s)->openViolations) + QStringLiteral(" نقض وستگارد رسیدگی\u200cنشده"));

@@ -1,7 +1,6 @@
 #include "features/biochemistry/biochem_service.h"
 
 #include "core/utils/clock.h"
-#include "core/utils/numbers.h"
 
 #include <algorithm>
 
@@ -22,32 +21,6 @@ double autoProfileTarget(const std::optional<LotProfile> &earlier, const StatRes
 }
 
 } // namespace
-
-QString ShownFigure::text(int decimals) const
-{
-    return known ? Numbers::figure(value, decimals) : QStringLiteral("-");
-}
-
-namespace {
-
-ShownFigure shownFigure(const std::optional<double> &fromProfile, const StatResult &stats, double fromData)
-{
-    if (fromProfile)
-        return {*fromProfile, true, true};
-    return {fromData, false, stats.n > 0};
-}
-
-} // namespace
-
-ShownFigure AnalyteQc::shownMean() const
-{
-    return shownFigure(profile ? profile->mean : std::nullopt, stats, stats.mean);
-}
-
-ShownFigure AnalyteQc::shownSd() const
-{
-    return shownFigure(profile ? profile->sd : std::nullopt, stats, stats.sd);
-}
 
 int AnalyteQc::excludedCount() const
 {

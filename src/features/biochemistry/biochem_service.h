@@ -18,17 +18,6 @@
 namespace qc {
 
 // The evaluated series of one lot and analyte.
-// A mean or SD shown beside the data's CV: the lot profile's own (the target's figure) where the
-// profile holds it, else the included values'. Whoever shows it names which of the two it is.
-struct ShownFigure {
-    double value = 0.0;
-    bool fromProfile = false;
-    bool known = false;  // false for the data's figure of a series without included values
-
-    // Two decimals as a rule; "-" for a figure that is not known.
-    QString text(int decimals = 2) const;
-};
-
 struct AnalyteQc {
     Analyte analyte;
     std::optional<LotProfile> profile;
@@ -45,8 +34,6 @@ struct AnalyteQc {
     std::optional<qint64> openViolations;
 
     int excludedCount() const;
-    ShownFigure shownMean() const;
-    ShownFigure shownSd() const;
 };
 
 class BiochemService {

@@ -678,6 +678,7 @@ QCoro::Task<ControlsRepository::PeriodResults> ControlsRepository::periodResults
 {
     DatabaseJob<PeriodResults> job = m_db.run([lotId, analyteId, fromMs, toMs](Connection &c) {
         PeriodResults out;
+        out.profile = profileOn(c, lotId, analyteId);
         out.entries = entriesOn(c, lotId, analyteId, fromMs, toMs);
         if (out.entries.empty())
             return out;

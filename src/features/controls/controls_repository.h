@@ -141,6 +141,7 @@ public:
     struct PeriodResults {
         std::vector<Entry> entries;
         sqlite::Rows violations;
+        std::optional<LotProfile> profile;  // the pair's, whatever the period
     };
     QCoro::Task<PeriodResults> periodResults(qint64 lotId, qint64 analyteId, std::optional<qint64> fromMs,
                                              std::optional<qint64> toMs) const;

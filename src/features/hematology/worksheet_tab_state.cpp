@@ -221,8 +221,8 @@ ParamView TBrittinTabState::judge(std::size_t, const QString &first, const QStri
         return v;
     v.items = {
         plain(QStringLiteral("n=") + QString::number(r.n)),
-        {QStringLiteral("میانگین ") + ltrSpan(QStringLiteral("d=") + Numbers::fixed(r.meanD, 3)), ResultItem::Kind::plain},
-        plain(QStringLiteral("SD=") + Numbers::fixed(r.sd, 3)),
+        {QStringLiteral("میانگین ") + ltrSpan(QStringLiteral("d=") + Numbers::significant(r.meanD, 3)), ResultItem::Kind::plain},
+        plain(QStringLiteral("SD=") + Numbers::significant(r.sd, 3)),
         // A shift without spread has no finite tn.
         emphasis(QStringLiteral("tn=") + (r.tnUnbounded() ? QStringLiteral("∞") : Numbers::fixed(r.tn, 3))),
     };
@@ -262,8 +262,8 @@ ParamView DuplicateCbcTabState::judge(std::size_t, const QString &first, const Q
     if (!v.shown)
         return v;
     v.items = {
-        plain(QStringLiteral("SD=") + Numbers::fixed(r.sd, 3)),
-        emphasis(QStringLiteral("2SD=") + Numbers::fixed(r.twoSd, 3)),
+        plain(QStringLiteral("SD=") + Numbers::significant(r.sd, 3)),
+        emphasis(QStringLiteral("2SD=") + Numbers::significant(r.twoSd, 3)),
     };
     const qsizetype flagged = r.flags.count(true);
     if (flagged > 0)
@@ -309,9 +309,9 @@ ParamView ReplicateCbcTabState::judge(std::size_t param, const QString &values, 
         return v;
     v.items = {
         plain(QStringLiteral("n=") + QString::number(r.n)),
-        {QStringLiteral("میانگین=") + ltrSpan(Numbers::fixed(r.mean, 2)), ResultItem::Kind::plain},
-        plain(QStringLiteral("SD=") + Numbers::fixed(r.sd, 3)),
-        emphasis(QStringLiteral("CV=") + Numbers::fixed(r.cv, 2) + QStringLiteral("٪")),
+        {QStringLiteral("میانگین=") + ltrSpan(Numbers::significant(r.mean, 2)), ResultItem::Kind::plain},
+        plain(QStringLiteral("SD=") + Numbers::significant(r.sd, 3)),
+        emphasis(QStringLiteral("CV=") + Numbers::significant(r.cv, 2) + QStringLiteral("٪")),
     };
     v.pass = r.pass;
     v.passText = QStringLiteral("دقت قابل قبول");

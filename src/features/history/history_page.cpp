@@ -25,6 +25,7 @@
 #include "core/widgets/status_badge.h"
 #include "core/widgets/widget_pieces.h"
 #include "features/auth/session_controller.h"
+#include "features/biochemistry/lot_figures.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -316,9 +317,11 @@ QWidget *HistoryPage::mini(const QString &label, const QString &value, const QSt
     card->setObjectName(QStringLiteral("statMini"));
     card->body()->setSpacing(4);
     card->body()->addWidget(iconLabel(icon, color, 20, card));
-    auto *caption = styledLabel(label, TextStyle::bodySmall, card);
+    // Read from the right as the page's tiles are, also "SD هدف" and "CV% داده\u200cها", which begin
+    // with a Latin term.
+    auto *caption = styledLabel(persianSentence(label), TextStyle::bodySmall, card);
     caption->setObjectName(QStringLiteral("miniLabel"));
-    alignToStart(caption); // "SD" and "CV%" stand where a Persian label would
+    alignToStart(caption);
     card->body()->addWidget(caption);
     auto *shown = styledLabel(value, TextStyle::titleMedium, card);
     shown->setObjectName(QStringLiteral("miniValue"));
@@ -425,13 +428,15 @@ void HistoryPage::rebuildResults()
     h->setSpacing(12);
     const QString countLabel = s.anyExcluded() ? QStringLiteral("تعداد (در محاسبات)") : QStringLiteral("تعداد");
     h->addWidget(mini(countLabel, QString::number(s.stats.n), QStringLiteral("tag"), colors::primary, minis), 1);
-    // The included values' own figures; a period without one has none ("-", not 0).
-    h->addWidget(mini(QStringLiteral("میانگین"), statText(s.stats, s.stats.mean, 2), QStringLiteral("functions"),
-                      colors::info, minis), 1);
-    h->addWidget(mini(QStringLiteral("SD"), statText(s.stats, s.stats.sd, 2), QStringLiteral("straighten"), kTeal, minis), 1);
-    h->addWidget(mini(QStringLiteral("CV%"), statPercentText(s.stats, s.stats.cv, 2), QStringLiteral("percent"),
-                      colors::warning, minis),
-                 1);
+    // The target's figures where the lot has a profile, then the included values' own, named as
+    // the page and the report name them; a figure the period has too few values for reads "-".
+    for (const LotFigure &f : lotFigures(s.stats, s.profile)) {
+        const bool mean = f.kind == LotFigure::Kind::targetMean || f.kind == LotFigure::Kind::dataMean;
+        const bool cv = f.kind == LotFigure::Kind::dataCv;
+        const QString icon = cv ? QStringLiteral("percent") : mean ? QStringLiteral("functions") : QStringLiteral("straighten");
+        const QColor color = cv ? colors::warning : mean ? colors::info : kTeal;
+        h->addWidget(mini(f.shortLabel, cv ? LotFigure::percent(f.text) : f.text, icon, color, minis), 1);
+    }
     m_results->addWidget(minis);
 
     // The violations of the period.

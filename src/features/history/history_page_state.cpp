@@ -153,6 +153,7 @@ void HistoryPageState::clearResults()
     entries.clear();
     setViolations({});
     stats = StatResult{};
+    profile.reset();
 }
 
 void HistoryPageState::setViolations(sqlite::Rows rows)
@@ -209,6 +210,7 @@ QCoro::Task<> HistoryPageState::reload()
     entries = std::move(read.entries);
     setViolations(std::move(read.violations));
     stats = Stats::compute(included);
+    profile = std::move(read.profile);
     loading = false;
     emit changed();
 }

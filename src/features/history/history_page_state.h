@@ -60,6 +60,7 @@ public:
     std::vector<Entry> entries;
     sqlite::Rows violations;
     StatResult stats;
+    std::optional<LotProfile> profile;  // the lot and analyte's, for the target's figures
     bool loading = false;
     std::vector<HemaWorksheetRow> hemaSheets;
 

@@ -11,6 +11,7 @@
 #include "core/utils/stat_text.h"
 #include "core/utils/text.h"
 #include "features/biochemistry/chart/lj_chart_model.h"
+#include "features/biochemistry/lot_figures.h"
 #include "features/hematology/hema_forms.h"
 #include "features/hematology/hema_recommendations.h"
 #include "features/hematology/worksheet_tab_state.h"
@@ -54,7 +55,7 @@ const QColor kExcluded(0x60, 0x7D, 0x8B);
 QString two(double v) { return Numbers::figure(v, 2); }
 // A stored result with 2 decimals; one that a fixed text cannot carry (stored by an older version)
 // is written in its shortest form rather than hidden.
-QString valueCell(double v) { return Numbers::shown(v) ? Numbers::fixed(v, 2) : Numbers::format(v); }
+QString valueCell(double v) { return Numbers::shown(v) ? Numbers::significant(v, 2) : Numbers::format(v); }
 
 QColor verdictColor(QcVerdict v)
 {
@@ -312,15 +313,16 @@ std::unique_ptr<PdfBlock> ReportService::statsTable(const AnalyteQc &qc)
         header << QStringLiteral("خارج از محاسبات");
         values << QString::number(excluded);
     }
-    // The profile's mean and SD are the target's: their columns say so. The CV, minimum and maximum
-    // are those of the included results.
-    const ShownFigure mean = qc.shownMean();
-    const ShownFigure sd = qc.shownSd();
+    // The profile's mean and SD are the target's and the included results' own the data's: their
+    // columns say so, with the names the page's tiles and the history use. An SD or CV of fewer
+    // than two results reads "-".
     const StatResult &s = qc.stats;
-    header << (mean.fromProfile ? QStringLiteral("میانگین هدف") : QStringLiteral("میانگین"))
-           << (sd.fromProfile ? QStringLiteral("SD هدف") : QStringLiteral("SD")) << QStringLiteral("CV%")
-           << QStringLiteral("کمینه") << QStringLiteral("بیشینه");
-    values << mean.text() << sd.text() << statText(s, s.cv, 2) << statText(s, s.min, 2) << statText(s, s.max, 2);
+    for (const LotFigure &f : lotFigures(s, qc.profile)) {
+        header << f.shortLabel;
+        values << f.text;
+    }
+    header << QStringLiteral("کمینه") << QStringLiteral("بیشینه");
+    values << statText(s, s.min, 2) << statText(s, s.max, 2);
     return rtlTable({header, values}, {}, PdfTextStyle{10, false, Qt::black, PdfAlign::centre},
                     PdfTextStyle{10, true, Qt::black, PdfAlign::centre}, QColor(0xE3, 0xF2, 0xFD));
 }
@@ -359,7 +361,9 @@ PdfBlocks ReportService::ljChart(const AnalyteQc &qc, const QFont &chartFont)
         sdLine(3, kReject, "+3SD "),
         sdLine(2, kWarning, "+2SD "),
         sdLine(1, kAccept, "+1SD "),
-        PdfRefLine(m, QColor(0x93, 0x33, 0xEA), QStringLiteral("Mean ") + two(m), false, 1.4),
+        // Latin, as every label the chart draws; it says whose mean the line is, as the page does.
+        PdfRefLine(m, QColor(0x93, 0x33, 0xEA), (model.centreIsTarget() ? QStringLiteral("Target ") : QStringLiteral("Data mean "))
+                       + two(m), false, 1.4),
         sdLine(-1, kAccept, "-1SD "),
         sdLine(-2, kWarning, "-2SD "),
         sdLine(-3, kReject, "-3SD "),
@@ -410,12 +414,23 @@ QString ReportService::analysisText(const AnalyteQc &qc)
                : QString::number(x) + QStringLiteral(" داده‌ی تأییدنشده فقط در نمودار نمایش داده شده و در محاسبات منظور نشده است. ");
     if (n == 0)
         return QStringLiteral("در این بازه داده‌ی تأییدشده‌ای برای محاسبه وجود ندارد. ") + excludedSentence;
-    // What the sentence says was calculated is what the included results give, never the profile's
-    // target figures of the statistics table.
+    // What the sentence says was calculated is what the included results give, named as the data's;
+    // the profile's figures follow, named as the target's, as in the statistics table.
+    const StatResult &st = qc.stats;
     QString text = QStringLiteral("در این بازه، تعداد ") + QString::number(n)
-        + QStringLiteral(" داده در محاسبات شرکت داده شده است. ") + excludedSentence + QStringLiteral("میانگین برابر ")
-        + two(qc.stats.mean) + QStringLiteral(" و انحراف معیار ") + two(qc.stats.sd) + QStringLiteral(" (CV=")
-        + two(qc.stats.cv) + QStringLiteral("٪) محاسبه شد. ");
+        + QStringLiteral(" داده در محاسبات شرکت داده شده است. ") + excludedSentence + figureNames::dataMean
+        + QStringLiteral(" برابر ") + statText(st, st.mean, 2) + QStringLiteral(" و ") + figureNames::dataSd
+        + QLatin1Char(' ') + spreadText(st, st.sd, 2) + QStringLiteral(" (CV=") + spreadPercentText(st, st.cv, 2)
+        + QStringLiteral(") محاسبه شد. ");
+    const std::optional<LotProfile> &profile = qc.profile;
+    if (profile && (profile->mean || profile->sd)) {
+        QStringList target;
+        if (profile->mean)
+            target << figureNames::targetMean + QLatin1Char(' ') + two(*profile->mean);
+        if (profile->sd)
+            target << figureNames::targetSd + QLatin1Char(' ') + two(*profile->sd);
+        text += target.join(QStringLiteral(" و ")) + QStringLiteral(" است. ");
+    }
     if (rejects + warnings > 0)
         text += QStringLiteral("در ") + QString::number(warnings) + QStringLiteral(" نوبت هشدار و ") + QString::number(rejects)
             + QStringLiteral(" نوبت رد ثبت شده است که می‌تواند نشان‌دهنده‌ی خطای تصادفی یا سیستماتیک باشد و نیازمند بازبینی است.");

@@ -4,6 +4,7 @@
 #include "core/utils/text.h"
 #include "support/reading_order.h"
 #include "features/biochemistry/chart/lj_chart_model.h"
+#include "features/biochemistry/biochem_service.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST(ChartGeometry, ReferenceLinesWithLabelsColoursAndDashes)
         {106, "#ef4444", QStringLiteral(" +3SD = 106.00 "), true},
         {104, "#f59e0b", QStringLiteral(" +2SD = 104.00 "), false},
         {102, "#16a34a", QStringLiteral(" +1SD = 102.00 "), true},
-        {100, "#9333ea", QStringLiteral(" میانگین = 100.00 "), false},
+        {100, "#9333ea", QStringLiteral(" میانگین داده‌ها = 100.00 "), false},
         {98, "#16a34a", QStringLiteral(" -1SD = 98.00 "), true},
         {96, "#f59e0b", QStringLiteral(" -2SD = 96.00 "), false},
         {94, "#ef4444", QStringLiteral(" -3SD = 94.00 "), true},
@@ -144,6 +145,47 @@ TEST(ChartGeometry, ReferenceLinesWithLabelsColoursAndDashes)
         EXPECT_EQ(lines[i].dashed, i != 3);
         EXPECT_DOUBLE_EQ(lines[i].width, i == 3 ? 2.5 : 1.2);
     }
+}
+
+// The mean line says whose mean it is, with the names of the tiles; a troponin-sized centre and
+// SD keep their digits instead of every label reading "0.00".
+TEST(ChartGeometry, TheMeanLineNamesWhoseMeanItIsAndSmallValuesKeepTheirDigits)
+{
+    AnalyteQc qc;
+    for (int i = 0; i < 3; ++i) {
+        EvaluatedPoint p;
+        p.entry.id = i + 1;
+        p.entry.value = 50.0 + i;
+        qc.points.append(p);
+    }
+    qc.stats = Stats::compute({50.0, 51.0, 52.0});
+    LotProfile manual;
+    manual.mean = 50.0;
+    manual.sd = 2.0;
+    LotProfile sdOnly;
+    sdOnly.sd = 2.0;
+    const struct {
+        const char *name;
+        std::optional<LotProfile> profile;
+        QString meanLabel;
+    } cases[] = {
+        {"a manual profile: the target's mean", manual, QStringLiteral(" میانگین هدف = 50.00 ")},
+        {"no profile: the data's mean", std::nullopt, QStringLiteral(" میانگین داده‌ها = 51.00 ")},
+        {"a profile without a mean: the data's", sdOnly, QStringLiteral(" میانگین داده‌ها = 51.00 ")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qc.profile = c.profile;
+        EXPECT_EQ(LjChartModel::fromQc(qc).referenceLines().at(3).label, c.meanLabel);
+        LjChartModel grown = LjChartModel::fromQc(AnalyteQc{});
+        grown.extendTo(qc);
+        EXPECT_EQ(grown.referenceLines().at(3).label, c.meanLabel);
+    }
+
+    const std::vector<LjRefLine> small = LjChartModel({pt(0.0042)}, 0.0042, 0.0003, true).referenceLines();
+    EXPECT_EQ(small.at(0).label, QStringLiteral(" +3SD = 0.0051 "));
+    EXPECT_EQ(small.at(3).label, QStringLiteral(" میانگین هدف = 0.0042 "));
+    EXPECT_EQ(small.at(6).label, QStringLiteral(" -3SD = 0.0033 "));
 }
 
 TEST(ChartGeometry, GridLinesAreRoundValuesInsideTheRange)

@@ -57,7 +57,7 @@ TEST(StatTiles, ColoursAndTheTilesThatAppear)
     // CV exactly at the limit is green; sigma (10 - 0) / 2.5 = 4.0 is green.
     auto tiles = AnalyteDetailState::statTiles(series(5.0, 100.0), a);
     EXPECT_EQ(tile(tiles, "cv")->color, green);
-    EXPECT_EQ(tile(tiles, "cv")->label, QStringLiteral("CV% (مجاز 5.0)"));
+    EXPECT_EQ(tile(tiles, "cv")->label, QStringLiteral("CV% داده\u200cها (مجاز 5.0)"));
     EXPECT_EQ(tile(tiles, "cv")->value, QStringLiteral("5.00٪"));
     EXPECT_EQ(tile(tiles, "count")->label, QStringLiteral("تعداد داده"));
     EXPECT_FALSE(tile(tiles, "excluded"));
@@ -82,14 +82,14 @@ TEST(StatTiles, ColoursAndTheTilesThatAppear)
     EXPECT_FALSE(tile(AnalyteDetailState::statTiles(series(2.0, std::nullopt), a), "sigma"));
     EXPECT_FALSE(tile(AnalyteDetailState::statTiles(series(0.0, 100.0), a), "bias"));
     // Without an acceptable CV the CV tile keeps the default colour and its short label.
-    EXPECT_EQ(tile(AnalyteDetailState::statTiles(series(9.0, 100.0), noTea), "cv")->label, QStringLiteral("CV%"));
+    EXPECT_EQ(tile(AnalyteDetailState::statTiles(series(9.0, 100.0), noTea), "cv")->label, QStringLiteral("CV% داده\u200cها"));
 }
 
-// Forty results whose own mean and SD differ from the lot profile's 95 / 3: the mean and SD
-// tiles show the profile's figures and say they are the target's; the CV, minimum and maximum
-// are the data's own. A series without an included value shows "-", never a 0 that reads as a
-// measurement.
-TEST(StatTiles, TheProfilesFiguresAreNamedAsTheTargetsAndNoDataReadsADash)
+// Forty results whose own mean and SD differ from the lot profile's 95 / 3: the tiles name the
+// profile's mean and SD as the target's and show the data's own mean, SD and CV beside them under
+// the data's names, in the tiles' order. A series without an included value shows "-", never a 0
+// that reads as a measurement; one value has a mean but no SD or CV, and no green CV.
+TEST(StatTiles, TheTargetsAndTheDatasFiguresAreNamedAndTooFewValuesReadADash)
 {
     QList<double> forty;
     for (int i = 0; i < 40; ++i)
@@ -97,14 +97,17 @@ TEST(StatTiles, TheProfilesFiguresAreNamedAsTheTargetsAndNoDataReadsADash)
     const StatResult data = Stats::compute(forty);
     ASSERT_GT(std::abs(data.mean - 95.0), 0.005);
     ASSERT_GT(std::abs(data.sd - 3.0), 0.005);
-    std::vector<Entry> entries;
-    for (int i = 0; i < forty.size(); ++i) {
-        Entry e;
-        e.id = i + 1;
-        e.value = forty[i];
-        e.enteredAt = 1'700'000'000'000 + qint64(i) * 60'000;
-        entries.push_back(e);
-    }
+    const auto entriesOf = [](const QList<double> &values) {
+        std::vector<Entry> entries;
+        for (int i = 0; i < values.size(); ++i) {
+            Entry e;
+            e.id = i + 1;
+            e.value = values[i];
+            e.enteredAt = 1'700'000'000'000 + qint64(i) * 60'000;
+            entries.push_back(e);
+        }
+        return entries;
+    };
     LotProfile profile;
     profile.id = 1;
     profile.mean = 95.0;
@@ -112,40 +115,81 @@ TEST(StatTiles, TheProfilesFiguresAreNamedAsTheTargetsAndNoDataReadsADash)
     Analyte a;
     a.name = QStringLiteral("ALT");
     a.acceptableCv = 5.0;
-    const QColor primary(0x25, 0x63, 0xEB);
+    const QColor primary(0x25, 0x63, 0xEB), green(0x22, 0xC5, 0x5E);
     const auto fixed2 = [](double v) { return QString::number(v, 'f', 2); };
+    const QString dataMean = QStringLiteral("میانگین داده\u200cها"), dataSd = QStringLiteral("انحراف معیار داده\u200cها"),
+                  cvLimit = QStringLiteral("CV% داده\u200cها (مجاز 5.0)");
+    using Tiles = QList<std::pair<QString, QString>>;  // label, value from the count on
+    const Tiles targetTiles{{QStringLiteral("میانگین هدف"), QStringLiteral("95.00")},
+                            {QStringLiteral("انحراف معیار هدف"), QStringLiteral("3.00")}};
 
     struct Case {
         const char *name;
         std::optional<LotProfile> profile;
-        std::vector<Entry> entries;
-        QString meanLabel, meanValue, sdLabel, sdValue, cvValue, minValue, maxValue;
+        QList<double> values;
+        Tiles tiles;
+        QColor cvColor;
     } cases[] = {
-        {"a profile unlike the data", profile, entries, QStringLiteral("میانگین هدف"), QStringLiteral("95.00"),
-         QStringLiteral("انحراف معیار هدف"), QStringLiteral("3.00"), fixed2(data.cv) + QStringLiteral("٪"),
-         fixed2(data.min), fixed2(data.max)},
-        {"no profile yet", std::nullopt, entries, QStringLiteral("میانگین"), fixed2(data.mean),
-         QStringLiteral("انحراف معیار"), fixed2(data.sd), fixed2(data.cv) + QStringLiteral("٪"), fixed2(data.min),
-         fixed2(data.max)},
-        {"a profile without results", profile, {}, QStringLiteral("میانگین هدف"), QStringLiteral("95.00"),
-         QStringLiteral("انحراف معیار هدف"), QStringLiteral("3.00"), QStringLiteral("-"), QStringLiteral("-"),
-         QStringLiteral("-")},
-        {"neither", std::nullopt, {}, QStringLiteral("میانگین"), QStringLiteral("-"), QStringLiteral("انحراف معیار"),
-         QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")},
+        {"a profile unlike the data", profile, forty,
+         targetTiles + Tiles{{dataMean, fixed2(data.mean)}, {dataSd, fixed2(data.sd)},
+                             {cvLimit, fixed2(data.cv) + QStringLiteral("٪")}, {QStringLiteral("کمینه"), fixed2(data.min)},
+                             {QStringLiteral("بیشینه"), fixed2(data.max)}},
+         green},
+        {"no profile yet", std::nullopt, forty,
+         Tiles{{dataMean, fixed2(data.mean)}, {dataSd, fixed2(data.sd)}, {cvLimit, fixed2(data.cv) + QStringLiteral("٪")},
+               {QStringLiteral("کمینه"), fixed2(data.min)}, {QStringLiteral("بیشینه"), fixed2(data.max)}},
+         green},
+        {"a profile without results", profile, {},
+         targetTiles + Tiles{{dataMean, "-"}, {dataSd, "-"}, {cvLimit, "-"}, {QStringLiteral("کمینه"), "-"},
+                             {QStringLiteral("بیشینه"), "-"}},
+         primary},
+        {"one result: a mean, no spread", profile, {96.5},
+         targetTiles + Tiles{{dataMean, "96.50"}, {dataSd, "-"}, {cvLimit, "-"}, {QStringLiteral("کمینه"), "96.50"},
+                             {QStringLiteral("بیشینه"), "96.50"}},
+         primary},
+        {"neither", std::nullopt, {},
+         Tiles{{dataMean, "-"}, {dataSd, "-"}, {cvLimit, "-"}, {QStringLiteral("کمینه"), "-"}, {QStringLiteral("بیشینه"), "-"}},
+         primary},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QList<StatTile> tiles = AnalyteDetailState::statTiles(BiochemService::buildQc(a, c.profile, c.entries), a);
-        EXPECT_EQ(tile(tiles, "mean")->label, c.meanLabel);
-        EXPECT_EQ(tile(tiles, "mean")->value, c.meanValue);
-        EXPECT_EQ(tile(tiles, "sd")->label, c.sdLabel);
-        EXPECT_EQ(tile(tiles, "sd")->value, c.sdValue);
-        EXPECT_EQ(tile(tiles, "cv")->value, c.cvValue);
-        EXPECT_EQ(tile(tiles, "min")->value, c.minValue);
-        EXPECT_EQ(tile(tiles, "max")->value, c.maxValue);
-        if (c.entries.empty()) {
-            EXPECT_EQ(tile(tiles, "cv")->color, primary);  // no CV, so neither within nor beyond the limit
-        }
+        const QList<StatTile> tiles =
+            AnalyteDetailState::statTiles(BiochemService::buildQc(a, c.profile, entriesOf(c.values)), a);
+        Tiles shown;
+        for (const StatTile &t : tiles.mid(1))
+            shown << std::pair{t.label, t.value};
+        EXPECT_EQ(shown, c.tiles);
+        EXPECT_EQ(tile(tiles, "cv")->color, c.cvColor);  // no CV, so neither within nor beyond the limit
+    }
+}
+
+// The allowed CV reads as the limit the colour compares with: 2.25 is "2.25", so a CV of 2.26
+// is red beside "2.25", not beside "2.3"; a CV of 0.0042 keeps its digits.
+TEST(StatTiles, TheAllowedCvReadsAsTheLimitThatIsCompared)
+{
+    const QColor green(0x22, 0xC5, 0x5E), red(0xEF, 0x44, 0x44);
+    const struct {
+        double limit;
+        double cv;
+        const char *label;
+        const char *value;
+        QColor color;
+    } cases[] = {
+        {2.25, 2.26, "CV% داده\u200cها (مجاز 2.25)", "2.26٪", red},
+        {2.25, 2.25, "CV% داده\u200cها (مجاز 2.25)", "2.25٪", green},
+        {2.25, 2.254, "CV% داده\u200cها (مجاز 2.25)", "2.254٪", red},  // never a red "2.25" beside "2.25"
+        {5.0, 5.0, "CV% داده\u200cها (مجاز 5.0)", "5.00٪", green},
+        {0.1, 0.0042, "CV% داده\u200cها (مجاز 0.1)", "0.0042٪", green},
+        {3.333, 3.34, "CV% داده\u200cها (مجاز 3.333)", "3.34٪", red},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        Analyte a;
+        a.acceptableCv = c.limit;
+        const QList<StatTile> tiles = AnalyteDetailState::statTiles(series(c.cv, std::nullopt), a);
+        EXPECT_EQ(tile(tiles, "cv")->label, QString::fromUtf8(c.label));
+        EXPECT_EQ(tile(tiles, "cv")->value, QString::fromUtf8(c.value));
+        EXPECT_EQ(tile(tiles, "cv")->color, c.color);
     }
 }
 

@@ -683,23 +683,26 @@ TEST_F(PanelTest, AnAddKeepsTheCardsItLeavesAndShowsWhatAFreshPanelShows)
     };
 
     typeAndWait(QStringLiteral("100.4"));
+    expectAsFresh("one clean result");
+    // The second result gives the first SD and CV, and with them the CV tile's colour.
+    typeAndWait(QStringLiteral("99.2"));
     QWidget *first = card();
     QLabel *count = valueTile("count");
     ASSERT_TRUE(first && count);
-    expectAsFresh("one clean result");
+    expectAsFresh("two clean results");
 
-    typeAndWait(QStringLiteral("99.2"));
+    typeAndWait(QStringLiteral("100.2"));
     EXPECT_EQ(card(), first) << "a clean add leaves the card as it was";
     EXPECT_EQ(valueTile("count"), count);
-    EXPECT_EQ(count->text(), QStringLiteral("2"));
-    expectAsFresh("two clean results");
+    EXPECT_EQ(count->text(), QStringLiteral("3"));
+    expectAsFresh("three clean results");
 
     // A reject kept in the calculations: the card names it and offers the corrective action.
     type(QStringLiteral("107"));
     auto *dialog = openDialog<ViolationConfirmDialog>(panel);
     ASSERT_TRUE(dialog);
     dialog->confirmButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !panel->state().saving && stored().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return !panel->state().saving && stored().size() == 4; }));
     QWidget *withPanel = card();
     ASSERT_TRUE(withPanel);
     EXPECT_NE(withPanel, first);

@@ -107,7 +107,9 @@ TEST(ToolNumbers, Texts)
 {
     EXPECT_EQ(bidiNum(-0.5), QStringLiteral("\u200E-0.500"));
     EXPECT_EQ(bidiNum(0.98245), QStringLiteral("0.982"));
-    EXPECT_EQ(bidiNum(-0.0001), QStringLiteral("0.000"));  // no minus, so no mark
+    EXPECT_EQ(bidiNum(-0.0001), QStringLiteral("\u200E-0.00010"));  // a small value keeps two digits and its sign
+    EXPECT_EQ(bidiNum(-0.0), QStringLiteral("0.000"));                // no minus, so no mark
+    EXPECT_EQ(fixedNum(0.0042, 2), QStringLiteral("0.0042"));
     EXPECT_EQ(trimNum(5.0), QStringLiteral("5"));
     EXPECT_EQ(trimNum(25.5), QStringLiteral("25.5"));
     EXPECT_EQ(fixedNum(2.25, 1), QStringLiteral("2.3"));

@@ -5,6 +5,7 @@
 #include "core/utils/text.h"
 #include "core/utils/numbers.h"
 #include "features/biochemistry/biochem_service.h"
+#include "features/biochemistry/lot_figures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,8 +60,8 @@ LjPoint ljPoint(double value, double z, QcVerdict verdict, bool notConfirmed)
     return p;
 }
 
-LjChartModel::LjChartModel(std::vector<LjPoint> points, double centre, double spread)
-    : m_points(std::move(points)), m_centre(centre), m_spread(spread)
+LjChartModel::LjChartModel(std::vector<LjPoint> points, double centre, double spread, bool centreIsTarget)
+    : m_points(std::move(points)), m_centre(centre), m_spread(spread), m_centreIsTarget(centreIsTarget)
 {
     for (const LjPoint &p : m_points)
         takeIntoRange(p);
@@ -116,12 +117,13 @@ void LjChartModel::placeRange()
 
 namespace {
 
-// The centre and spread of the chart of qc: the profile's mean and SD, else the statistics'.
-std::pair<double, double> centreAndSpread(const AnalyteQc &qc)
+// The centre and spread of the chart of qc: the profile's mean and SD, else the statistics';
+// and whether the centre is the profile's (the target's).
+std::tuple<double, double, bool> centreAndSpread(const AnalyteQc &qc)
 {
     const std::optional<LotProfile> &profile = qc.profile;
-    return {profile && profile->mean ? *profile->mean : qc.stats.mean,
-            profile && profile->sd ? *profile->sd : qc.stats.sd};
+    const bool target = profile && profile->mean;
+    return {target ? *profile->mean : qc.stats.mean, profile && profile->sd ? *profile->sd : qc.stats.sd, target};
 }
 
 LjPoint ljPointOf(const EvaluatedPoint &p)
@@ -133,17 +135,17 @@ LjPoint ljPointOf(const EvaluatedPoint &p)
 
 LjChartModel LjChartModel::fromQc(const AnalyteQc &qc)
 {
-    const auto [centre, spread] = centreAndSpread(qc);
+    const auto [centre, spread, target] = centreAndSpread(qc);
     std::vector<LjPoint> points;
     points.reserve(qc.points.size());
     for (const EvaluatedPoint &p : qc.points)
         points.push_back(ljPointOf(p));
-    return LjChartModel(std::move(points), centre, spread);
+    return LjChartModel(std::move(points), centre, spread, target);
 }
 
 void LjChartModel::extendTo(const AnalyteQc &qc)
 {
-    std::tie(m_centre, m_spread) = centreAndSpread(qc);
+    std::tie(m_centre, m_spread, m_centreIsTarget) = centreAndSpread(qc);
     for (qsizetype i = qsizetype(m_points.size()); i < qc.points.size(); ++i) {
         m_points.push_back(ljPointOf(qc.points.at(i)));
         takeIntoRange(m_points.back());
@@ -197,7 +199,9 @@ std::vector<LjRefLine> LjChartModel::referenceLines() const
         LjRefLine line;
         line.value = m_centre + spec.k * m_spread;
         line.color = QColor(QString::fromLatin1(spec.rgb));
-        const QString name = spec.name ? QString::fromLatin1(spec.name) : QStringLiteral("میانگین");
+        // The mean line names whose mean it is, as the tiles, the history and the report do.
+        const QString name = spec.name ? QString::fromLatin1(spec.name)
+                                       : (m_centreIsTarget ? figureNames::targetMean : figureNames::dataMean);
         line.label = QLatin1Char(' ') + name + QStringLiteral(" = ") + Numbers::figure(line.value, 2)
                      + QLatin1Char(' ');
         line.labelLeft = spec.labelLeft;

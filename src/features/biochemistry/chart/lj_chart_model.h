@@ -37,7 +37,7 @@ QColor ljVerdictColor(QcVerdict verdict);
 struct LjRefLine {
     double value = 0;
     QColor color;
-    QString label;          // " +3SD = 106.00 "
+    QString label;          // " +3SD = 106.00 ", " میانگین هدف = 100.00 "
     bool labelLeft = false; // at the left end of the plot, else at the right end
     bool dashed = true;     // every line but the mean
     double width = 1.2;
@@ -66,7 +66,8 @@ public:
     static constexpr double kMarkerReach = 7.0;
 
     LjChartModel() = default;
-    LjChartModel(std::vector<LjPoint> points, double centre, double spread);
+    // centreIsTarget: the centre is the profile's mean (the target's), not the data's.
+    LjChartModel(std::vector<LjPoint> points, double centre, double spread, bool centreIsTarget = false);
 
     // The chart of an evaluated series: centre and spread are the profile's mean and SD, each
     // taken from the statistics of the included results when the profile lacks it.
@@ -83,6 +84,7 @@ public:
     const std::vector<LjPoint> &points() const { return m_points; }
     double centre() const { return m_centre; }
     double spread() const { return m_spread; }
+    bool centreIsTarget() const { return m_centreIsTarget; }
 
     // The indices of the two series, in result order. A series may be empty.
     std::vector<int> includedSeries() const;
@@ -146,6 +148,7 @@ private:
     std::vector<LjPoint> m_points;
     double m_centre = 0;
     double m_spread = 0;
+    bool m_centreIsTarget = false;
     double m_yMin = 0;
     double m_yMax = 1;
     // The highest and lowest finite values, each the first of its kind (as a running max and min

@@ -16,6 +16,7 @@
 #include "features/biochemistry/signed_in_user.h"
 #include "features/biochemistry/dialogs/profile_dialog.h"
 #include "features/biochemistry/dialogs/violation_dialog.h"
+#include "features/biochemistry/lot_figures.h"
 #include "features/controls/controls_repository.h"
 
 #include <QLineEdit>
@@ -695,25 +696,43 @@ QList<StatTile> AnalyteDetailState::statTiles(const AnalyteQc &qc, const Analyte
     if (excluded > 0)
         tiles << StatTile{QStringLiteral("excluded"), QStringLiteral("خارج از محاسبات"), QString::number(excluded),
                           QStringLiteral("block"), blueGrey};
-    // The mean and SD tiles show the profile's figures where it has them: those are the target's,
-    // not what the included values give, and the tiles say so. The CV, minimum and maximum are the
-    // data's own, and read "-" while no value is included.
-    const ShownFigure mean = qc.shownMean();
-    const ShownFigure sd = qc.shownSd();
-    tiles << StatTile{QStringLiteral("mean"),
-                      mean.fromProfile ? QStringLiteral("میانگین هدف") : QStringLiteral("میانگین"), mean.text(),
-                      QStringLiteral("functions"), primary};
-    tiles << StatTile{QStringLiteral("sd"),
-                      sd.fromProfile ? QStringLiteral("انحراف معیار هدف") : QStringLiteral("انحراف معیار"), sd.text(),
-                      QStringLiteral("straighten"), primary};
-    QColor cvColor = primary;
-    QString cvLabel = QStringLiteral("CV%");
-    if (analyte.acceptableCv) {
-        cvLabel = QStringLiteral("CV% (مجاز ") + Numbers::figure(*analyte.acceptableCv, 1) + QStringLiteral(")");
-        if (s.n > 0)
-            cvColor = s.cv <= *analyte.acceptableCv ? green : red;
+    // The profile's mean and SD are the target's and the included values' own are the data's: each
+    // tile says which, and the CV beside them is the data's. An SD or CV of fewer than two values
+    // is not known and reads "-", in no verdict colour.
+    for (const LotFigure &f : lotFigures(s, p)) {
+        switch (f.kind) {
+        case LotFigure::Kind::targetMean:
+            tiles << StatTile{QStringLiteral("targetMean"), f.label, f.text, QStringLiteral("functions"), primary};
+            break;
+        case LotFigure::Kind::targetSd:
+            tiles << StatTile{QStringLiteral("targetSd"), f.label, f.text, QStringLiteral("straighten"), primary};
+            break;
+        case LotFigure::Kind::dataMean:
+            tiles << StatTile{QStringLiteral("mean"), f.label, f.text, QStringLiteral("functions"), primary};
+            break;
+        case LotFigure::Kind::dataSd:
+            tiles << StatTile{QStringLiteral("sd"), f.label, f.text, QStringLiteral("straighten"), primary};
+            break;
+        case LotFigure::Kind::dataCv: {
+            QColor cvColor = primary;
+            QString cvLabel = f.label;
+            QString cvText = f.text;
+            if (analyte.acceptableCv) {
+                // The limit as it is compared, digit for digit (2.25 is never shown as "2.3"), and the
+                // CV with the digits that show on which side of it it lies, as its colour says.
+                cvLabel += QStringLiteral(" (مجاز ") + Numbers::format(*analyte.acceptableCv) + QStringLiteral(")");
+                if (f.known) {
+                    cvColor = s.cv <= *analyte.acceptableCv ? green : red;
+                    if (Numbers::shown(s.cv))
+                        cvText = Numbers::significantAgainst(s.cv, *analyte.acceptableCv, 2);
+                }
+            }
+            tiles << StatTile{QStringLiteral("cv"), cvLabel, LotFigure::percent(cvText),
+                              QStringLiteral("percent"), cvColor};
+            break;
+        }
+        }
     }
-    tiles << StatTile{QStringLiteral("cv"), cvLabel, statPercentText(s, s.cv, 2), QStringLiteral("percent"), cvColor};
     tiles << StatTile{QStringLiteral("min"), QStringLiteral("کمینه"), statText(s, s.min, 2),
                       QStringLiteral("arrow_downward"), primary};
     tiles << StatTile{QStringLiteral("max"), QStringLiteral("بیشینه"), statText(s, s.max, 2),

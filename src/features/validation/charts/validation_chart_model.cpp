@@ -297,7 +297,7 @@ std::optional<int> ValidationChartModel::pointAt(QPointF pos, QSizeF size) const
 QString ValidationChartModel::tooltip(int index) const
 {
     const QPointF p = m_data.at(size_t(index));
-    return Numbers::fixed(p.x(), 2) + QStringLiteral("; ") + Numbers::fixed(p.y(), 2);
+    return Numbers::significant(p.x(), 2) + QStringLiteral("; ") + Numbers::significant(p.y(), 2);
 }
 
 ValidationChartModel ValidationChartModel::interpolate(const ValidationChartModel &from,

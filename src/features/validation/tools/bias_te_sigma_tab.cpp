@@ -474,8 +474,8 @@ std::optional<ToolReport> BiasTeSigmaTabState::reportFor(const QList<RowTexts> &
     for (const BiasTeSigmaItem &it : c.items) {
         results.rows << QStringList{QString::number(it.index),
                                     it.name,
-                                    Numbers::fixed(it.result.bias, 2),
-                                    Numbers::fixed(it.result.te, 2),
+                                    Numbers::significant(it.result.bias, 2),
+                                    Numbers::significant(it.result.te, 2),
                                     wholeForm(it.tea),
                                     it.result.te > it.tea ? QStringLiteral("بیش از حد مجاز") : QStringLiteral("قابل قبول"),
                                     sigmaText(it.result.sigma, true),
@@ -772,7 +772,7 @@ private:
         QList<QWidget *> widgets() const { return {index, name, bias, te, tea, evaluation, sigma, tier}; }
     };
 
-    static QString teText(const BiasTeSigmaItem &it) { return Numbers::fixed(it.result.te, 2); }
+    static QString teText(const BiasTeSigmaItem &it) { return Numbers::significant(it.result.te, 2); }
 
     Row add(int r, const BiasTeSigmaItem &it)
     {
@@ -787,7 +787,7 @@ private:
         // As wide as its column gives it, not as its name: the other columns keep their shares.
         row.name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         m_grid->addWidget(row.name, r, 1);
-        row.bias = cellLabel(Numbers::fixed(it.result.bias, 2), false, m_table);
+        row.bias = cellLabel(Numbers::significant(it.result.bias, 2), false, m_table);
         m_grid->addWidget(row.bias, r, 2);
         row.te = cellLabel(teText(it), row.over, m_table);
         m_grid->addWidget(row.te, r, 3);
@@ -814,7 +814,7 @@ private:
         setCellText(row.index, QString::number(it.index));
         if (row.name->fullText() != nameSpan(it.name))
             row.name->setFullText(nameSpan(it.name));
-        setCellText(row.bias, Numbers::fixed(it.result.bias, 2));
+        setCellText(row.bias, Numbers::significant(it.result.bias, 2));
         setCellText(row.te, teText(it));
         setBold(row.te, over);
         setCellText(row.tea, wholeForm(it.tea));

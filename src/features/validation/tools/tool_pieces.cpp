@@ -282,13 +282,13 @@ QString trimNum(double value)
 
 QString bidiNum(double value)
 {
-    const QString text = Numbers::fixed(value, 3);
+    const QString text = Numbers::significant(value, 3);
     return text.startsWith(QLatin1Char('-')) ? QStringLiteral("\u200E") + text : text;
 }
 
 QString fixedNum(double value, int decimals)
 {
-    return Numbers::fixed(value, decimals);
+    return Numbers::significant(value, decimals);
 }
 
 // ---- report charts ------------------------------------------------------------------------------

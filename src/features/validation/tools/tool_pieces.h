@@ -116,9 +116,9 @@ void showFieldMessage(DataField *field, const QStringList &refusals, const QStri
 
 // A whole number without decimals (5.0 -> "5"), another in its shortest exact form (2.5 -> "2.5").
 QString trimNum(double value);
-// Three decimals; a negative value starts with a left-to-right mark so its sign stays in front.
+// Three decimals (a small value with two significant digits); a negative value starts with a left-to-right mark so its sign stays in front.
 QString bidiNum(double value);
-// k decimals (the program's fixed-decimals writer).
+// k decimals, a small value with the decimals two significant digits need (Numbers::significant).
 QString fixedNum(double value, int decimals);
 
 // ---- report charts ------------------------------------------------------------------------------
