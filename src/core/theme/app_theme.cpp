@@ -218,15 +218,6 @@ QString AppTheme::styleSheet() const
                         " border-radius: 12px; gridline-color: %2; }\n"
                         "QHeaderView::section { background: %3; color: %4; border: none; padding: 8px; }\n")
              .arg(surface, divider, field, muted);
-    s += QStringLiteral("QCalendarWidget QWidget { alternate-background-color: %1; }\n"
-                        "QCalendarWidget QWidget#qt_calendar_navigationbar { background: %2; }\n"
-                        "QCalendarWidget QToolButton { color: %3; font-weight: 600; padding: 6px 10px; }\n"
-                        "QCalendarWidget QToolButton::menu-indicator { image: none; width: 0; }\n"
-                        "QCalendarWidget QAbstractItemView { background: %2; color: %3; border: none;"
-                        " selection-background-color: %4; selection-color: white; outline: 0; }\n"
-                        "QCalendarWidget QAbstractItemView:disabled { color: %5; }\n"
-                        "QCalendarWidget QSpinBox { padding: 4px 8px; }\n")
-             .arg(field, surface, text, primary, muted);
     // Dialogs are sheets inside the main window (see core/widgets/sheet.h).
     s += QStringLiteral("QDialog[sheet=\"true\"] { background: %1; border: 1px solid %2; border-radius: 20px; }\n")
              .arg(surface, divider);

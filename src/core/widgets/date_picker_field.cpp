@@ -4,11 +4,10 @@
 #include "core/utils/jalali_utils.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/jalali_calendar_view.h"
 #include "core/widgets/widget_pieces.h"
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QCalendarWidget>
 #include <QDateTime>
 #include <QDialog>
 #include <QEvent>
@@ -18,8 +17,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextCharFormat>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qc {
@@ -69,58 +66,18 @@ QDate DatePickerField::initialDateFor(qint64 ms)
     return day;
 }
 
-namespace {
-
-// The toolkit's calendar in the program's look: Friday as the weekend of the Persian week, the
-// program's own arrows, and room for every row of days.
-void styleCalendar(QCalendarWidget *calendar)
-{
-    const AppTheme &theme = AppTheme::current();
-    QTextCharFormat plain;
-    plain.setForeground(theme.text());
-    QTextCharFormat weekend;
-    weekend.setForeground(colors::error);
-    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
-        calendar->setWeekdayTextFormat(Qt::DayOfWeek(day), day == Qt::Friday ? weekend : plain);
-    QTextCharFormat header;
-    header.setForeground(theme.muted());
-    header.setFontWeight(QFont::DemiBold);
-    calendar->setHeaderTextFormat(header);
-    const bool rtl = calendar->layoutDirection() == Qt::RightToLeft;
-    const QColor arrow = theme.text();
-    if (auto *prev = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth"))) {
-        prev->setIcon(tintedIcon(rtl ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"), arrow));
-        prev->setIconSize(QSize(22, 22));
-    }
-    if (auto *next = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth"))) {
-        next->setIcon(tintedIcon(rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), arrow));
-        next->setIconSize(QSize(22, 22));
-    }
-    // Six rows of days, the week-day names and the navigation bar, each as high as a line of
-    // the theme's text with its padding.
-    const int row = calendar->fontMetrics().height() + 14;
-    calendar->setMinimumSize(std::max(340, 7 * (calendar->fontMetrics().horizontalAdvance(QStringLiteral("۰۰")) + 26)),
-                             8 * row + 24);
-}
-
-} // namespace
-
 QDialog *DatePickerField::openPicker()
 {
-    auto *dialog = new FormDialog(m_label->text(), 500, QStringLiteral("تأیید"), this);
+    auto *dialog = new FormDialog(m_label->text(), 420, QStringLiteral("تأیید"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("datePicker"));
-    auto *calendar = new QCalendarWidget(dialog);
+    // A month of the program's own calendar, so that each day stands where a Jalali calendar on
+    // the wall has it (the toolkit's Jalali calendar strays from it in some years before 2100).
+    auto *calendar = new JalaliCalendarView(firstDate(), lastDate(), initialDateFor(m_value), dialog);
     calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setMinimumDate(firstDate());
-    calendar->setMaximumDate(lastDate());
-    calendar->setSelectedDate(initialDateFor(m_value));
-    calendar->setGridVisible(false);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    styleCalendar(calendar);
     dialog->body()->addWidget(calendar);
     connect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
-    connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    connect(calendar, &JalaliCalendarView::activated, dialog, &QDialog::accept);
 
     QPointer<DatePickerField> self(this);
     connect(dialog, &QDialog::finished, this, [self, calendar](int result) {
@@ -132,6 +89,7 @@ QDialog *DatePickerField::openPicker()
             self->m_onChanged(ms);
     });
     dialog->open();
+    calendar->grid()->setFocus(Qt::OtherFocusReason);
     return dialog;
 }
 

@@ -3,9 +3,9 @@
 #include "biochem/dialogs/dialog_fixture.h"
 #include "core/utils/clock.h"
 #include "core/widgets/date_picker_field.h"
+#include "core/widgets/jalali_calendar_view.h"
 #include "features/biochemistry/dialogs/lot_dialog.h"
 
-#include <QCalendarWidget>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,7 +108,7 @@ TEST_F(LotDialogTest, APickedDateAndASecondLotOfTheSameNumber)
     ASSERT_TRUE(d);
     // Picked in the date field's calendar: the day's local midnight.
     QDialog *picker = d->startDate()->openPicker();
-    picker->findChild<QCalendarWidget *>()->setSelectedDate(QDate(2024, 3, 20));
+    picker->findChild<JalaliCalendarView *>()->setSelectedDate(QDate(2024, 3, 20));
     picker->accept();
     const qint64 picked = QDate(2024, 3, 20).startOfDay().toMSecsSinceEpoch();
     EXPECT_EQ(d->startMs(), picked);
