@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -891,4 +892,58 @@ TEST(ReadingOrder, WorksheetResultItemsReadAsTheTileRule)
         {"replicate mean with its sign in front", item(rep, "میانگین"), {"-", "1.21"}, false},
         {"replicate CV with its sign after the figure", item(rep, "CV="), {"CV", "=", "٪"}, false},
     });
+}
+
+// A label with a Latin term and its percent sign reads as it was written, whichever shared piece
+// shows it (a tile, a caption, a column heading, a section's title): the sign at the right of its
+// term, also where the label is Latin alone ("TE%", "Lab CV%") or Persian around the term
+// ("CV% (مجاز 5.0)"), laid out in the label's right-to-left direction.
+TEST(ReadingOrder, ALabelWithAPercentTermReadsAsWritten)
+{
+    test::UiFixture ui;
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    struct Case {
+        QString label;
+        QStringList inOrder; // from the right
+    };
+    const Case cases[] = {
+        {QStringLiteral("CV%"), {}},
+        {QStringLiteral("TE%"), {}},
+        {QStringLiteral("Bias%"), {}},
+        {QStringLiteral("CVa%"), {}},
+        {QStringLiteral("Lab CV%"), {}},
+        {QStringLiteral("CV% (مجاز 5.0)"), {QStringLiteral("CV%"), QStringLiteral("(مجاز"), QStringLiteral("5.0)")}},
+        {QStringLiteral("روند میانگین CV٪ ماهانه"), {QStringLiteral("میانگین"), QStringLiteral("CV٪"), QStringLiteral("ماهانه")}},
+    };
+    const QRegularExpression term(QStringLiteral("[A-Za-z][A-Za-z0-9]*([%\u066A])"));
+    for (const Case &c : cases) {
+        QList<QLabel *> shown{styledLabel(c.label, TextStyle::bodySmall, &window),
+                              plainTextLabel(c.label, TextStyle::bodySmall, &window),
+                              plainTextLabel(c.label, TextStyle::bodySmall, &window, true)};
+        for (QLabel *cell : tr({QStringLiteral("#"), c.label}, true, std::nullopt, &window)->findChildren<QLabel *>())
+            if (withoutDirectionMarks(cell->text()) == c.label)
+                shown << cell;
+        ASSERT_EQ(shown.size(), 4) << c.label.toStdString();
+        for (QLabel *label : shown) {
+            const QString text = label->text();
+            const QString what = c.label + QStringLiteral(" in ") + QString::fromLatin1(label->metaObject()->className());
+            EXPECT_EQ(withoutDirectionMarks(text), c.label) << what.toStdString();
+            const QRegularExpressionMatch m = term.match(c.label);
+            ASSERT_TRUE(m.hasMatch());
+            const QString word = m.captured().chopped(1);
+            EXPECT_TRUE(test::readsInOrder(text, {word, m.captured(1)}, false, label->layoutDirection(), label->font()))
+                << what.toStdString();
+            if (!c.inOrder.isEmpty()) {
+                EXPECT_TRUE(test::readsInOrder(text, c.inOrder, true, label->layoutDirection(), label->font())) << what.toStdString();
+            }
+            // Shown twice through the rules, it keeps one isolate per term.
+            EXPECT_EQ(labelText(text), text) << what.toStdString();
+        }
+        // A tool tile's label, its colon after it.
+        const QString tile = tileLabelText(c.label);
+        const QRegularExpressionMatch m = term.match(c.label);
+        EXPECT_TRUE(test::readsInOrder(tile, {m.captured().chopped(1), m.captured(1)}, false, Qt::RightToLeft))
+            << c.label.toStdString();
+    }
 }

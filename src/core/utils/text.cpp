@@ -143,7 +143,10 @@ namespace {
 // A Latin term ending in a percent sign ("CV٪", "TE%").
 const QRegularExpression &percentTerm()
 {
-    static const QRegularExpression term(QStringLiteral("[A-Za-z][A-Za-z0-9]*[%\u066A]"));
+    // A whole term (no letter or digit before it), not one already kept whole in an isolate of
+    // its own, so that a text passed through the rules twice keeps one isolate per term.
+    static const QRegularExpression term(
+        QStringLiteral("(?<![A-Za-z0-9\u2066])[A-Za-z][A-Za-z0-9]*[%\u066A](?!\u2069)"));
     return term;
 }
 } // namespace
@@ -169,6 +172,15 @@ QString persianSentence(const QString &text)
             line = rtlLine(line);
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QString labelText(const QString &label)
+{
+    if (!holdsPercentTerm(label))
+        return label;
+    // A sign after a Latin term is a neutral: inside a right-to-left line it goes to the line's
+    // side of the term unless the term and its sign are kept together.
+    return hasPersian(label) ? persianSentence(label) : ltrSpan(label);
 }
 
 Qt::LayoutDirection userTextDirection(const QString &text)
@@ -214,7 +226,9 @@ QString userSentence(const QString &text)
 
 QString tileLabelText(const QString &label)
 {
-    return QChar(kRlm) + nameSpan(label) + QStringLiteral(":");
+    // Within a Persian label, its Latin terms with a percent sign each whole ("CV% (مجاز 5.0)").
+    const QString kept = hasPersian(label) ? ltrMatches(label, percentTerm()) : label;
+    return QChar(kRlm) + nameSpan(kept) + QStringLiteral(":");
 }
 
 QString tileValueText(const QString &value)

@@ -34,6 +34,12 @@ QString persianSentence(const QString &text);
 // Whether the text holds a Latin term ending in a percent sign ("CV٪", "TE%"), which
 // persianSentence keeps whole.
 bool holdsPercentTerm(const QString &text);
+// A label of the program's (a tile's name, a column heading, a section's title, an axis title) as
+// a screen shows it, when it holds a Latin term ending in a percent sign: each such term kept whole
+// so that its sign stays at its end ("CV% (مجاز 5.0)", "TE%"), a label with a Persian letter read
+// from the right, one without read from the left as a whole ("Lab CV%"). Any other label is
+// returned as it stands.
+QString labelText(const QString &label);
 // A name the user typed kept whole inside a line, isolated in the direction userTextDirection gives.
 QString nameSpan(const QString &text);
 // A sentence the user typed (a cause, an action, a note) kept whole inside a line, by the same rule

@@ -17,7 +17,7 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent)
 
 void ElidedLabel::setFullText(const QString &text)
 {
-    m_full = text;
+    m_full = labelText(text);
     m_widths.reset();
     refit();
     updateGeometry();

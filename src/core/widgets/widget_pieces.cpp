@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,11 +20,13 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <cmath>
+
 namespace qc {
 
 QLabel *styledLabel(const QString &text, TextStyle style, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(labelText(text), parent);
     label->setTextFormat(Qt::PlainText);
     setTextStyle(label, style);
     return label;
@@ -39,10 +42,25 @@ QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *p
 
 QLabel *plainTextLabel(const QString &text, TextStyle style, QWidget *parent, bool wrap)
 {
-    QLabel *label = wrap ? new WrappingLabel(text, parent) : new QLabel(text, parent);
+    // "CV%" and "TE%" keep their sign at their end in the right-to-left window.
+    const QString shown = labelText(text);
+    QLabel *label = wrap ? new WrappingLabel(shown, parent) : new QLabel(shown, parent);
     label->setTextFormat(Qt::PlainText);
     setTextStyle(label, style);
     return label;
+}
+
+int drawnWidth(const QFont &font, const QString &text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+QString fittedText(const QFont &font, const QString &text, int width)
+{
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 QWidget *helpLine(const QString &icon, const QColor &color, const QString &text, QWidget *parent)

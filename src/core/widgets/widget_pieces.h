@@ -32,6 +32,11 @@ QLabel *styledLabel(const QString &text, TextStyle style, QWidget *parent);
 QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent);
 // A label of plain text (never read as markup) in a text style, wrapping when asked.
 QLabel *plainTextLabel(const QString &text, TextStyle style, QWidget *parent, bool wrap = false);
+// The width one line of text takes as it is drawn, its direction marks and isolates included,
+// rounded up: room made from it holds the text whole (a width rounded down cuts its last letters).
+int drawnWidth(const QFont &font, const QString &text);
+// The text whole where it fits the width, else cut with "…" at its end to fit.
+QString fittedText(const QFont &font, const QString &text, int width);
 // One line of an icon in a colour followed by a small wrapping text.
 QWidget *helpLine(const QString &icon, const QColor &color, const QString &text, QWidget *parent);
 // A colour of the theme in force, read each time it is asked for (AppTheme::muted, ::text, ::icon).

@@ -112,8 +112,7 @@ QWidget *statTile(const StatTile &t, QWidget *parent)
     row->addWidget(square, 0, Qt::AlignVCenter);
     auto *col = new QVBoxLayout;
     col->setSpacing(0);
-    // "CV%" keeps its sign after the term inside the right-to-left tile, as "اریبی%" does.
-    auto *label = plainTextLabel(persianSentence(t.label), TextStyle::bodySmall, card);
+    auto *label = plainTextLabel(t.label, TextStyle::bodySmall, card);
     label->setObjectName(QStringLiteral("statLabel"));
     auto *value = plainTextLabel(t.value, TextStyle::titleLarge, card);
     value->setObjectName(QStringLiteral("statValue"));
