@@ -1,6 +1,7 @@
 // Where the pieces of a results row stand: each apart from the others and inside the row, for a
 // recorder with a long display name, at every width a row may have.
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "features/biochemistry/panel/entry_list_view.h"
 #include "support/reading_order.h"
 #include "support/ui_fixture.h"
@@ -113,6 +114,31 @@ TEST(ResultRowLayout, ANarrowRowKeepsEveryPieceApart)
     }
 }
 
+// A recorder's name is cut only where the row's room runs out: a short one is drawn whole at every
+// width a row may have, in either direction (the room was once made from a width rounded down, and
+// "Dr. رضایی" came out "Dr. رضا…").
+TEST(ResultRowLayout, AShortRecorderIsDrawnWhole)
+{
+    test::UiFixture ui;
+    EntryRowDelegate delegate;
+    const QFont font = AppTheme::font(TextStyle::bodySmall);
+    for (const QString &name : {QStringLiteral("Dr. رضایی"), QStringLiteral("سارا محمدی"), QStringLiteral("Zahra Karimi"),
+                                QStringLiteral("دکتر علی\u200cرضا کریمی"), QStringLiteral("Dr. Sara Ahmadi-Nejad")}) {
+        const EvaluatedPoint p = point(name, QcVerdict::warning, "1_2s", false);
+        for (const bool wide : {true, false}) {
+            delegate.setWide(wide);
+            for (const bool rtl : {true, false}) {
+                // From the width where the name has room beside the buttons.
+                for (int width = 520; width <= 1100; width += 10) {
+                    const EntryRowDelegate::Layout l = delegate.layout(p, QStringLiteral("mg/dL"), QRect(0, 0, width, 0), rtl);
+                    EXPECT_EQ(EntryRowDelegate::shownRecorder(p, font, l.recorder.width()), nameSpan(name))
+                        << name.toStdString() << (rtl ? " rtl " : " ltr ") << width;
+                }
+            }
+        }
+    }
+}
+
 // A recorder's long name cut in its place keeps its "…" at the end of the name as it reads: at the
 // right of a Latin name, at the left of a Persian one, also one that begins with a Latin word.
 TEST(ResultRowLayout, ACutRecorderKeepsItsEllipsisAtTheNamesEnd)
@@ -124,7 +150,7 @@ TEST(ResultRowLayout, ACutRecorderKeepsItsEllipsisAtTheNamesEnd)
     for (const test::CutNameCase &c : test::cutNameCases()) {
         const EvaluatedPoint p = point(c.name, QcVerdict::warning, "1_2s", false);
         const EntryRowDelegate::Layout l = delegate.layout(p, QStringLiteral("mg/dL"), QRect(0, 0, 800, 0), true);
-        const QString shown = EntryRowDelegate::shownRecorder(p, QFontMetrics(font), l.recorder.width());
+        const QString shown = EntryRowDelegate::shownRecorder(p, font, l.recorder.width());
         ASSERT_TRUE(shown.contains(ellipsis)) << shown.toStdString();
         EXPECT_TRUE(test::readsInOrder(shown, {c.firstWord, ellipsis}, c.rightToLeft, Qt::RightToLeft, font))
             << shown.toStdString();

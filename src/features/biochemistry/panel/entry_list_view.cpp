@@ -7,6 +7,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/paragraph_label.h"
 #include "core/widgets/status_badge.h"
+#include "core/widgets/widget_pieces.h"
 #include "features/biochemistry/chart/lj_chart_model.h"
 
 #include <QHelpEvent>
@@ -23,7 +24,7 @@ namespace qc {
 namespace {
 
 constexpr int kMarginX = 12, kMarginY = 8, kLineGap = 6, kItemGap = 10, kButton = 34, kButtonIcon = 20;
-constexpr int kValueWidth = 90, kRecorderWidth = 180, kPersonIcon = 14, kRowGap = 12;
+constexpr int kValueWidth = 90, kPersonIcon = 14, kRowGap = 12;
 constexpr int kActionPadX = 8, kActionPadY = 6, kActionIcon = 14, kActionGap = 6;
 
 // As on the chart, but an accepted result keeps the primary colour here.
@@ -183,10 +184,12 @@ EntryRowDelegate::Layout EntryRowDelegate::layout(const EvaluatedPoint &p, const
     // them; in a row too narrow for that they go to the line below, so nothing covers them.
     const bool buttonsInLine = x + timeTextWidth + kItemGap + zWidth + kItemGap + buttonsWidth <= lineEnd;
     int end = buttonsInLine ? lineEnd - buttonsWidth - kItemGap : lineEnd;
-    // The recorder's name is cut to the room left before the z text.
+    // The recorder's name is cut only where the room before the z text runs out; measured as it is
+    // drawn, so that the room made for a name that fits holds all of it.
     const int columnRoom = std::max(timeTextWidth, end - x - kItemGap - zWidth);
-    const int recorderWidth =
-        by.isEmpty() ? 0 : std::min(columnRoom, kPersonIcon + 4 + std::min(kRecorderWidth, small.horizontalAdvance(by)));
+    const int recorderWidth = by.isEmpty()
+        ? 0
+        : std::min(columnRoom, kPersonIcon + 4 + drawnWidth(AppTheme::font(TextStyle::bodySmall), nameSpan(by)));
     const int timeWidth = std::max(timeTextWidth, recorderWidth);
     const int timeTop = mid - timeColumn / 2;
     l.time = QRect(x, timeTop, timeWidth, medium.height());
@@ -313,7 +316,7 @@ void EntryRowDelegate::paintRow(QPainter &p, const EvaluatedPoint &point, const 
     if (!by.isEmpty()) {
         paintIcon(p, QStringLiteral("person"), theme.muted(), l.recorderIcon);
         p.setPen(theme.color(TextStyle::bodySmall));
-        p.drawText(l.recorder, start | Qt::TextSingleLine, shownRecorder(point, p.fontMetrics(), l.recorder.width()));
+        p.drawText(l.recorder, start | Qt::TextSingleLine, shownRecorder(point, p.font(), l.recorder.width()));
     }
     p.setPen(theme.color(TextStyle::bodySmall));
     p.setLayoutDirection(Qt::LeftToRight);
@@ -353,9 +356,12 @@ void EntryRowDelegate::paintRow(QPainter &p, const EvaluatedPoint &point, const 
     p.restore();
 }
 
-QString EntryRowDelegate::shownRecorder(const EvaluatedPoint &point, const QFontMetrics &metrics, int width)
+QString EntryRowDelegate::shownRecorder(const EvaluatedPoint &point, const QFont &font, int width)
 {
-    return nameSpan(metrics.elidedText(recorderOf(point), Qt::ElideRight, width));
+    const QString whole = nameSpan(recorderOf(point));
+    if (drawnWidth(font, whole) <= width)
+        return whole;
+    return nameSpan(fittedText(font, recorderOf(point), width));
 }
 
 void EntryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -49,9 +49,10 @@ public:
     void setWide(bool wide) { m_wide = wide; }
     bool wide() const { return m_wide; }
 
-    // The recorder's name as the row draws it in its place: cut with "…" and kept in its own
-    // direction, so that a cut Latin name keeps its "…" at its end in a right-to-left row.
-    static QString shownRecorder(const EvaluatedPoint &point, const QFontMetrics &metrics, int width);
+    // The recorder's name as the row draws it in its place: whole where it fits, else cut with "…",
+    // kept in its own direction, so that a cut Latin name keeps its "…" at its end in a
+    // right-to-left row.
+    static QString shownRecorder(const EvaluatedPoint &point, const QFont &font, int width);
 
     static bool hasButton(const EvaluatedPoint &point, Button button);
     static QString toolTip(const EvaluatedPoint &point, Button button);
