@@ -1,4 +1,5 @@
 #include "features/hematology/hematology_repository.h"
+#include "core/database/row_gone.h"
 
 #include "core/utils/clock.h"
 #include "support/run_sync.h"
@@ -59,11 +60,12 @@ TEST_F(HematologyRepositoryTest, SaveAndUpdateKeepTypeCreationAndPlace)
     EXPECT_EQ(edited.payload, QStringLiteral("{\"p\":2}"));
     EXPECT_EQ(edited.summary, QStringLiteral("{\"s\":3}"));
 
-    // A row deleted meanwhile: nothing changes, no exception, and the caller learns it.
+    // A row deleted meanwhile: an update changes nothing and tells the caller, who keeps the
+    // sheet as a new one; a second delete is not reported done.
     runSync(repo.deleteWorksheet(first));
     EXPECT_FALSE(runSync(repo.updateWorksheet(first, QStringLiteral("x"), now, QStringLiteral("{}"),
                                               QStringLiteral("{}"))));
-    EXPECT_NO_THROW(runSync(repo.deleteWorksheet(first)));
+    EXPECT_THROW(runSync(repo.deleteWorksheet(first)), RowGoneError);
     EXPECT_EQ(ids(runSync(repo.worksheetHistory(QStringLiteral("tbritin10")))), (std::vector<qint64>{second}));
 }
 

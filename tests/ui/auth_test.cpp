@@ -1,4 +1,5 @@
 #include "core/registry/app_registry.h"
+#include "core/database/row_gone.h"
 #include "core/database/sqlite.h"
 #include "features/auth/session_controller.h"
 #include "features/auth/user_repository.h"
@@ -125,6 +126,18 @@ TEST_F(Accounts, TheLastActiveAdministratorIsKeptByTheWriteItself)
     EXPECT_THROW(runSync(repo().setActive(boss, false)), LastActiveAdminError);
     EXPECT_EQ(isActive(boss), 1);
     EXPECT_EQ(LastActiveAdminError::text(), QStringLiteral("حداقل یک مدیر فعال باید باقی بماند"));
+}
+
+TEST_F(Accounts, AWriteOnAnAccountRemovedElsewhereIsNotReportedDone)
+{
+    const qint64 b = add(QStringLiteral("بهرام"), QStringLiteral("pw12"), QStringLiteral("operator"), QStringLiteral("bahram"));
+    {
+        sqlite::Connection other(database.path());
+        other.execute("DELETE FROM users WHERE id = ?", {b});
+    }
+    EXPECT_THROW(runSync(repo().setActive(b, false)), RowGoneError);
+    EXPECT_THROW(runSync(repo().changePassword(b, QStringLiteral("new-pw"))), RowGoneError);
+    EXPECT_EQ(runSync(repo().all()).size(), 1);
 }
 
 TEST_F(Accounts, SignInOutcomesAndTheirMessages)

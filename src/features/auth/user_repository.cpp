@@ -1,5 +1,6 @@
 #include "features/auth/user_repository.h"
 
+#include "core/database/row_gone.h"
 #include "core/database/schema.h"
 #include "core/utils/clock.h"
 
@@ -107,7 +108,7 @@ QCoro::Task<> UserRepository::setActive(qint64 userId, bool active) const
             if (activeAdmin && activeAdminsOn(c) <= 1)
                 throw LastActiveAdminError();
         }
-        c.execute(QStringLiteral("UPDATE users SET is_active = ? WHERE id = ?"), {active ? 1 : 0, userId});
+        executeById(c, QStringLiteral("UPDATE users SET is_active = ? WHERE id = ?"), {active ? 1 : 0, userId});
         tx.commit();
     });
     co_await job;
@@ -117,7 +118,7 @@ QCoro::Task<> UserRepository::changePassword(qint64 userId, QString newPassword)
 {
     const QString hash = Schema::hashPassword(newPassword);
     DatabaseJob<void> job = m_db.run([userId, hash](sqlite::Connection &c) {
-        c.execute(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"), {hash, userId});
+        executeById(c, QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"), {hash, userId});
     });
     co_await job;
 }

@@ -37,6 +37,7 @@ public:
     QCoro::Task<qint64> create(QString fullName, QString password, QString role, QString username) const;
     // Deactivating the last active administrator fails with LastActiveAdminError and changes
     // nothing: the count and the write are one transaction.
+    // Both raise RowGoneError when no account has the id (removed from the file elsewhere).
     QCoro::Task<> setActive(qint64 userId, bool active) const;
     QCoro::Task<> changePassword(qint64 userId, QString newPassword) const;
     QCoro::Task<int> activeAdminCount() const;

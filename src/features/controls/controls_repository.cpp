@@ -2,6 +2,7 @@
 
 #include "core/constants/westgard_rules.h"
 #include "core/database/cascade_delete.h"
+#include "core/database/row_gone.h"
 #include "core/utils/clock.h"
 #include "core/utils/stats.h"
 
@@ -70,7 +71,7 @@ void appendBounds(QString &sql, QVariantList &params, const QString &column, std
 
 void setLotStatus(Connection &c, qint64 lotId, LotStatus status)
 {
-    c.execute(QStringLiteral("UPDATE control_lots\n   SET status = ?\n WHERE id = ?"),
+    executeById(c, QStringLiteral("UPDATE control_lots\n   SET status = ?\n WHERE id = ?"),
               {LotStatusX::name(status), lotId});
 }
 
@@ -84,7 +85,7 @@ void insertClosedAction(Connection &c, qint64 violationId, const QString &cause,
 
 void markResolved(Connection &c, qint64 violationId)
 {
-    c.execute(QStringLiteral("UPDATE westgard_violations\n   SET resolved = 1\n WHERE id = ?"), {violationId});
+    executeById(c, QStringLiteral("UPDATE westgard_violations\n   SET resolved = 1\n WHERE id = ?"), {violationId});
 }
 
 // The action is added to the result's own corrective-action text unless it is there already.
@@ -104,8 +105,8 @@ void appendEntryAction(Connection &c, qint64 violationId, const QString &action)
     if (existing.contains(trimmed))
         return;
     const QString text = existing.isEmpty() ? trimmed : existing + QLatin1Char('\n') + trimmed;
-    c.execute(QStringLiteral("UPDATE entries\n   SET corrective_action = ?\n WHERE id = ?"),
-              {text, rows.front().value(QStringLiteral("id")).toLongLong()});
+    executeById(c, QStringLiteral("UPDATE entries\n   SET corrective_action = ?\n WHERE id = ?"),
+                {text, rows.front().value(QStringLiteral("id")).toLongLong()});
 }
 
 QString violationKey(qint64 entryId, const QString &rule)
@@ -129,9 +130,15 @@ std::vector<Analyte> analytesOf(Connection &c, qint64 materialId)
 
 ControlsRepository::ControlsRepository(AppDatabase &db) : m_db(db) {}
 
-QCoro::Task<> ControlsRepository::execute(QString sql, QVariantList params) const
+QCoro::Task<> ControlsRepository::executeById(QString sql, QVariantList params) const
 {
-    DatabaseJob<void> job = m_db.run([sql, params](Connection &c) { c.execute(sql, params); });
+    DatabaseJob<void> job = m_db.run([sql, params](Connection &c) { qc::executeById(c, sql, params); });
+    co_await job;
+}
+
+QCoro::Task<> ControlsRepository::deleteById(QString table, qint64 id) const
+{
+    DatabaseJob<void> job = m_db.run([table, id](Connection &c) { deleteByIdCascading(c, table, id); });
     co_await job;
 }
 
@@ -195,13 +202,13 @@ QCoro::Task<qint64> ControlsRepository::createMaterialWithAnalytes(QString name,
 QCoro::Task<> ControlsRepository::updateMaterial(qint64 materialId, QString name, std::optional<QString> company,
                                                  std::optional<QString> level) const
 {
-    return execute(QStringLiteral("UPDATE control_materials\n   SET name = ?, company = ?, level = ?\n WHERE id = ?"),
+    return executeById(QStringLiteral("UPDATE control_materials\n   SET name = ?, company = ?, level = ?\n WHERE id = ?"),
                    {name, param(company), param(level), materialId});
 }
 
 QCoro::Task<> ControlsRepository::setMaterialPinned(qint64 materialId, bool pinned) const
 {
-    return execute(QStringLiteral("UPDATE control_materials\n   SET is_pinned = ?\n WHERE id = ?"),
+    return executeById(QStringLiteral("UPDATE control_materials\n   SET is_pinned = ?\n WHERE id = ?"),
                    {flagParam(pinned), materialId});
 }
 
@@ -249,14 +256,14 @@ QCoro::Task<qint64> ControlsRepository::createLot(qint64 materialId, QString lot
 QCoro::Task<> ControlsRepository::updateLot(qint64 lotId, QString lotNumber, std::optional<qint64> startDate,
                                             std::optional<qint64> expireDate, LotStatus status) const
 {
-    return execute(QStringLiteral("UPDATE control_lots\n   SET lot_number = ?, expire_date = ?, start_date = ?, status = ?\n"
+    return executeById(QStringLiteral("UPDATE control_lots\n   SET lot_number = ?, expire_date = ?, start_date = ?, status = ?\n"
                                   " WHERE id = ?"),
                    {lotNumber, param(expireDate), param(startDate), LotStatusX::name(status), lotId});
 }
 
 QCoro::Task<> ControlsRepository::deleteLot(qint64 lotId) const
 {
-    return deleteWhere(QStringLiteral("control_lots"), QStringLiteral("id = ?"), {lotId});
+    return deleteById(QStringLiteral("control_lots"), lotId);
 }
 
 QCoro::Task<> ControlsRepository::updateLotStatus(qint64 lotId, LotStatus status) const
@@ -347,13 +354,13 @@ QCoro::Task<qint64> ControlsRepository::createAnalyte(qint64 materialId, QString
 QCoro::Task<> ControlsRepository::updateAnalyte(qint64 analyteId, QString name, std::optional<QString> unit,
                                                 std::optional<double> tea, std::optional<double> acceptableCv) const
 {
-    return execute(QStringLiteral("UPDATE analytes\n   SET name = ?, unit = ?, tea = ?, acceptable_cv = ?\n WHERE id = ?"),
+    return executeById(QStringLiteral("UPDATE analytes\n   SET name = ?, unit = ?, tea = ?, acceptable_cv = ?\n WHERE id = ?"),
                    {name, param(unit), param(tea), param(acceptableCv), analyteId});
 }
 
 QCoro::Task<> ControlsRepository::deleteAnalyte(qint64 analyteId) const
 {
-    return deleteWhere(QStringLiteral("analytes"), QStringLiteral("id = ?"), {analyteId});
+    return deleteById(QStringLiteral("analytes"), analyteId);
 }
 
 // ---- control results ---------------------------------------------------------------
@@ -461,22 +468,22 @@ const QString kUpdateValueSql = QStringLiteral("UPDATE entries\n   SET value = ?
 
 void ControlsRepository::updateEntryOn(Connection &c, qint64 entryId, double value)
 {
-    c.execute(kUpdateValueSql, {value, entryId});
+    qc::executeById(c, kUpdateValueSql, {value, entryId});
 }
 
 void ControlsRepository::deleteEntryOn(Connection &c, qint64 entryId)
 {
-    sqlite::deleteCascading(c, QStringLiteral("entries"), QStringLiteral("id = ?"), {entryId});
+    deleteByIdCascading(c, QStringLiteral("entries"), entryId);
 }
 
 QCoro::Task<> ControlsRepository::updateEntry(qint64 entryId, double value) const
 {
-    return execute(kUpdateValueSql, {value, entryId});
+    return executeById(kUpdateValueSql, {value, entryId});
 }
 
 QCoro::Task<> ControlsRepository::deleteEntry(qint64 entryId) const
 {
-    return deleteWhere(QStringLiteral("entries"), QStringLiteral("id = ?"), {entryId});
+    return deleteById(QStringLiteral("entries"), entryId);
 }
 
 namespace {
@@ -486,22 +493,22 @@ const QString kSetVerdictSql = QStringLiteral("UPDATE entries\n   SET verdict = 
 
 void ControlsRepository::setEntryRejectedOn(Connection &c, qint64 entryId, bool notConfirmed)
 {
-    c.execute(kSetRejectedSql, {flagParam(notConfirmed), entryId});
+    qc::executeById(c, kSetRejectedSql, {flagParam(notConfirmed), entryId});
 }
 
 void ControlsRepository::setVerdictOn(Connection &c, qint64 entryId, const QString &verdict)
 {
-    c.execute(kSetVerdictSql, {verdict, entryId});
+    qc::executeById(c, kSetVerdictSql, {verdict, entryId});
 }
 
 QCoro::Task<> ControlsRepository::setEntryRejected(qint64 entryId, bool notConfirmed) const
 {
-    return execute(kSetRejectedSql, {flagParam(notConfirmed), entryId});
+    return executeById(kSetRejectedSql, {flagParam(notConfirmed), entryId});
 }
 
 QCoro::Task<> ControlsRepository::updateEntryVerdict(qint64 entryId, QString verdict) const
 {
-    return execute(kSetVerdictSql, {verdict, entryId});
+    return executeById(kSetVerdictSql, {verdict, entryId});
 }
 
 // ---- lot profiles ---------------------------------------------------------------------
@@ -828,6 +835,7 @@ void ControlsRepository::writeEvaluationOn(Connection &c, qint64 lotId, qint64 a
             verdict.reset();
             verdict.bindAll({j.verdict, j.entryId});
             verdict.step();
+            requireChanged(c.changes());
         }
         std::vector<const ViolationWrite *> wanted;
         for (const ViolationWrite &hit : j.hits)
@@ -883,8 +891,8 @@ QCoro::Task<> ControlsRepository::writeEvaluation(qint64 lotId, qint64 analyteId
 void ControlsRepository::recordCorrectiveActionOn(Connection &c, const QString &action, qint64 entryId,
                                                  const QString &verifiedBy, qint64 violationsAfter)
 {
-    c.execute(QStringLiteral("UPDATE entries\n   SET corrective_action = ?\n WHERE id = ?"),
-              {action.isEmpty() ? QVariant() : QVariant(action), entryId});
+    qc::executeById(c, QStringLiteral("UPDATE entries\n   SET corrective_action = ?\n WHERE id = ?"),
+                    {action.isEmpty() ? QVariant() : QVariant(action), entryId});
     if (action.isEmpty())
         return;
     const Rows open = c.query(QStringLiteral("SELECT * FROM westgard_violations\n"

@@ -232,8 +232,12 @@ public:
                              const std::optional<QString> &description);
 
 private:
-    // One statement in one job of the database thread.
-    QCoro::Task<> execute(QString sql, QVariantList params) const;
+    // One UPDATE of the row chosen by id in one job of the database thread; raises RowGoneError
+    // when the row is gone.
+    QCoro::Task<> executeById(QString sql, QVariantList params) const;
+    // The row of table with this id, with its foreign-key actions, in one job; raises
+    // RowGoneError when the row is gone.
+    QCoro::Task<> deleteById(QString table, qint64 id) const;
     // DELETE FROM table WHERE where, with its foreign-key actions, in one job (see deleteCascading).
     QCoro::Task<> deleteWhere(QString table, QString where, QVariantList params) const;
 

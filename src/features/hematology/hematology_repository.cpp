@@ -1,5 +1,6 @@
 #include "features/hematology/hematology_repository.h"
 
+#include "core/database/row_gone.h"
 #include "core/utils/jalali_utils.h"
 
 #include <QCoroFuture>
@@ -84,7 +85,7 @@ QCoro::Task<std::vector<HemaWorksheetRow>> HematologyRepository::worksheetHistor
 QCoro::Task<> HematologyRepository::deleteWorksheet(qint64 id) const
 {
     DatabaseJob<void> job = m_db.run(
-        [id](Connection &c) { c.execute(QStringLiteral("DELETE FROM hema_worksheet WHERE id = ?"), {id}); });
+        [id](Connection &c) { executeById(c, QStringLiteral("DELETE FROM hema_worksheet WHERE id = ?"), {id}); });
     co_await job;
 }
 

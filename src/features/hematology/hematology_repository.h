@@ -30,7 +30,7 @@ public:
     QCoro::Task<std::vector<HemaWorksheetRow>> allWorksheets() const;
     // The newest sheets of one type, at most limit of them.
     QCoro::Task<std::vector<HemaWorksheetRow>> worksheetHistory(QString testType, int limit = 30) const;
-    // A missing row is no error.
+    // Raises RowGoneError when no row has the id: the screen that asked reads its list again.
     QCoro::Task<> deleteWorksheet(qint64 id) const;
 
     // Records a re-examination created now; a result without a value is stored as NULL.
