@@ -1,5 +1,6 @@
 // Every action of the biochemistry page that cannot write to its file says so, in the error
 // colour, and leaves the file and the screen as they were.
+#include "core/database/row_gone.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/field_block.h"
@@ -146,6 +147,38 @@ TEST_F(FailedActionTest, AnActionThatCannotWriteSaysWhatWasNotDoneAndChangesNoth
         refuseWrites(f.database, false);
         expectNothingChanged();
     }
+}
+
+// Another copy of the program deleted the lot or analyte the page shows: the action says the item
+// no longer exists, a dialog for it closes, and the page reads its lists again without it.
+TEST_F(FailedActionTest, AnActionOnWhatWasDeletedElsewhereSaysItIsGoneAndThePageReadsItselfAgain)
+{
+    f.makeLot(materialId, "L-200");
+    f.makeAnalyte(materialId, "Urea");
+    page = std::make_unique<BiochemPage>();
+    ASSERT_TRUE(openMaterialOn(*page, materialId));
+    auto deleteElsewhere = [&](const char *table, qint64 id) {
+        sqlite::Connection other(f.database.path());
+        other.execBatch("PRAGMA foreign_keys = ON");
+        other.execute(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(QLatin1String(table)), {id});
+    };
+    const QString gone = RowGoneError::text();
+    const BiochemPageState &s = page->state();
+
+    const Analyte shown = *s.analyte;
+    deleteElsewhere("analytes", shown.id);
+    editIn(QStringLiteral("editAnalyteButton"), QStringLiteral("editAnalyteDialog"), QStringLiteral("nameField"),
+           QStringLiteral("Glucose"));
+    EXPECT_EQ(failureShown(), QStringLiteral("تغییرات تست «") + shown.name + QStringLiteral("» ذخیره نشد: ") + gone);
+    ASSERT_TRUE(waitUntil([&] { return s.analytes.size() == 1 && s.analyte && s.analyte->id != shown.id; }));
+    EXPECT_FALSE(openDialog(page.get(), QStringLiteral("editAnalyteDialog"), 0));
+
+    const ControlLot lotShown = *s.lot;
+    deleteElsewhere("control_lots", lotShown.id);
+    SnackBar::show(page.get(), QStringLiteral("-"));
+    confirmedDelete(QStringLiteral("deleteLotButton"));
+    EXPECT_EQ(failureShown(), QStringLiteral("لات «") + lotShown.lotNumber + QStringLiteral("» حذف نشد: ") + gone);
+    ASSERT_TRUE(waitUntil([&] { return s.lots.size() == 1 && s.lot && s.lot->id != lotShown.id; }));
 }
 
 TEST_F(FailedActionTest, AWriteOnAFileAnotherProgramHoldsSaysTheFileIsInUse)

@@ -1,5 +1,6 @@
 // The users and settings pages say when a write fails, and keep what was typed; a write that
 // waits for another program stores what the field shows.
+#include "core/database/row_gone.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/field_block.h"
 #include "core/widgets/field_hold.h"
@@ -15,6 +16,7 @@
 #include "support/other_connection.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -98,6 +100,40 @@ TEST_F(FailedUsersTest, APasswordOrActivationThatCannotBeStoredSaysSoAndChangesN
     refuseWrites(f.database, false);
     EXPECT_TRUE(stillActive()) << "the old password still signs in and the account is active";
     EXPECT_EQ(rowButton("activeButton")->text(), QStringLiteral("غیرفعال\u200cسازی"));
+}
+
+TEST_F(FailedUsersTest, AWriteOnAnAccountRemovedElsewhereSaysItIsGoneAndTheListReadsItselfAgain)
+{
+    const qint64 other = runSync(f.registry.get<UserRepository>().create(
+        QStringLiteral("کاربر دوم"), QStringLiteral("pass2"), QStringLiteral("operator"), QStringLiteral("second")));
+    runSync(page->load());
+    auto removeElsewhere = [&](qint64 id) {
+        sqlite::Connection elsewhere(f.database.path());
+        elsewhere.execute("DELETE FROM users WHERE id = ?", {id});
+    };
+    const QString gone = RowGoneError::text();
+
+    removeElsewhere(op);
+    QTest::mouseClick(rowButton("passwordButton"), Qt::LeftButton);
+    QPointer<NewPasswordDialog> password = waitForDialog<NewPasswordDialog>();
+    ASSERT_NE(password, nullptr);
+    password->first()->field()->setText(QStringLiteral("n3w1"));
+    password->repeat()->field()->setText(QStringLiteral("n3w1"));
+    QTest::mouseClick(password->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(failureShown(page.get()), QStringLiteral("رمز عبور «op» تغییر نکرد: ") + gone);
+    ASSERT_TRUE(waitUntil([&] { return (!password || !password->isVisible()) && page->rowFor(op) == nullptr; }));
+
+    SnackBar::show(page.get(), QStringLiteral("-"));
+    removeElsewhere(other);
+    QWidget *row = page->rowFor(other);
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row->findChild<QAbstractButton *>("activeButton"), Qt::LeftButton);
+    ActivationDialog *ask = waitForDialog<ActivationDialog>();
+    ASSERT_NE(ask, nullptr);
+    QTest::mouseClick(ask->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(failureShown(page.get()), QStringLiteral("حساب «کاربر دوم» غیرفعال نشد: ") + gone);
+    ASSERT_TRUE(waitUntil([&] { return page->rowFor(other) == nullptr; }));
+    EXPECT_EQ(page->users().size(), 1);
 }
 
 TEST_F(FailedUsersTest, AListThatCannotBeReadSaysSo)

@@ -4,6 +4,7 @@
 #include "core/database/sqlite.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
+#include "core/widgets/reread_when_gone.h"
 #include "core/widgets/snack_bar.h"
 
 #include <sqlite3.h>
@@ -91,8 +92,10 @@ QString failureText(const QString &whatWasNotDone, const std::exception_ptr &e)
 
 void showFailure(QWidget *context, const QString &whatWasNotDone, const std::exception_ptr &e)
 {
-    if (context)
-        SnackBar::show(context, failureText(whatWasNotDone, e), colors::error);
+    if (!context)
+        return;
+    SnackBar::show(context, failureText(whatWasNotDone, e), colors::error);
+    rereadIfRowGone(context, e);
 }
 
 void showReadFailure(QWidget *context, const QString &whatWasNotRead, const std::exception_ptr &e)

@@ -1,6 +1,7 @@
 #include "core/widgets/form_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "core/database/row_gone.h"
 #include "core/widgets/failure_notice.h"
 #include "core/widgets/field_hold.h"
 #include "core/widgets/elided_label.h"
@@ -151,6 +152,14 @@ QCoro::Task<> FormDialog::submitWrite(std::function<bool()> check, std::function
         // At the foot of the window behind the form, where it hides none of its buttons; over
         // the form itself when the form is so tall (a low window) that it would hide it there.
         QWidget *behind = parentWidget() ? parentWidget() : this;
+        if (isRowGone(failure) && behind != this) {
+            // The row the form writes to was deleted elsewhere: another try could only fail
+            // again. The form closes unanswered, and the screen behind it, told, reads itself
+            // again without the gone item.
+            done(QDialog::Rejected);
+            showFailure(behind, notDone, failure);
+            co_return;
+        }
         showFailure(behind, notDone, failure);
         SnackBar *told = SnackBar::current(behind);
         if (told && told->window() != window() &&

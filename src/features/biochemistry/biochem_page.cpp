@@ -18,6 +18,7 @@
 #include "core/widgets/read_failure_panel.h"
 #include "core/widgets/section_header.h"
 #include "core/widgets/widget_pieces.h"
+#include "core/widgets/reread_when_gone.h"
 #include "features/auth/session_controller.h"
 #include "features/biochemistry/panel/analyte_chip.h"
 #include "features/biochemistry/panel/analyte_detail_panel.h"
@@ -113,6 +114,22 @@ BiochemPage::BiochemPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("BiochemPage"));
     m_state = new BiochemPageState(this);
     m_state->view = this;
+    // A write on a material, lot or analyte deleted elsewhere: the page reads its lists again,
+    // the lot and analyte chosen kept where they still exist.
+    rereadWhenRowGone(this, [state = QPointer<BiochemPageState>(m_state)] {
+        if (!state)
+            return;
+        auto reread = [](QPointer<BiochemPageState> s) -> QCoro::Task<> {
+            const std::optional<qint64> lotId = s->lot ? std::optional<qint64>(s->lot->id) : std::nullopt;
+            const std::optional<qint64> analyteId = s->analyte ? std::optional<qint64>(s->analyte->id) : std::nullopt;
+            QCoro::Task<> reload = s->loadMaterials();
+            co_await std::move(reload);
+            // A material that is gone is no longer chosen, nor are its lots.
+            if (s && s->material)
+                s->restoreSelection(lotId, analyteId);
+        };
+        startDetached(state->view, BiochemPageState::refreshNotDone(), reread(state));
+    });
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "core/utils/numbers.h"
 #include "core/widgets/failure_notice.h"
 #include "core/widgets/field_hold.h"
+#include "core/widgets/reread_when_gone.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/field_reveal.h"
 #include "core/widgets/flow_layout.h"
@@ -83,6 +84,11 @@ WorksheetTab::WorksheetTab(std::unique_ptr<WorksheetTabState> state, QWidget *pa
       })
 {
     setObjectName(QStringLiteral("WorksheetTab"));
+    // A delete of a sheet deleted elsewhere: the list is read again without it.
+    rereadWhenRowGone(this, [self = QPointer<WorksheetTab>(this)] {
+        if (self)
+            startDetached(self, historyNotRead(), self->refreshHistory());
+    });
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

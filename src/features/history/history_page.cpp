@@ -13,6 +13,7 @@
 #include "core/widgets/chip.h"
 #include "core/widgets/combo_box.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/reread_when_gone.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/growing_list.h"
@@ -101,6 +102,25 @@ HistoryPage::HistoryPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("HistoryPage"));
     m_state = new HistoryPageState(this);
     m_state->view = this;
+    // A write on a lot or a sheet deleted elsewhere: the page reads its lists again. Each read
+    // says itself when it fails.
+    rereadWhenRowGone(this, [state = QPointer<HistoryPageState>(m_state)] {
+        if (!state)
+            return;
+        auto reread = [](QPointer<HistoryPageState> s) -> QCoro::Task<> {
+            QCoro::Task<> list = s->loadMaterials();
+            co_await std::move(list);
+            if (!s)
+                co_return;
+            QCoro::Task<> contents = s->onMaterial(s->material);
+            co_await std::move(contents);
+            if (!s)
+                co_return;
+            QCoro::Task<> sheets = s->loadHema();
+            co_await std::move(sheets);
+        };
+        startDetached(reread(state));
+    });
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
 #include "core/widgets/failure_notice.h"
+#include "core/widgets/reread_when_gone.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/dialog_wait.h"
@@ -101,6 +102,11 @@ UsersPage::UsersPage(QWidget *parent)
       })
 {
     setObjectName(QStringLiteral("UsersPage"));
+    // A write on an account removed elsewhere: the list is read again without it.
+    rereadWhenRowGone(this, [self = QPointer<UsersPage>(this)] {
+        if (self)
+            startDetached(self->load());
+    });
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(this);

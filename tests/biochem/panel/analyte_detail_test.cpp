@@ -1,3 +1,4 @@
+#include "core/database/row_gone.h"
 #include "core/widgets/field_block.h"
 #include "core/widgets/field_hold.h"
 #include "core/widgets/form_dialog.h"
@@ -14,6 +15,7 @@
 #include "features/biochemistry/dialogs/profile_dialog.h"
 #include "features/biochemistry/dialogs/violation_dialog.h"
 #include "support/biochem_fixture.h"
+#include "support/failing_file.h"
 #include "support/other_connection.h"
 
 #include <QAbstractItemView>
@@ -320,6 +322,59 @@ TEST_F(PanelTest, ACorrectiveActionFromThePanelResolvesTheOpenViolations)
     // The panel moves on to the next older rejected result without an action.
     EXPECT_EQ(panel->state().panelTargetId, entries[1].id);
     EXPECT_TRUE(panel->state().checkedActions.isEmpty());
+}
+
+// Another copy of the program deleted results the panel still lists: a corrective action, an
+// exclusion or an edit of one is not reported done, the panel says the item no longer exists,
+// and the list reads itself again without it.
+TEST_F(PanelTest, AWriteOnAResultDeletedElsewhereSaysItIsGoneAndTheListReadsItselfAgain)
+{
+    f.manualProfile(lot, analyte);
+    for (double v : {105.0, 105.0, 105.0})
+        runSync(f.repo.addEntry(lot.id, analyte.id, v, false, "x"));
+    open();
+    auto deleteElsewhere = [&](qint64 id) {
+        sqlite::Connection other(f.database.path());
+        other.execBatch("PRAGMA foreign_keys = ON");
+        other.execute("DELETE FROM entries WHERE id = ?", {id});
+    };
+    const QString gone = RowGoneError::text();
+    FailuresTold told;
+
+    const qint64 third = stored().back().id;
+    ASSERT_EQ(panel->state().panelTargetId, third);
+    deleteElsewhere(third);
+    panel->panelFields()->checkBoxes()[0]->click();
+    panel->panelSaveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return rowCount() == 2 && !panel->state().savingAction; }));
+    ASSERT_EQ(told.messages.size(), 1);
+    EXPECT_EQ(told.messages[0], QStringLiteral("اقدام اصلاحی ثبت نشد: ") + gone);
+    EXPECT_NE(snack(), QStringLiteral("اقدام اصلاحی ثبت شد"));
+    EXPECT_EQ(f.database.sync([](sqlite::Connection &c) {
+        return c.query("SELECT COUNT(*) AS n FROM corrective_actions").front().value("n").toLongLong();
+    }),
+              0);
+    EXPECT_NE(panel->state().panelTargetId, third);
+
+    deleteElsewhere(stored().back().id);
+    click(0, Button::exclude);
+    QDialog *confirm = openDialog(panel, "confirmDialog");
+    ASSERT_TRUE(confirm);
+    ASSERT_TRUE(pressButton(confirm, QStringLiteral("خارج کردن")));
+    ASSERT_TRUE(waitUntil([&] { return rowCount() == 1; }));
+    EXPECT_EQ(withoutDirectionMarks(told.messages.value(1)), QStringLiteral("داده‌ی «105.0» از محاسبات خارج نشد: ") + gone);
+
+    deleteElsewhere(stored().back().id);
+    click(0, Button::edit);
+    QPointer<QDialog> dialog = openDialog(panel, "editValueDialog");
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QLineEdit *>()->setText("101");
+    ASSERT_TRUE(pressButton(dialog, QStringLiteral("ذخیره")));
+    // Nothing is left to store the value in: the dialog closes rather than wait for another try.
+    ASSERT_TRUE(waitUntil([&] { return (!dialog || !dialog->isVisible()) && rowCount() == 0; }));
+    EXPECT_EQ(withoutDirectionMarks(told.messages.value(2)), QStringLiteral("مقدار داده‌ی «105.0» تغییر نکرد: ") + gone);
+    EXPECT_EQ(told.messages.size(), 3);
+    EXPECT_TRUE(stored().empty());
 }
 
 // As on the biochemistry page: the panel in a scroll area with its keeper, the page scrolled down

@@ -234,6 +234,11 @@ TEST_F(SavableToolTest, AnUpdateOfARecordDeletedElsewhereIsNotReportedSaved)
     EXPECT_EQ(services.snacks.back().color, colors::error);
     EXPECT_FALSE(tool->state->saving());
     EXPECT_EQ(tool->value->text(), "2");
+    // What the tab shows is kept as a new entry: the next save stores it as one.
+    EXPECT_FALSE(tool->state->editingId().has_value());
+    save();
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(services.snacks.back().message, QStringLiteral("نتیجه ذخیره شد"));
 }
 
 TEST_F(SavableToolTest, ASaveOrDeleteOnAReadOnlyFileSaysSoInRedAndKeepsTheInputs)

@@ -1,6 +1,7 @@
 #include "features/biochemistry/panel/analyte_detail_panel.h"
 
 #include "core/widgets/combo_box.h"
+#include "core/widgets/reread_when_gone.h"
 #include "core/constants/westgard_rules.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
@@ -142,6 +143,11 @@ AnalyteDetail::AnalyteDetail(ControlLot lot, Analyte analyte, std::function<void
     m_state = new AnalyteDetailState(std::move(lot), std::move(analyte), this);
     m_state->onChanged = std::move(onChanged);
     m_state->view = this;
+    // A write on a result deleted elsewhere: the series is read again without it.
+    rereadWhenRowGone(this, [state = QPointer<AnalyteDetailState>(m_state)] {
+        if (state)
+            startDetached(state->view, AnalyteDetailState::refreshNotDone(), state->reload(true));
+    });
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/jalali_utils.h"
 #include "core/widgets/failure_notice.h"
+#include "core/database/row_gone.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/field_hold.h"
 #include "core/widgets/field_reveal.h"
@@ -19,6 +20,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -305,8 +307,11 @@ QCoro::Task<> SavableToolState::saveRecord()
         co_await std::move(reloading);
     } catch (...) {
         // The inputs stay as they were; after a failed insert the tab is still a new entry.
-        if (self)
+        if (self) {
             toolFailure(notDone);
+            if (editing && isRowGone(std::current_exception()))
+                forgetGone(*editing);
+        }
         co_return;
     }
     if (!self)
@@ -380,9 +385,32 @@ QCoro::Task<> SavableToolState::deleteRecord(sqlite::Row row)
         QCoro::Task<> reloading = refreshRecords();
         co_await std::move(reloading);
     } catch (...) {
-        if (self)
+        if (self) {
             toolFailure(notDone);
+            if (isRowGone(std::current_exception()))
+                forgetGone(id);
+        }
     }
+}
+
+void SavableToolState::forgetGone(qint64 id)
+{
+    // The record was deleted elsewhere: what the tab shows is kept as a new entry, and the list
+    // is read again without the record.
+    if (m_editingId == id) {
+        clearEditing();
+        Q_EMIT changed();
+    }
+    auto reread = [](QPointer<SavableToolState> self) -> QCoro::Task<> {
+        try {
+            QCoro::Task<> reloading = self->refreshRecords();
+            co_await std::move(reloading);
+        } catch (...) {
+            if (self)
+                self->toolFailure(recordsNotReadText());
+        }
+    };
+    QTimer::singleShot(0, this, [this, reread] { startDetached(reread(QPointer<SavableToolState>(this))); });
 }
 
 void SavableToolState::newRecord()

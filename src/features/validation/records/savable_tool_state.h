@@ -147,6 +147,8 @@ Q_SIGNALS:
 private:
     SavableToolServices services() const;
     void clearEditing();
+    // After a write found the record of this id gone.
+    void forgetGone(qint64 id);
     // The report to save or print, or none after saying why there is none: a field whose message
     // refuses, the tab's own reason, or (with no report) too little data; the field at fault comes
     // into view. No report is made while an input refuses, whatever the tab would build.
