@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 using namespace qc;
 using qc::test::runSync;
 
@@ -47,4 +49,24 @@ TEST(AppDatabaseSettings, UpdateReadsAndWritesInOneJob)
     runSync(std::move(first));
     runSync(std::move(second));
     EXPECT_EQ(runSync(t.db().getSetting(QStringLiteral("list"))), QStringLiteral("ab"));
+}
+
+// Another program on the file cannot write the key between the update's read and its write: the
+// write it tries then waits (here: fails at once) instead of being overwritten without trace.
+TEST(AppDatabaseSettings, UpdateHoldsTheFileBetweenItsReadAndItsWrite)
+{
+    test::TempDatabase t;
+    runSync(t.db().setSetting(QStringLiteral("memory"), QStringLiteral("a")));
+    const QByteArray path = t.path().toUtf8();
+    int otherWrite = SQLITE_OK;
+    runSync(t.db().updateSetting(QStringLiteral("memory"), [&](std::optional<QString> old) {
+        sqlite3 *other = nullptr;
+        sqlite3_open(path.constData(), &other);
+        otherWrite = sqlite3_exec(other, "INSERT OR REPLACE INTO settings(key, value) VALUES('memory', 'other')",
+                                  nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        return old.value_or(QString()) + QStringLiteral("b");
+    }));
+    EXPECT_EQ(otherWrite, SQLITE_BUSY);
+    EXPECT_EQ(runSync(t.db().getSetting(QStringLiteral("memory"))), QStringLiteral("ab"));
 }

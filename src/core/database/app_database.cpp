@@ -198,8 +198,12 @@ QCoro::Task<> AppDatabase::setSetting(QString key, QString value) const
 
 QCoro::Task<> AppDatabase::updateSetting(QString key, std::function<QString(std::optional<QString>)> change) const
 {
+    // One transaction as well: another copy of the program writing the key between the read and
+    // the write would otherwise have its value overwritten with one made without it.
     DatabaseJob<void> job = run([key, change = std::move(change)](sqlite::Connection &c) {
+        sqlite::Transaction tx(c, "BEGIN IMMEDIATE");
         writeSetting(c, key, change(readSetting(c, key)));
+        tx.commit();
     });
     co_await job;
 }
