@@ -240,5 +240,8 @@ TEST_F(FailedUsersTest, WhileTheWriteWaitsTheFieldKeepsWhatItStores)
         EXPECT_TRUE(waitUntil([&] { return c.stored().contains(c.typed); })) << c.stored().toStdString();
         EXPECT_FALSE(c.stored().contains(c.typed + QLatin1Char('x')));
         other.release();
+        // The store has reached the file; let the form take its answer before the next case, so
+        // that a form still finishing is not taken for the next one's.
+        EXPECT_TRUE(waitUntil([&] { return !c.saving(); }));
     }
 }
