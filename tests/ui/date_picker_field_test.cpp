@@ -106,7 +106,7 @@ TEST(DatePickerField, OpensOnTheFieldsJalaliMonthAndHandsOverThePickedDaysMidnig
     // The keyboard works in the days at once.
     EXPECT_TRUE(test::waitUntil([&] { return calendar->grid()->hasFocus(); }, 2000));
 
-    // Day 1 of Mehr, the month of the "اکتبر": 1405/07/01, not 1405/07/09.
+    // Day 1 of Mehr, the month a Gregorian grid labelled "اکتبر": 1405/07/01, not 1405/07/09.
     for (int i = 0; i < 2; ++i)
         calendar->previousMonthButton()->click();
     EXPECT_EQ(calendar->title(), QStringLiteral("مهر 1405"));
