@@ -11,13 +11,6 @@ QString statText(const StatResult &stats, double value, int decimals)
     return Numbers::figure(value, decimals);
 }
 
-QString statPercentText(const StatResult &stats, double value, int decimals)
-{
-    if (stats.n == 0)
-        return QStringLiteral("-");
-    return Numbers::figure(value, decimals, QStringLiteral("٪"));
-}
-
 bool spreadKnown(const StatResult &stats)
 {
     return stats.n >= 2;

@@ -11,8 +11,6 @@ namespace qc {
 // when no value was counted: the zeros of an empty list are no mean, minimum or maximum, and a 0
 // would read as a measurement.
 QString statText(const StatResult &stats, double value, int decimals);
-// The same followed by the Persian percent sign; "-" alone when no value was counted.
-QString statPercentText(const StatResult &stats, double value, int decimals);
 
 // An SD or CV takes two values: with fewer its 0 is no spread, and it is "-" (never a green 0).
 bool spreadKnown(const StatResult &stats);
