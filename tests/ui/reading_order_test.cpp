@@ -897,7 +897,7 @@ TEST(ReadingOrder, WorksheetResultItemsReadAsTheTileRule)
 // A label with a Latin term and its percent sign reads as it was written, whichever shared piece
 // shows it (a tile, a caption, a column heading, a section's title): the sign at the right of its
 // term, also where the label is Latin alone ("TE%", "Lab CV%") or Persian around the term
-// ("CV% (مجاز 5.0)"), laid out in the label's right-to-left direction.
+// ("CV% (مجاز 5.0)"); judged in a right-to-left line, which is stricter than a Latin-only label needs.
 TEST(ReadingOrder, ALabelWithAPercentTermReadsAsWritten)
 {
     test::UiFixture ui;
